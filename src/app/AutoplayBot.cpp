@@ -1,0 +1,44 @@
+#include "app/AutoplayBot.h"
+
+#include <cmath>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "player/Player.h"
+#include "track/MovingLoop.h"
+
+float AutoplayBot::landingTargetX() const {
+    Player* p = player.get();
+    if (!p) return 0.0f;
+    engine::Transform* target = p->platformB ? p->platformB.get() : p->platformA.get();
+    if (!target) return 0.0f;
+    const MovingLoop* loop = target->gameObject().getComponent<MovingLoop>();
+    if (!loop || !loop->isActiveAndEnabled()) return target->position().x;
+    // Where the swing will be when the hop comes down.
+    const float speed = p->Speed();
+    const float ahead = speed > 0.0f ? (target->position().z - p->transform().position().z) / speed : 0.0f;
+    const float when = engine().clock().time() + std::max(0.0f, ahead);
+    return engine::lerp(-loop->range, loop->range, (std::cos((when + loop->offset) * loop->speed) + 1.0f) * 0.5f);
+}
+
+void AutoplayBot::lateUpdate() {
+    Player* p = player.get();
+    engine::Camera* cam = p ? p->mainCamera.get() : nullptr;
+    if (!p || !cam) return;
+    engine::PointerInput& input = engine().input();
+    const engine::Screen& screen = engine().screen();
+    const float sy = static_cast<float>(screen.height) * screenY;
+    if (!pressed_) {
+        input.press(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
+        pressed_ = true;
+        return;
+    }
+    if (!p->isTurning) return;
+    // The steering goal is the drag's offset plus the ground point under the pointer.
+    const float wantX = (landingTargetX() - p->playerOffset.x) / (p->turnSpeed != 0.0f ? p->turnSpeed : 1.0f);
+    engine::RaycastHit hit;
+    const engine::Ray ray = cam->screenPointToRay(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
+    if (!engine().physics().raycast(ray, 100.0f, p->groundLayer, &hit)) return;
+    const engine::Vec3 screenPoint = cam->worldToScreenPoint(engine::Vec3(wantX, hit.point.y, hit.point.z));
+    input.move(engine::Vec2(screenPoint.x, sy));
+}

@@ -1,0 +1,26 @@
+#include "audio/Song.h"
+
+std::int32_t Song::beatCount() const {
+    const float L = length();
+    return static_cast<std::int32_t>((L / 60.0f) * static_cast<float>(BPM));
+}
+
+float Song::TimeFromBeat(int beat) const {
+    const float L = length();
+    const float beats = (L / 60.0f) * static_cast<float>(BPM);
+    if (!(beats > 0.0f)) return 0.0f;
+    return L / beats * static_cast<float>(beat);
+}
+
+bool Song::isPlayable(std::string* why) const {
+    auto fail = [&](std::string text) {
+        if (why) *why = std::move(text);
+        return false;
+    };
+    if (!song) return fail("song \"" + name + "\" has no audio clip");
+    if (BPM <= 0) return fail("song \"" + name + "\" has a tempo of " + std::to_string(BPM) + " BPM");
+    if (beatCount() < 1)
+        return fail("song \"" + name + "\" is shorter than one beat (" + std::to_string(length()) +
+                    " s at " + std::to_string(BPM) + " BPM)");
+    return true;
+}

@@ -1,0 +1,395 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Camera.h"
+
+namespace engine {
+
+// ----------------------------------------------------------------------------- registry
+
+ObjectRegistry& ObjectRegistry::instance() {
+    static ObjectRegistry registry;
+    return registry;
+}
+
+ObjectId ObjectRegistry::add(GameObject* object) {
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(Slot{});
+    }
+    slots_[index].object = object;
+    ++live_;
+    return ObjectId{index, slots_[index].generation};
+}
+
+void ObjectRegistry::remove(ObjectId id) {
+    if (!find(id)) return;
+    Slot& s = slots_[id.index];
+    s.object = nullptr;
+    if (++s.generation == 0) s.generation = 1;  // zero stays the null generation
+    free_.push_back(id.index);
+    --live_;
+}
+
+// ----------------------------------------------------------------------------- components
+
+Transform& Component::transform() const { return owner_->transform(); }
+Engine& Component::engine() const { return owner_->engine(); }
+
+// ----------------------------------------------------------------------------- game objects
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), name_(std::move(name)), transform_(*this) {
+    id_ = ObjectRegistry::instance().add(this);
+}
+
+GameObject::~GameObject() { ObjectRegistry::instance().remove(id_); }
+
+void GameObject::attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->owner_ = this;
+    components_.push_back(std::move(component));
+    c->attached();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) engine_->registerBehaviour(*b);
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    hierarchyChanged();
+}
+
+void GameObject::hierarchyChanged() { engine_->activationChanged(*this); }
+
+// ----------------------------------------------------------------------------- behaviours
+
+void Behaviour::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    engine().refresh(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const { return live_ && !destroyed_; }
+
+RoutineId Behaviour::startRoutine(Routine routine) {
+    if (destroyed_ || !gameObject().activeInHierarchy()) return 0;  // routine is dropped
+    return engine().routines().start(*this, std::move(routine), engine().clock());
+}
+
+void Behaviour::stopRoutine(RoutineId id) { engine().routines().stop(id); }
+void Behaviour::stopAllRoutines() { engine().routines().stopAll(*this); }
+
+void Behaviour::invokeImpl(Method method, float delaySeconds) {
+    if (destroyed_) return;
+    engine().delayedCalls().add(*this, method, engine().clock().gameTime + std::max(0.0f, delaySeconds));
+}
+
+void Behaviour::cancelInvokeImpl(Method method) { engine().delayedCalls().cancel(*this, method); }
+
+bool Behaviour::isInvokingImpl(Method method) const {
+    return engine().delayedCalls().pending(*this, method);
+}
+
+// ----------------------------------------------------------------------------- engine
+
+Engine::Engine(EngineOptions options)
+    : random_(options.seed), screen_(options.screen), scenes_(*this) {
+    log_.setEcho(options.echoLog);
+    objects_.reserve(256);
+    behaviours_.reserve(256);
+    startQueue_.reserve(64);
+    removals_.reserve(64);
+    removalScratch_.reserve(64);
+}
+
+Engine::~Engine() {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (o && !o->transform().parent()) destroyNow(*o);
+    }
+    compact();
+}
+
+Engine::Construction::Construction(Engine& engine) : engine_(engine) { ++engine_.constructionDepth_; }
+
+Engine::Construction::~Construction() {
+    if (--engine_.constructionDepth_ == 0) engine_.releaseDeferred();
+}
+
+GameObject& Engine::createObject(std::string_view name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::string(name)));
+    GameObject& o = *objects_.back();
+    if (parent) o.transform().setParent(parent, false);
+    return o;
+}
+
+GameObject& Engine::instantiate(const Template& recipe, Transform* parent) {
+    Construction scope(*this);
+    GameObject& root = createObject(recipe.name());
+    recipe.build(root);
+    if (parent) root.transform().setParent(parent, false);
+    return root;
+}
+
+GameObject& Engine::instantiate(const Template& recipe, const Vec3& position, const Quat& rotation) {
+    Construction scope(*this);
+    GameObject& root = createObject(recipe.name());
+    recipe.build(root);
+    root.transform().setPosition(position);
+    root.transform().setRotation(rotation);
+    return root;
+}
+
+void Engine::destroy(GameObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayed_.addRemoval(object.id(), clock_.gameTime + delaySeconds);
+        return;
+    }
+    if (object.pendingRemoval_) return;
+    object.pendingRemoval_ = true;
+    removals_.push_back(object.id());
+}
+
+void Engine::keepAcrossLoads(GameObject& object) {
+    object.transform().root()->gameObject().keepAcrossLoads_ = true;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o && o->activeInHierarchy() && o->name() == name) return o.get();
+    return nullptr;
+}
+
+std::size_t Engine::objectCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
+}
+
+std::size_t Engine::behaviourCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b != nullptr; }));
+}
+
+Camera* Engine::mainCamera() const {
+    for (Camera* c : cameras_)
+        if (c->gameObject().activeInHierarchy() && c->gameObject().compareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+void Engine::removeCamera(Camera* c) { std::erase(cameras_, c); }
+void Engine::removeAudioSource(AudioSource* s) { std::erase(audioSources_, s); }
+
+void Engine::registerBehaviour(Behaviour& b) {
+    b.slot_ = behaviours_.size();
+    behaviours_.push_back(&b);
+    if (constructionDepth_ > 0) {
+        b.deferred_ = true;
+        deferred_.push_back(&b);
+    } else {
+        refresh(b);
+    }
+}
+
+void Engine::releaseDeferred() {
+    // Hooks may build more objects; those wait in deferred_ for their own release.
+    std::vector<Behaviour*> batch;
+    batch.swap(deferred_);
+    for (Behaviour* b : batch) b->deferred_ = false;
+    for (Behaviour* b : batch) refresh(*b);
+}
+
+// Bring a behaviour's hooks in line with its object's activation and its own enabled flag.
+void Engine::refresh(Behaviour& b) {
+    if (b.destroyed_ || b.deferred_) return;
+    GameObject& o = b.gameObject();
+    if (!o.activeInHierarchy()) {
+        if (b.live_) {
+            b.live_ = false;
+            b.onDisable();
+        }
+        routines_.stopAll(b);  // deactivation ends routines, even of a disabled behaviour
+        return;
+    }
+    if (!b.created_) {
+        b.created_ = true;
+        b.onCreate();
+        if (b.destroyed_ || !o.activeInHierarchy()) return;
+    }
+    if (b.enabled_ && !b.live_) {
+        b.live_ = true;
+        b.onEnable();
+        if (b.live_ && !b.started_ && !b.startQueued_) {
+            b.startQueued_ = true;
+            startQueue_.push_back(&b);
+        }
+    } else if (!b.enabled_ && b.live_) {
+        b.live_ = false;
+        b.onDisable();
+    }
+}
+
+void Engine::activationChanged(GameObject& root) {
+    // Update the flags of the whole subtree first, so hooks see a consistent tree, then run the
+    // hooks of every object whose state changed.
+    if (scratch_.size() <= scratchDepth_) scratch_.emplace_back().reserve(32);
+    std::vector<GameObject*>& changed = scratch_[scratchDepth_];
+    changed.clear();
+    ++scratchDepth_;
+    auto walk = [&](auto& self, GameObject& o) -> void {
+        const Transform* p = o.transform().parent();
+        const bool now = o.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+        if (now == o.activeInHierarchy_) return;
+        o.activeInHierarchy_ = now;
+        changed.push_back(&o);
+        for (std::size_t i = 0; i < o.transform().childCount(); ++i)
+            self(self, o.transform().child(i)->gameObject());
+    };
+    walk(walk, root);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        GameObject* o = changed[i];
+        for (std::size_t k = 0; k < o->components_.size(); ++k)
+            if (auto* b = dynamic_cast<Behaviour*>(o->components_[k].get())) refresh(*b);
+    }
+    changed.clear();
+    --scratchDepth_;
+}
+
+void Engine::destroyNow(GameObject& root) {
+    std::vector<GameObject*> tree;
+    auto collect = [&](auto& self, GameObject& o) -> void {
+        tree.push_back(&o);
+        for (std::size_t i = 0; i < o.transform().childCount(); ++i)
+            self(self, o.transform().child(i)->gameObject());
+    };
+    collect(collect, root);
+    auto behavioursOf = [](GameObject& o, auto&& fn) {
+        for (std::size_t k = 0; k < o.components_.size(); ++k)
+            if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
+    };
+    for (GameObject* o : tree) {
+        o->pendingRemoval_ = true;
+        behavioursOf(*o, [](Behaviour& b) {
+            if (b.live_ && !b.destroyed_) {
+                b.live_ = false;
+                b.onDisable();
+            }
+        });
+    }
+    for (GameObject* o : tree)
+        behavioursOf(*o, [](Behaviour& b) {
+            if (b.created_ && !b.destroyed_) b.onDestroy();
+        });
+    for (GameObject* o : tree) {
+        behavioursOf(*o, [&](Behaviour& b) {
+            b.destroyed_ = true;
+            routines_.stopAll(b);
+            delayed_.cancel(b, nullptr);
+            behaviours_[b.slot_] = nullptr;
+            std::replace(startQueue_.begin(), startQueue_.end(), &b, static_cast<Behaviour*>(nullptr));
+            std::erase(deferred_, &b);
+        });
+        for (auto& c : o->components_) c->detached();
+    }
+    if (Transform* p = root.transform().parent()) {
+        std::erase(p->children_, &root.transform());
+        root.transform().parent_ = nullptr;
+    }
+    // Free the objects: their handles now read as absent.
+    for (GameObject* o : tree) {
+        for (auto& owned : objects_)
+            if (owned.get() == o) {
+                owned.reset();
+                break;
+            }
+    }
+    needsCompaction_ = true;
+}
+
+void Engine::flushRemovals() {
+    while (!removals_.empty()) {
+        removalScratch_.clear();
+        removalScratch_.swap(removals_);
+        for (ObjectId id : removalScratch_)
+            if (GameObject* o = ObjectRegistry::instance().find(id)) destroyNow(*o);
+    }
+}
+
+void Engine::compact() {
+    if (!needsCompaction_) return;
+    needsCompaction_ = false;
+    std::erase(objects_, nullptr);
+    std::erase(behaviours_, nullptr);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+}
+
+void Engine::removeSceneObjects() {
+    flushRemovals();
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (o && !o->transform().parent() && !o->keepAcrossLoads_) destroyNow(*o);
+    }
+    flushRemovals();
+    compact();
+}
+
+void Engine::runPendingStarts() {
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Behaviour* b = startQueue_[i];
+        if (!b) continue;
+        b->startQueued_ = false;
+        if (b->started_ || !b->isActiveAndEnabled()) continue;
+        b->started_ = true;
+        b->onStart();
+    }
+    startQueue_.clear();
+}
+
+void Engine::dispatchTriggerEnter(Collider& self, Collider& other) {
+    auto send = [&](GameObject& o) {
+        for (std::size_t k = 0; k < o.components_.size(); ++k)
+            if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get()))
+                if (b->isActiveAndEnabled()) b->onTriggerEnter(other);
+    };
+    GameObject& own = self.gameObject();
+    send(own);
+    if (RigidBody* rb = self.attachedRigidBody())
+        if (&rb->gameObject() != &own && rb->gameObject().activeInHierarchy()) send(rb->gameObject());
+}
+
+void Engine::setFocus(bool hasFocus) {
+    focus_ = hasFocus;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onFocusChanged(hasFocus);
+}
+
+void Engine::setPaused(bool paused) {
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onPauseChanged(paused);
+}
+
+void Engine::step(float rawDeltaSeconds) {
+    clock_.advance(rawDeltaSeconds);                       // 1
+    input_.sample();                                       // 2
+    runPendingStarts();                                    // 3
+    physics_.step(clock_.deltaTime, *this);                // 4
+    const std::size_t n = behaviours_.size();              // 5 (created this frame: next frame)
+    for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->update();
+    delayed_.tick(clock_.gameTime, *this);                 // 6
+    routines_.tick(clock_);
+    const std::size_t m = behaviours_.size();              // 7
+    for (std::size_t i = 0; i < m && i < behaviours_.size(); ++i)
+        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
+    for (AudioSource* s : audioSources_) s->advance(clock_.unscaledDeltaTime);
+    flushRemovals();                                       // 8
+    compact();
+    scenes_.endOfFrame();
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#pragma once
+// The engine: the objects of the running scene, the frame loop, and the services behaviours use.
+//
+// One frame (step):
+//   1. advance the clock          5. update hooks, in creation order
+//   2. sample pointer input       6. delayed calls, then timed routines (game time)
+//   3. pending start hooks        7. late update hooks
+//   4. physics, trigger contacts  8. removals, then a requested scene load
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/DelayedCalls.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Scenes.h"
+#include "platform/engine/Store.h"
+#include "platform/engine/Template.h"
+
+namespace engine {
+
+class AudioSource;
+class Camera;
+
+struct Screen {
+    int width = 540;
+    int height = 960;
+};
+
+struct EngineOptions {
+    std::uint64_t seed = 1;
+    Screen screen{};
+    bool echoLog = true;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Objects ----------------------------------------------------------------------------
+    GameObject& createObject(std::string_view name = "Object", Transform* parent = nullptr);
+    // A fresh copy of a template as a child of `parent` (keeping the template's local placement),
+    // or as a root at a world position and rotation.
+    GameObject& instantiate(const Template& recipe, Transform* parent = nullptr);
+    GameObject& instantiate(const Template& recipe, const Vec3& position, const Quat& rotation);
+    // Remove at the end of this frame, or after a delay in game time.
+    void destroy(GameObject& object, float delaySeconds = 0.0f);
+    // Keep an object (its whole tree) when another scene is loaded.
+    void keepAcrossLoads(GameObject& object);
+
+    // The first component of a type on an active object, in creation order.
+    template <class T>
+    T* findFirst() const {
+        for (const auto& o : objects_)
+            if (o && o->activeInHierarchy())
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    // The first active object with this name.
+    GameObject* find(std::string_view name) const;
+    std::size_t objectCount() const;
+    std::size_t behaviourCount() const;
+
+    // While a Construction lives, creation hooks wait, so a scene or template can create objects
+    // and wire their fields before any of them runs.
+    class Construction {
+    public:
+        explicit Construction(Engine& engine);
+        ~Construction();
+        Construction(const Construction&) = delete;
+        Construction& operator=(const Construction&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+
+    // The frame ----------------------------------------------------------------------------
+    void step(float rawDeltaSeconds);
+
+    // Services -----------------------------------------------------------------------------
+    FrameClock& clock() { return clock_; }
+    const FrameClock& clock() const { return clock_; }
+    Random& random() { return random_; }
+    PointerInput& input() { return input_; }
+    Physics& physics() { return physics_; }
+    const Physics& physics() const { return physics_; }
+    Log& log() { return log_; }
+    SceneManager& scenes() { return scenes_; }
+    RoutineScheduler& routines() { return routines_; }
+    DelayedCalls& delayedCalls() { return delayed_; }
+    Store& store() { return *store_; }
+    // The store is owned elsewhere and must outlive the engine; null restores the built-in one.
+    void setStore(Store* store) { store_ = store ? store : &memoryStore_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    // The first active camera tagged "MainCamera".
+    Camera* mainCamera() const;
+
+    // The front end reports the app losing or regaining focus, and pausing.
+    void setFocus(bool hasFocus);
+    void setPaused(bool paused);
+    bool hasFocus() const { return focus_; }
+
+    // For engine parts ---------------------------------------------------------------------
+    void addCamera(Camera* c) { cameras_.push_back(c); }
+    void removeCamera(Camera* c);
+    void addAudioSource(AudioSource* s) { audioSources_.push_back(s); }
+    void removeAudioSource(AudioSource* s);
+    const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
+    void dispatchTriggerEnter(Collider& self, Collider& other);
+    // Remove every root object that is not kept across loads, at once, with its hooks.
+    void removeSceneObjects();
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    void registerBehaviour(Behaviour& b);
+    void refresh(Behaviour& b);
+    void releaseDeferred();
+    void activationChanged(GameObject& root);
+    void destroyNow(GameObject& root);
+    void flushRemovals();
+    void runPendingStarts();
+    void compact();
+
+    FrameClock clock_;
+    Random random_;
+    PointerInput input_;
+    Physics physics_;
+    Log log_;
+    RoutineScheduler routines_;
+    DelayedCalls delayed_;
+    MemoryStore memoryStore_;
+    Store* store_ = &memoryStore_;
+    Screen screen_;
+    SceneManager scenes_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once removed
+    std::vector<Behaviour*> behaviours_;                 // creation order; null once removed
+    std::vector<Behaviour*> startQueue_;
+    std::vector<Behaviour*> deferred_;
+    std::vector<ObjectId> removals_;
+    std::vector<ObjectId> removalScratch_;
+    std::vector<std::vector<GameObject*>> scratch_;  // one per nesting depth of tree walks
+    std::size_t scratchDepth_ = 0;
+    std::vector<Camera*> cameras_;
+    std::vector<AudioSource*> audioSources_;
+    int constructionDepth_ = 0;
+    bool needsCompaction_ = false;
+    bool focus_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "platform/engine/ParticleEffect.h"
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+void ParticleEffect::play() {
+    playing_ = true;
+    ++playCount_;
+    startedAt_ = engine().clock().gameTime;
+}
+
+bool ParticleEffect::isPlaying() const {
+    return playing_ && engine().clock().gameTime - startedAt_ < duration;
+}
+
+}  // namespace engine

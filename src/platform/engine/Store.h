@@ -1,0 +1,48 @@
+#pragma once
+// The player's saved progress: one flat namespace of integer, float and string entries. Reading a
+// key that is missing, or that holds another type, gives the default.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) = 0;
+    virtual float getFloat(std::string_view key, float fallback = 0.0f) = 0;
+    virtual std::string getString(std::string_view key, std::string_view fallback = {}) = 0;
+    virtual void setInt(std::string_view key, std::int32_t value) = 0;
+    virtual void setFloat(std::string_view key, float value) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+    virtual bool hasKey(std::string_view key) = 0;
+    virtual void deleteKey(std::string_view key) = 0;
+    virtual void deleteAll() = 0;
+    // Make every write so far durable.
+    virtual void flush() = 0;
+};
+
+// A store that lives as long as the program: the default for tests and the demo.
+class MemoryStore final : public Store {
+public:
+    std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) override;
+    float getFloat(std::string_view key, float fallback = 0.0f) override;
+    std::string getString(std::string_view key, std::string_view fallback = {}) override;
+    void setInt(std::string_view key, std::int32_t value) override;
+    void setFloat(std::string_view key, float value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    bool hasKey(std::string_view key) override;
+    void deleteKey(std::string_view key) override;
+    void deleteAll() override { entries_.clear(); }
+    void flush() override {}
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+    std::map<std::string, Value, std::less<>> entries_;
+};
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "scenes/TrackDemoScene.h"
+
+#include "audio/SoundManager.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ParticleEffect.h"
+#include "platform/engine/Physics.h"
+#include "player/Player.h"
+#include "run/GameManager.h"
+#include "scenes/Layers.h"
+#include "scenes/TrackTemplates.h"
+#include "track/LevelGenerator.h"
+#include "track/Pool.h"
+
+namespace scenes {
+
+using engine::Vec3;
+
+SongRef demoSong() {
+    auto song = std::make_shared<Song>();
+    song->name = "Demo Beat";
+    song->BPM = 120;
+    song->song = engine::AudioClip::lengthOnly("demo_beat", 180.0f);
+    return song;
+}
+
+void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
+    GameManager::gameMode = s.gameMode;
+
+    // Player: the root glides forward; the jumping part carries the character and its body.
+    engine::GameObject& playerObj = e.createObject("Player");
+    playerObj.setLayer(layers::Player);
+    engine::GameObject& jumping = e.createObject("JumpingPart", &playerObj.transform());
+    jumping.setTag("Player");
+    jumping.setLayer(layers::Player);
+    auto& body = jumping.addComponent<engine::RigidBody>();
+    body.isKinematic = true;
+    auto& bodyCollider = jumping.addComponent<engine::SphereCollider>();
+    bodyCollider.radius = 0.45f;
+    bodyCollider.isTrigger = true;
+    jumping.addComponent<engine::Animator>().declareBool("levitate", true);
+    engine::GameObject& character = e.createObject("Character0", &jumping.transform());
+    auto& characterAnim = character.addComponent<engine::Animator>();
+    characterAnim.declareBool("start");
+    characterAnim.declareBool("fly");
+    engine::GameObject& levitate = e.createObject("LevitateEffect", &playerObj.transform());
+    auto effect = [&](const char* name) -> engine::ParticleEffect& {
+        return e.createObject(name).addComponent<engine::ParticleEffect>();
+    };
+    engine::ParticleEffect& hitEffect = effect("HitEffect");
+    engine::ParticleEffect& deathEffect = effect("DeathEffect");
+    engine::ParticleEffect& jumpEffect = effect("HitEffectJump");
+
+    // Camera behind and above the player, riding along with it.
+    engine::GameObject& cameraObj = e.createObject("Main Camera", &playerObj.transform());
+    cameraObj.setTag("MainCamera");
+    cameraObj.transform().setLocalPosition(Vec3(0.0f, 7.0f, -9.0f));
+    cameraObj.transform().setLocalEulerAngles(Vec3(28.0f, 0.0f, 0.0f));
+    auto& camera = cameraObj.addComponent<engine::Camera>();
+    camera.fieldOfView = 60.0f;
+
+    // The plane the steering ray hits, below the track, moving with the player.
+    engine::GameObject& steerPlane = e.createObject("SteeringPlane", &playerObj.transform());
+    steerPlane.setLayer(layers::Ground);
+    steerPlane.transform().setLocalPosition(Vec3(0.0f, -2.5f, 30.0f));
+    steerPlane.addComponent<engine::BoxCollider>().size = Vec3(80.0f, 0.1f, 120.0f);
+
+    auto& player = playerObj.addComponent<Player>();
+    player.speed = 10.0f;
+    player.turnSpeed = 1.0f;
+    player.jumpHeigh = 5.0f;
+    player.groundLayer = engine::layerBit(layers::Ground);
+    player.platformLayer = engine::layerBit(layers::Platform);
+    player.jumpingPart = engine::TransformRef(jumping.transform());
+    player.LevitateEffect = engine::ObjectRef(levitate);
+    player.hitEffect = engine::Ref<engine::ParticleEffect>(hitEffect);
+    player.deathEffect = engine::Ref<engine::ParticleEffect>(deathEffect);
+    player.hitEffectJump = engine::Ref<engine::ParticleEffect>(jumpEffect);
+    player.mainCamera = engine::Ref<engine::Camera>(camera);
+
+    // Managers.
+    engine::GameObject& gmObj = e.createObject("GameManager");
+    auto& gm = gmObj.addComponent<GameManager>();
+    gm.PlayerMesh.emplace_back(character);
+    for (int i = 0; i < 7; ++i) {
+        engine::GameObject& marker = e.createObject("TutorialMarker" + std::to_string(i), &gmObj.transform());
+        marker.setActive(false);
+        gm.tutEffect.emplace_back(marker);
+    }
+
+    engine::GameObject& soundObj = e.createObject("SoundManager");
+    auto& sound = soundObj.addComponent<SoundManager>();
+    auto source = [&](const char* name) {
+        return engine::Ref<engine::AudioSource>(
+            e.createObject(name, &soundObj.transform()).addComponent<engine::AudioSource>());
+    };
+    sound.track = source("Track");
+    sound.jumpSound = source("JumpSound");
+    sound.normaljump = source("NormalJump");
+    sound.jumpPerfect = source("JumpPerfect");
+
+    engine::GameObject& levelObj = e.createObject("LevelGenerator");
+    engine::GameObject& stillPoolObj = e.createObject("PlatformPool", &levelObj.transform());
+    auto& stillPool = stillPoolObj.addComponent<Pool>();
+    stillPool.startAmount = s.stillPoolSize;
+    stillPool.itemTemplate = {stillPlatformTemplate()};
+    engine::GameObject& movingPoolObj = e.createObject("MovingPlatformPool", &levelObj.transform());
+    auto& movingPool = movingPoolObj.addComponent<Pool>();
+    movingPool.startAmount = s.movingPoolSize;
+    movingPool.itemTemplate = {movingPlatformTemplate()};
+    auto& level = levelObj.addComponent<LevelGenerator>();
+    level.platformsDrawn = 7;
+    level.player = engine::Ref<Player>(player);
+    level.platformPool = engine::Ref<Pool>(stillPool);
+    level.movingPlatformPool = engine::Ref<Pool>(movingPool);
+    level.InitTemplates = {pickupTemplate(0), pickupTemplate(1), pickupTemplate(2), pickupTemplate(3)};
+    level.hurdles = {hurdleTemplate(0), hurdleTemplate(1)};
+    level.currentSong = s.song ? s.song : demoSong();
+    if (s.gameMode == 0 || s.gameMode == 1) {
+        level.NormalMode();
+    } else {
+        level.ImpossibleMode();
+    }
+}
+
+}  // namespace scenes
