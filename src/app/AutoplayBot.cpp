@@ -16,9 +16,11 @@ float AutoplayBot::landingTargetX() const {
     if (!loop || !loop->isActiveAndEnabled()) return target->position().x;
     // Where the swing will be when the hop comes down.
     const float speed = p->Speed();
-    const float ahead = speed > 0.0f ? (target->position().z - p->transform().position().z) / speed : 0.0f;
+    const float ahead =
+        speed > 0.0f ? (target->position().z - p->transform().position().z) / speed : 0.0f;
     const float when = engine().clock().time() + std::max(0.0f, ahead);
-    return engine::lerp(-loop->range, loop->range, (std::cos((when + loop->offset) * loop->speed) + 1.0f) * 0.5f);
+    return engine::lerp(-loop->range, loop->range,
+                        (std::cos((when + loop->offset) * loop->speed) + 1.0f) * 0.5f);
 }
 
 void AutoplayBot::lateUpdate() {
@@ -35,10 +37,13 @@ void AutoplayBot::lateUpdate() {
     }
     if (!p->isTurning) return;
     // The steering goal is the drag's offset plus the ground point under the pointer.
-    const float wantX = (landingTargetX() - p->playerOffset.x) / (p->turnSpeed != 0.0f ? p->turnSpeed : 1.0f);
+    const float wantX =
+        (landingTargetX() - p->playerOffset.x) / (p->turnSpeed != 0.0f ? p->turnSpeed : 1.0f);
     engine::RaycastHit hit;
-    const engine::Ray ray = cam->screenPointToRay(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
+    const engine::Ray ray =
+        cam->screenPointToRay(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
     if (!engine().physics().raycast(ray, 100.0f, p->groundLayer, &hit)) return;
-    const engine::Vec3 screenPoint = cam->worldToScreenPoint(engine::Vec3(wantX, hit.point.y, hit.point.z));
+    const engine::Vec3 screenPoint =
+        cam->worldToScreenPoint(engine::Vec3(wantX, hit.point.y, hit.point.z));
     input.move(engine::Vec2(screenPoint.x, sy));
 }

@@ -9,7 +9,7 @@
 class Player;
 
 class AutoplayBot : public engine::Behaviour {
-public:
+  public:
     engine::Ref<Player> player;
     float screenY = 0.3f;  // height of the drag on the screen, as a fraction
 
@@ -18,6 +18,6 @@ public:
     // The x at which the character should come down on its current target platform.
     float landingTargetX() const;
 
-private:
+  private:
     bool pressed_ = false;
 };

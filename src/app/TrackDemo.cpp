@@ -15,7 +15,7 @@ namespace {
 
 // Starts the run on the first frame and brings the player back a second after a miss.
 class DemoDirector : public engine::Behaviour {
-public:
+  public:
     engine::Ref<Player> player;
     DemoResult* result = nullptr;
 
@@ -40,12 +40,13 @@ public:
         begin();
     }
 
-private:
+  private:
     void begin() {
         Player* p = player.get();
         if (GameManager* gm = GameManager::Instance()) gm->gameState = GameState::Gameplay;
         p->StartMoving();
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlayMusicFromBeat(p->platformHitCount);
+        if (SoundManager* sound = SoundManager::Instance())
+            sound->PlayMusicFromBeat(p->platformHitCount);
     }
 };
 
@@ -70,7 +71,8 @@ DemoResult runDemo(const DemoOptions& options) {
     });
     e.scenes().loadNow(1);
     const float dt = 1.0f / static_cast<float>(options.fps > 0 ? options.fps : 60);
-    for (std::int64_t i = 0; i < options.frames; ++i) e.step(dt);
+    for (std::int64_t i = 0; i < options.frames; ++i)
+        e.step(dt);
     result.frames = options.frames;
     if (LevelGenerator* level = LevelGenerator::Instance())
         result.platformsInList = static_cast<int>(level->platformList.size());
@@ -81,12 +83,13 @@ DemoResult runDemo(const DemoOptions& options) {
 
 std::string toJson(const DemoOptions& o, const DemoResult& r) {
     char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "{\"seed\":%llu,\"fps\":%d,\"mode\":%d,\"frames\":%lld,\"landings\":%d,\"perfect\":%d,"
-                  "\"misses\":%d,\"platformsInList\":%d,\"z\":%.4f,\"errors\":%zu}",
-                  static_cast<unsigned long long>(o.seed), o.fps, o.gameMode,
-                  static_cast<long long>(r.frames), r.landings, r.perfect, r.misses, r.platformsInList,
-                  static_cast<double>(r.z), r.errors);
+    std::snprintf(
+        buf, sizeof buf,
+        "{\"seed\":%llu,\"fps\":%d,\"mode\":%d,\"frames\":%lld,\"landings\":%d,\"perfect\":%d,"
+        "\"misses\":%d,\"platformsInList\":%d,\"z\":%.4f,\"errors\":%zu}",
+        static_cast<unsigned long long>(o.seed), o.fps, o.gameMode,
+        static_cast<long long>(r.frames), r.landings, r.perfect, r.misses, r.platformsInList,
+        static_cast<double>(r.z), r.errors);
     return buf;
 }
 

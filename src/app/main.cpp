@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         auto value = [&](long long min, long long max, long long* out) {
             if (i + 1 >= argc || !parseNumber(argv[i + 1], min, max, out)) {
-                std::fprintf(stderr, "velmora: %s needs a whole number from %lld to %lld\n", argv[i], min, max);
+                std::fprintf(stderr, "velmora: %s needs a whole number from %lld to %lld\n",
+                             argv[i], min, max);
                 std::exit(2);
             }
             ++i;

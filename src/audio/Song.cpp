@@ -18,7 +18,8 @@ bool Song::isPlayable(std::string* why) const {
         return false;
     };
     if (!song) return fail("song \"" + name + "\" has no audio clip");
-    if (BPM <= 0) return fail("song \"" + name + "\" has a tempo of " + std::to_string(BPM) + " BPM");
+    if (BPM <= 0)
+        return fail("song \"" + name + "\" has a tempo of " + std::to_string(BPM) + " BPM");
     if (beatCount() < 1)
         return fail("song \"" + name + "\" is shorter than one beat (" + std::to_string(length()) +
                     " s at " + std::to_string(BPM) + " BPM)");

@@ -8,7 +8,7 @@
 #include "platform/engine/AudioClip.h"
 
 class Song {
-public:
+  public:
     std::string name;
     engine::AudioClipRef song;
     std::int32_t BPM = 0;

@@ -7,7 +7,7 @@
 #include "platform/engine/Handle.h"
 
 class SoundManager : public Singleton<SoundManager> {
-public:
+  public:
     engine::Ref<engine::AudioSource> track;
     engine::Ref<engine::AudioSource> jumpSound;
     engine::Ref<engine::AudioSource> normaljump;

@@ -8,14 +8,15 @@
 
 template <class T>
 class Singleton : public engine::Behaviour {
-public:
+  public:
     // The registered instance; null before any registration and once it has been removed.
     static T* Instance() { return instance.get(); }
     static bool IsInitialized() { return instance.get() != nullptr; }
 
     void onCreate() override {
         if (instance.get() != nullptr) {
-            engine().log().error("[Singleton] Trying to instantiate a second instance of a singleton class");
+            engine().log().error(
+                "[Singleton] Trying to instantiate a second instance of a singleton class");
             return;
         }
         instance = engine::Ref<T>(static_cast<T*>(this));
@@ -25,6 +26,6 @@ public:
         if (instance.get() == this) instance = engine::Ref<T>();
     }
 
-private:
+  private:
     static inline engine::Ref<T> instance;
 };

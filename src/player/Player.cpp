@@ -22,7 +22,8 @@ void Player::onCreate() {
     if (!mainCamera) mainCamera = engine::Ref<engine::Camera>(engine().mainCamera());
     if (jumpingPart) {
         if (!jumpingPartRB)
-            jumpingPartRB = engine::Ref<engine::RigidBody>(jumpingPart->gameObject().getComponent<engine::RigidBody>());
+            jumpingPartRB = engine::Ref<engine::RigidBody>(
+                jumpingPart->gameObject().getComponent<engine::RigidBody>());
         lastPos = jumpingPart->position();
     }
 }
@@ -142,7 +143,8 @@ void Player::CheckPlatform() {
     }
     const bool perfect = engine::distance(at, target.position() + Vec3(0.0f, 0.3f, 0.0f)) < 0.6f;
     if (noPowerUp)
-        if (Platform* platform = target.gameObject().getComponent<Platform>()) platform->Hit(perfect);
+        if (Platform* platform = target.gameObject().getComponent<Platform>())
+            platform->Hit(perfect);
 
     engine::FrameClock& clock = engine().clock();
     if (clock.timeScale != 1.0f && platformHitCount <= 6 && gm) {
@@ -198,9 +200,11 @@ void Player::Revive() {
         transform().setPosition(Vec3(self.x, self.y, platformA->position().z));
     }
     turnAmount = 0.0f;
-    if (jumpingPart && platformA) jumpingPart->setLocalPosition(Vec3(platformA->position().x, 0.0f, 0.0f));
+    if (jumpingPart && platformA)
+        jumpingPart->setLocalPosition(Vec3(platformA->position().x, 0.0f, 0.0f));
     if (platformA)
-        if (auto* loop = platformA->gameObject().getComponent<MovingLoop>()) loop->setEnabled(false);
+        if (auto* loop = platformA->gameObject().getComponent<MovingLoop>())
+            loop->setEnabled(false);
     if (LevitateEffect) LevitateEffect->setActive(true);
     if (engine::Animator* anim = jumpingPartAnimator()) anim->enabled = true;
 }

@@ -14,7 +14,7 @@
 #include "platform/engine/Physics.h"
 
 class Player : public engine::Behaviour {
-public:
+  public:
     float speed = 10.0f;
     int platformHitCount = 1;
     int TotalHit = 1;
@@ -63,7 +63,7 @@ public:
     void PlayDeadParticle();
     void StopAtPlatform(engine::Transform& platform);
 
-private:
+  private:
     void HandleInput();
     void Movement();
     void Jumping();

@@ -29,9 +29,13 @@ void GameManager::IncreaseGameSpeed() {
 
 void GameManager::StartJumping() {
     const int selected = engine().store().getInt("player", 0);
-    if (selected < 0 || static_cast<std::size_t>(selected) >= PlayerMesh.size() || !PlayerMesh[selected]) return;
+    if (selected < 0 || static_cast<std::size_t>(selected) >= PlayerMesh.size() ||
+        !PlayerMesh[selected])
+        return;
     if (auto* anim = PlayerMesh[selected]->getComponentInChildren<engine::Animator>(true))
         anim->setBool("start", true);
 }
 
-void GameManager::PlayerFailed() { gameState = GameState::Lost; }
+void GameManager::PlayerFailed() {
+    gameState = GameState::Lost;
+}

@@ -15,7 +15,7 @@ class Player;
 enum class GameState : std::int32_t { Menu = 0, Lost = 1, Gameplay = 2 };
 
 class GameManager : public Singleton<GameManager> {
-public:
+  public:
     std::int32_t score = 0;
     float time = 0.0f;
     std::int32_t distance = 0;

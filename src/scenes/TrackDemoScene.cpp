@@ -85,7 +85,8 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     auto& gm = gmObj.addComponent<GameManager>();
     gm.PlayerMesh.emplace_back(character);
     for (int i = 0; i < 7; ++i) {
-        engine::GameObject& marker = e.createObject("TutorialMarker" + std::to_string(i), &gmObj.transform());
+        engine::GameObject& marker =
+            e.createObject("TutorialMarker" + std::to_string(i), &gmObj.transform());
         marker.setActive(false);
         gm.tutEffect.emplace_back(marker);
     }
@@ -115,7 +116,8 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     level.player = engine::Ref<Player>(player);
     level.platformPool = engine::Ref<Pool>(stillPool);
     level.movingPlatformPool = engine::Ref<Pool>(movingPool);
-    level.InitTemplates = {pickupTemplate(0), pickupTemplate(1), pickupTemplate(2), pickupTemplate(3)};
+    level.InitTemplates = {pickupTemplate(0), pickupTemplate(1), pickupTemplate(2),
+                           pickupTemplate(3)};
     level.hurdles = {hurdleTemplate(0), hurdleTemplate(1)};
     level.currentSong = s.song ? s.song : demoSong();
     if (s.gameMode == 0 || s.gameMode == 1) {

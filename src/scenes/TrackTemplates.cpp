@@ -28,18 +28,19 @@ void buildPlatform(engine::GameObject& root, const char* tag) {
 }  // namespace
 
 engine::TemplateRef stillPlatformTemplate() {
-    static const engine::TemplateRef t =
-        engine::makeTemplate("Platform", [](engine::GameObject& root) { buildPlatform(root, "Still"); });
+    static const engine::TemplateRef t = engine::makeTemplate(
+        "Platform", [](engine::GameObject& root) { buildPlatform(root, "Still"); });
     return t;
 }
 
 engine::TemplateRef movingPlatformTemplate() {
-    static const engine::TemplateRef t = engine::makeTemplate("MovingPlatform", [](engine::GameObject& root) {
-        buildPlatform(root, "Moving");
-        auto& loop = root.addComponent<MovingLoop>();
-        loop.range = 3.0f;
-        loop.speed = 2.0f;
-    });
+    static const engine::TemplateRef t =
+        engine::makeTemplate("MovingPlatform", [](engine::GameObject& root) {
+            buildPlatform(root, "Moving");
+            auto& loop = root.addComponent<MovingLoop>();
+            loop.range = 3.0f;
+            loop.speed = 2.0f;
+        });
     return t;
 }
 
@@ -59,14 +60,18 @@ engine::TemplateRef pickupTemplate(int entry) {
 
 engine::TemplateRef hurdleTemplate(int entry) {
     static const engine::TemplateRef templates[] = {
-        engine::makeTemplate("HurdleRight", [](engine::GameObject& r) {
-            r.transform().setLocalEulerAngles(engine::Vec3(0.0f, 90.0f, 0.0f));
-            r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
-        }),
-        engine::makeTemplate("HurdleLeft", [](engine::GameObject& r) {
-            r.transform().setLocalEulerAngles(engine::Vec3(0.0f, -90.0f, 0.0f));
-            r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
-        }),
+        engine::makeTemplate("HurdleRight",
+                             [](engine::GameObject& r) {
+                                 r.transform().setLocalEulerAngles(engine::Vec3(0.0f, 90.0f, 0.0f));
+                                 r.addComponent<engine::BoxCollider>().size =
+                                     engine::Vec3(0.4f, 3.0f, 4.0f);
+                             }),
+        engine::makeTemplate(
+            "HurdleLeft",
+            [](engine::GameObject& r) {
+                r.transform().setLocalEulerAngles(engine::Vec3(0.0f, -90.0f, 0.0f));
+                r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
+            }),
     };
     return templates[entry == 1 ? 1 : 0];
 }

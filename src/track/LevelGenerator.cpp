@@ -8,7 +8,9 @@
 #include "run/GameManager.h"
 #include "track/Pool.h"
 
-int LevelGenerator::beatPerSong() const { return currentSong ? currentSong->beatCount() : 0; }
+int LevelGenerator::beatPerSong() const {
+    return currentSong ? currentSong->beatCount() : 0;
+}
 
 float LevelGenerator::distanceBetweenPlatforms() const {
     const int beats = beatPerSong();
@@ -28,7 +30,8 @@ void LevelGenerator::StartWithSong() {
         return;
     }
     if (!platformPool || !movingPlatformPool) {
-        engine().log().error("[LevelGenerator] The platform pools are not set: the track is not laid");
+        engine().log().error(
+            "[LevelGenerator] The platform pools are not set: the track is not laid");
         return;
     }
     if (platformsDrawn < 3) {
@@ -57,7 +60,8 @@ void LevelGenerator::Reposition(engine::GameObject& platform, int id) {
     engine::Transform& t = platform.transform();
     t.setPosition(engine::Vec3(posX, t.position().y, lastPlatformZ));
     if (!platform.compareTag("Moving"))
-        t.setLocalEulerAngles(engine::Vec3(0.0f, static_cast<float>(engine().random().range(0, 360)), 0.0f));
+        t.setLocalEulerAngles(
+            engine::Vec3(0.0f, static_cast<float>(engine().random().range(0, 360)), 0.0f));
     lastPlatformZ += distanceBetweenPlatforms();
 }
 
@@ -83,7 +87,8 @@ engine::Transform* LevelGenerator::GetNextPlatform() {
         engine().log().error("[LevelGenerator] A platform pool gave no platform");
         return result;
     }
-    if (auto* anim = item->getComponentInChildren<engine::Animator>(true)) anim->setTrigger("Spawn");
+    if (auto* anim = item->getComponentInChildren<engine::Animator>(true))
+        anim->setTrigger("Spawn");
     if (nextPlatformIsStart) {
         nextPlatformIsStart = false;
         item->setName("Start");
@@ -125,7 +130,8 @@ void LevelGenerator::SpawnStar_PowerUp(engine::Transform& plat) {
         if (entry < InitTemplates.size() && InitTemplates[entry])
             engine().instantiate(*InitTemplates[entry], &plat);
         else
-            engine().log().error("[LevelGenerator] Pickup template " + std::to_string(entry) + " is missing");
+            engine().log().error("[LevelGenerator] Pickup template " + std::to_string(entry) +
+                                 " is missing");
     };
     if (!checkPU) {
         make(0);
@@ -146,7 +152,8 @@ void LevelGenerator::SpawnHurdles() {
     const std::size_t entry = posX < 1.6f ? 0 : 1;
     const float x = posX < 1.6f ? 6.0f : -6.0f;
     if (entry >= hurdles.size() || !hurdles[entry]) {
-        engine().log().error("[LevelGenerator] Hurdle template " + std::to_string(entry) + " is missing");
+        engine().log().error("[LevelGenerator] Hurdle template " + std::to_string(entry) +
+                             " is missing");
         return;
     }
     // The hurdle keeps its template's own rotation.

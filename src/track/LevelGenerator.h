@@ -15,7 +15,7 @@ class Player;
 class Pool;
 
 class LevelGenerator : public Singleton<LevelGenerator> {
-public:
+  public:
     SongRef currentSong;
     int platformsPassed = 0;
     int platformsDrawn = 7;
@@ -48,6 +48,6 @@ public:
     void Reposition(engine::GameObject& platform, int id);
     void SpawnStar_PowerUp(engine::Transform& plat);
 
-private:
+  private:
     void IncreaseDificulty();
 };

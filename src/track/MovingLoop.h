@@ -5,7 +5,7 @@
 #include "platform/engine/Math.h"
 
 class MovingLoop : public engine::Behaviour {
-public:
+  public:
     float range = 3.0f;
     float speed = 2.0f;
     float xPos = 0.0f;

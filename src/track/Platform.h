@@ -6,7 +6,7 @@
 #include "platform/engine/Handle.h"
 
 class Platform : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Animator> anim;
 
     void Hit(bool perfect);

@@ -3,7 +3,9 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 
-void Pool::onCreate() { AddToPool(startAmount); }
+void Pool::onCreate() {
+    AddToPool(startAmount);
+}
 
 void Pool::AddToPool(int amount) {
     if (itemTemplate.empty()) {
@@ -35,6 +37,7 @@ void Pool::ReturnItem(engine::GameObject& item) {
         const int pick = engine().random().range(0, static_cast<int>(itemTemplate.size()));
         item.setName(itemTemplate[pick]->name());
     }
-    if (auto* anim = item.getComponentInChildren<engine::Animator>(true)) anim->resetTrigger("Perfect");
+    if (auto* anim = item.getComponentInChildren<engine::Animator>(true))
+        anim->resetTrigger("Perfect");
     poolQueue.push(engine::ObjectRef(item));
 }

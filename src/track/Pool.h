@@ -10,7 +10,7 @@
 #include "platform/engine/Template.h"
 
 class Pool : public engine::Behaviour {
-public:
+  public:
     int startAmount = 1;
     std::vector<engine::TemplateRef> itemTemplate;
     engine::RingQueue<engine::ObjectRef> poolQueue;

@@ -19,7 +19,8 @@ Output run(const std::string& args) {
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return out;
     std::array<char, 512> buf{};
-    while (fgets(buf.data(), static_cast<int>(buf.size()), pipe)) out.text += buf.data();
+    while (fgets(buf.data(), static_cast<int>(buf.size()), pipe))
+        out.text += buf.data();
     out.status = pclose(pipe);
     return out;
 }

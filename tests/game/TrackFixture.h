@@ -24,7 +24,7 @@ inline SongRef makeSong(float seconds, int bpm, const char* name = "Test Song") 
 }
 
 class TrackFixture : public ::testing::Test {
-protected:
+  protected:
     engine::Engine e{engineOptions()};
     Player* player = nullptr;
     LevelGenerator* level = nullptr;
@@ -61,7 +61,8 @@ protected:
     void startRun() {
         level->StartWithSong();
         player->StartMoving();
-        for (int i = 0; i < 3; ++i) e.step(0.0f);
+        for (int i = 0; i < 3; ++i)
+            e.step(0.0f);
         ASSERT_TRUE(player->platformA);
         ASSERT_TRUE(player->platformB);
     }
@@ -71,7 +72,8 @@ protected:
     void arriveAt(float x) {
         player->turnAmount = x;
         engine::Transform& self = player->transform();
-        self.setPosition(engine::Vec3(self.position().x, self.position().y, player->platformB->position().z));
+        self.setPosition(
+            engine::Vec3(self.position().x, self.position().y, player->platformB->position().z));
         e.step(0.0f);
     }
 

@@ -11,10 +11,11 @@ namespace {
 using engine::GameObject;
 
 class Track : public TrackFixture {
-protected:
+  protected:
     std::vector<float> listZ() const {
         std::vector<float> z;
-        for (const auto& p : level->platformList) z.push_back(p->transform().position().z);
+        for (const auto& p : level->platformList)
+            z.push_back(p->transform().position().z);
         return z;
     }
     // What a platform carries as a pickup: "" for none.
@@ -60,7 +61,9 @@ TEST_F(Track, SlowedGameGivesTheTutorialItsFixedSidewaysPositions) {
     level->StartWithSong();
     const float expected[] = {0, 0, 0, 0, 2.5f, -2.5f, 0};
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(level->platformList[static_cast<std::size_t>(i)]->transform().position().x, expected[i]) << i;
+        EXPECT_EQ(level->platformList[static_cast<std::size_t>(i)]->transform().position().x,
+                  expected[i])
+            << i;
 }
 
 TEST_F(Track, StillPlatformsGetAWholeDegreeYaw) {
@@ -88,7 +91,8 @@ TEST_F(Track, EachLandingRecyclesThePlatformLeftBehindAndLaysOneAhead) {
     EXPECT_EQ(level->platformList[0].get(), second);
     EXPECT_EQ(level->platformList.size(), 7u);
     EXPECT_FLOAT_EQ(level->platformList.back()->transform().position().z, 35.0f);
-    EXPECT_EQ(level->platformList.back()->getComponent<engine::Animator>()->triggerCount("Spawn"), 1u);
+    EXPECT_EQ(level->platformList.back()->getComponent<engine::Animator>()->triggerCount("Spawn"),
+              1u);
     EXPECT_TRUE(first->activeSelf()) << "a returned platform stays where it is until reused";
 
     for (int i = 0; i < 200; ++i) {
@@ -96,7 +100,8 @@ TEST_F(Track, EachLandingRecyclesThePlatformLeftBehindAndLaysOneAhead) {
         ASSERT_EQ(level->platformList.size(), 7u);
     }
     const auto z = listZ();
-    for (std::size_t i = 1; i < z.size(); ++i) EXPECT_FLOAT_EQ(z[i] - z[i - 1], 5.0f);
+    for (std::size_t i = 1; i < z.size(); ++i)
+        EXPECT_FLOAT_EQ(z[i] - z[i - 1], 5.0f);
 }
 
 // Lays platforms until `slotCount` pickup slots have passed; returns what each slot received
@@ -121,7 +126,8 @@ std::vector<std::string> layPickupSlots(LevelGenerator& level, int slotCount) {
             EXPECT_FALSE(placed) << "platform " << laid << " is not a pickup slot";
             continue;
         }
-        slots.push_back(placed ? p.transform().child(p.transform().childCount() - 1)->gameObject().name() : "");
+        slots.push_back(
+            placed ? p.transform().child(p.transform().childCount() - 1)->gameObject().name() : "");
     }
     return slots;
 }
@@ -135,11 +141,18 @@ TEST_F(Track, PickupSlotsCycleStarEmptyPowerUp) {
         const auto slots = layPickupSlots(*level, 7);
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(i);
-            const bool powerUp = slots[i] == "JetpackPickup" || slots[i] == "JumpPickup" || slots[i] == "CarPickup";
+            const bool powerUp =
+                slots[i] == "JetpackPickup" || slots[i] == "JumpPickup" || slots[i] == "CarPickup";
             switch (i % 3) {
-                case 0: EXPECT_EQ(slots[i], "Star"); break;
-                case 1: EXPECT_EQ(slots[i], ""); break;
-                default: EXPECT_TRUE(powerUp) << slots[i]; break;
+                case 0:
+                    EXPECT_EQ(slots[i], "Star");
+                    break;
+                case 1:
+                    EXPECT_EQ(slots[i], "");
+                    break;
+                default:
+                    EXPECT_TRUE(powerUp) << slots[i];
+                    break;
             }
         }
     }
@@ -148,7 +161,8 @@ TEST_F(Track, PickupSlotsCycleStarEmptyPowerUp) {
 TEST_F(Track, TimeTrialPutsAStarOnEverySlot) {
     build(makeSong(180.0f, 120), 1);
     level->StartWithSong();
-    for (const std::string& slot : layPickupSlots(*level, 7)) EXPECT_EQ(slot, "Star");
+    for (const std::string& slot : layPickupSlots(*level, 7))
+        EXPECT_EQ(slot, "Star");
 }
 
 TEST_F(Track, APickupTravelsWithItsPlatform) {
@@ -163,7 +177,8 @@ TEST_F(Track, APickupTravelsWithItsPlatform) {
     const engine::Vec3 offset = star->position() - carrier->transform().position();
     // Recycle until the carrier is laid again somewhere else.
     const float firstZ = carrier->transform().position().z;
-    for (int i = 0; i < 40 && carrier->transform().position().z == firstZ; ++i) layOne();
+    for (int i = 0; i < 40 && carrier->transform().position().z == firstZ; ++i)
+        layOne();
     ASSERT_NE(carrier->transform().position().z, firstZ);
     EXPECT_EQ(star->parent(), &carrier->transform());
     const engine::Vec3 now = star->position() - carrier->transform().position();
@@ -188,7 +203,8 @@ TEST_F(Track, EndOfAPassLeavesAGapAndNamesTheNextPlatformStart) {
     EXPECT_FLOAT_EQ(after.transform().position().z - start.transform().position().z, 10.0f);
 
     // Recycling the "Start" platform gives it back a template's name.
-    for (int i = 0; i < 7; ++i) layOne();
+    for (int i = 0; i < 7; ++i)
+        layOne();
     EXPECT_NE(start.name(), "Start");
     EXPECT_TRUE(start.name() == "Platform" || start.name() == "MovingPlatform") << start.name();
 }
@@ -208,7 +224,8 @@ TEST_F(Track, ImpossibleModeMakesEveryLaidPlatformMovingButOne) {
 TEST_F(Track, PlatformsGoBackToThePoolTheyCameFrom) {
     build(makeSong(180.0f, 120), 2);
     level->StartWithSong();
-    for (int i = 0; i < 7; ++i) layOne();  // every platform in the list is now a moving one
+    for (int i = 0; i < 7; ++i)
+        layOne();  // every platform in the list is now a moving one
     const std::size_t movingWaiting = level->movingPlatformPool->poolQueue.size();
     const std::size_t stillWaiting = level->platformPool->poolQueue.size();
     layOne();  // returns a moving platform, takes a moving one

@@ -13,7 +13,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 class Hop : public TrackFixture {
-protected:
+  protected:
     void SetUp() override {
         build(makeSong(180.0f, 120));  // spacing 5
         startRun();
@@ -23,7 +23,9 @@ protected:
         });
         player->missed.addListener([this] { ++misses; });
     }
-    engine::Animator& characterAnim() { return *gm->PlayerMesh[0]->getComponent<engine::Animator>(); }
+    engine::Animator& characterAnim() {
+        return *gm->PlayerMesh[0]->getComponent<engine::Animator>();
+    }
     engine::GameObject* marker(int i) { return gm->tutEffect[static_cast<std::size_t>(i)].get(); }
     Vec3 characterLocal() const { return player->jumpingPart->localPosition(); }
     // The screen point whose steering ray hits the ground at world x (at the drag's height).
@@ -53,7 +55,8 @@ TEST_P(ArcTable, HeightFollowsTheArcAndItsCap) {
     const ArcCase c = GetParam();
     engine::Transform& b = *player->platformB;
     b.setPosition(Vec3(0.0f, b.position().y, player->platformA->position().z + c.hop));
-    player->transform().setPosition(Vec3(0.0f, 0.0f, player->platformA->position().z + c.hop * c.progress));
+    player->transform().setPosition(
+        Vec3(0.0f, 0.0f, player->platformA->position().z + c.hop * c.progress));
     e.step(0.0f);
     EXPECT_NEAR(player->posY, c.height, 1e-4f);
     EXPECT_NEAR(characterLocal().y, c.height, 1e-4f);
@@ -63,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Hops, ArcTable,
                          ::testing::Values(ArcCase{5.0f, 0.5f, 2.5f}, ArcCase{5.0f, 0.0f, 0.0f},
                                            ArcCase{5.0f, 0.25f, 2.5f * std::sqrt(0.5f)},
                                            ArcCase{6.0f, 0.5f, 3.0f}, ArcCase{10.0f, 0.5f, 5.0f},
-                                           ArcCase{20.0f, 0.5f, 5.0f}, ArcCase{20.0f, 0.1f, 3.0901699f}));
+                                           ArcCase{20.0f, 0.5f, 5.0f},
+                                           ArcCase{20.0f, 0.1f, 3.0901699f}));
 
 struct LandingCase {
     float offset;  // sideways distance from the platform's centre
@@ -90,7 +94,8 @@ TEST_P(LandingTable, GradesByDistanceFromTheRaisedCentre) {
     EXPECT_EQ(perfects, c.perfect ? 1 : 0);
     EXPECT_EQ(anim.triggerCount("Hit"), 1u);
     EXPECT_EQ(anim.triggerCount("Perfect"), c.perfect ? 1u : 0u);
-    // A perfect landing plays the normal jump, any other the "perfect" one, as the sounds are named.
+    // A perfect landing plays the normal jump, any other the "perfect" one, as the sounds are
+    // named.
     EXPECT_EQ(sound->normaljump->playCount(), c.perfect ? 1u : 0u);
     EXPECT_EQ(sound->jumpPerfect->playCount(), c.perfect ? 0u : 1u);
     EXPECT_EQ(player->hitEffect->playCount(), 1u);
@@ -102,17 +107,19 @@ TEST_P(LandingTable, GradesByDistanceFromTheRaisedCentre) {
     EXPECT_EQ(gm->distance, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, LandingTable,
-                         ::testing::Values(LandingCase{0.0f, true, true}, LandingCase{0.5f, true, true},
-                                           LandingCase{-0.5f, true, true},
-                                           LandingCase{0.53f, true, false},  // 0.609 from the raised centre
-                                           LandingCase{1.5f, true, false}, LandingCase{2.5f, false, false},
-                                           LandingCase{-3.0f, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, LandingTable,
+    ::testing::Values(LandingCase{0.0f, true, true}, LandingCase{0.5f, true, true},
+                      LandingCase{-0.5f, true, true},
+                      LandingCase{0.53f, true, false},  // 0.609 from the raised centre
+                      LandingCase{1.5f, true, false}, LandingCase{2.5f, false, false},
+                      LandingCase{-3.0f, false, false}));
 
 TEST_F(Hop, AMissHandsTheCharacterToPhysicsOnce) {
     gm->startTime = true;
     player->turnAmount = 3.0f;  // well beside the centre-line platform ahead
-    for (int i = 0; i < 60 && misses == 0; ++i) e.step(1.0f / 60.0f);
+    for (int i = 0; i < 60 && misses == 0; ++i)
+        e.step(1.0f / 60.0f);
     ASSERT_EQ(misses, 1);
     EXPECT_EQ(landings, 0);
     EXPECT_FALSE(player->canMove);
@@ -131,7 +138,8 @@ TEST_F(Hop, AMissHandsTheCharacterToPhysicsOnce) {
     EXPECT_EQ(player->jumpingPartRB->velocity, v);
     const float y0 = player->jumpingPart->position().y;
     const float z0 = player->jumpingPart->position().z;
-    for (int i = 0; i < 30; ++i) e.step(1.0f / 60.0f);
+    for (int i = 0; i < 30; ++i)
+        e.step(1.0f / 60.0f);
     EXPECT_LT(player->jumpingPart->position().y, y0 - 1.0f);
     EXPECT_GT(player->jumpingPart->position().z, z0 + 1.0f);
     EXPECT_EQ(misses, 1);
@@ -182,7 +190,8 @@ TEST_F(Hop, StopAtPlatformParksThePlayerAndPausesTheMusic) {
     sound->PlayMusicFromBeat(1);
     player->StopAtPlatform(*level->GetSpecificPlatform(3));
     EXPECT_FALSE(player->canMove);
-    EXPECT_EQ(player->transform().position(), Vec3(0.0f, 0.0f, level->GetSpecificPlatform(3)->position().z));
+    EXPECT_EQ(player->transform().position(),
+              Vec3(0.0f, 0.0f, level->GetSpecificPlatform(3)->position().z));
     EXPECT_TRUE(sound->track->isPaused());
 }
 
@@ -196,14 +205,16 @@ TEST_F(Hop, DragSteersRelativeToWhereItBegan) {
     e.input().move(screenAtGroundX(3.0f));
     e.step(0.0f);
     EXPECT_NEAR(player->turnAmount, 0.2f * 2.0f, 1e-3f) << "a fifth of the way per frame";
-    for (int i = 0; i < 60; ++i) e.step(0.0f);
+    for (int i = 0; i < 60; ++i)
+        e.step(0.0f);
     EXPECT_NEAR(player->turnAmount, 2.0f, 1e-3f);
 
     e.input().release(screenAtGroundX(3.0f));
     e.step(0.0f);
     EXPECT_FALSE(player->isTurning);
     e.input().move(screenAtGroundX(-2.0f));
-    for (int i = 0; i < 10; ++i) e.step(0.0f);
+    for (int i = 0; i < 10; ++i)
+        e.step(0.0f);
     EXPECT_NEAR(player->turnAmount, 2.0f, 1e-3f) << "no steering without a drag";
 }
 

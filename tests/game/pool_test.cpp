@@ -13,7 +13,7 @@ engine::TemplateRef itemTemplate(const char* name) {
 }
 
 class PoolTest : public ::testing::Test {
-protected:
+  protected:
     engine::Engine e{[] {
         engine::EngineOptions o;
         o.echoLog = false;

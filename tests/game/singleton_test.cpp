@@ -7,7 +7,7 @@ namespace {
 
 // A manager with creation steps of its own, which run even when its registration is refused.
 class TestManager : public Singleton<TestManager> {
-public:
+  public:
     int ownCreateSteps = 0;
     void onCreate() override {
         Singleton<TestManager>::onCreate();
@@ -17,7 +17,8 @@ public:
 
 class OtherManager : public Singleton<OtherManager> {};
 
-constexpr const char* kDuplicate = "[Singleton] Trying to instantiate a second instance of a singleton class";
+constexpr const char* kDuplicate =
+    "[Singleton] Trying to instantiate a second instance of a singleton class";
 
 engine::EngineOptions quiet() {
     engine::EngineOptions o;

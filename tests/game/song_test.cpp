@@ -68,7 +68,8 @@ TEST_F(ShortSong, LaysNoTrackAndTheGameKeepsRunning) {
 
     // The player finds no platform and simply keeps waiting for one: no crash, no landing.
     player->StartMoving();
-    for (int i = 0; i < 120; ++i) e.step(1.0f / 60.0f);
+    for (int i = 0; i < 120; ++i)
+        e.step(1.0f / 60.0f);
     EXPECT_FALSE(player->platformA);
     EXPECT_EQ(player->TotalHit, 1);
     EXPECT_EQ(level->GetNextPlatform(), nullptr);
