@@ -1,0 +1,80 @@
+#include "DemoRun.h"
+
+#include "app/AutoplayBot.h"
+#include "audio/SoundManager.h"
+#include "player/Player.h"
+#include "run/GameManager.h"
+#include "scenes/TrackDemoScene.h"
+#include "track/LevelGenerator.h"
+
+namespace bench {
+namespace {
+
+// Lays the track and starts the run on the first frame; brings the player back a second after
+// a miss so that a long benchmark keeps playing.
+class RunDirector : public engine::Behaviour {
+  public:
+    engine::Ref<Player> player;
+
+    void onStart() override {
+        if (LevelGenerator* level = LevelGenerator::Instance()) level->StartWithSong();
+        begin();
+    }
+
+    void resume() {
+        if (Player* p = player.get()) p->Revive();
+        begin();
+    }
+
+    void scheduleResume() { invoke(&RunDirector::resume, 1.0f); }
+
+  private:
+    void begin() {
+        Player* p = player.get();
+        if (!p) return;
+        if (GameManager* gm = GameManager::Instance()) gm->gameState = GameState::Gameplay;
+        p->StartMoving();
+        if (SoundManager* sound = SoundManager::Instance())
+            sound->PlayMusicFromBeat(p->platformHitCount);
+    }
+};
+
+}  // namespace
+
+DemoRun::DemoRun(const DemoRunOptions& options) {
+    engine::EngineOptions eo;
+    eo.seed = options.seed;
+    eo.echoLog = false;
+    engine_ = std::make_unique<engine::Engine>(eo);
+    engine::Engine& e = *engine_;
+    {
+        engine::Engine::Construction scope(e);
+        scenes::TrackDemoSettings settings;
+        scenes::buildTrackDemoScene(e, settings);
+        Player* p = e.findFirst<Player>();
+        engine::GameObject& rig = e.createObject("BenchRig");
+        if (options.autoplay) rig.addComponent<AutoplayBot>().player = engine::Ref<Player>(p);
+        auto& director = rig.addComponent<RunDirector>();
+        director.player = engine::Ref<Player>(p);
+        p->landed.addListener([this](bool) { ++landings_; });
+        p->missed.addListener([this, &director] {
+            ++misses_;
+            director.scheduleResume();
+        });
+    }
+    player_ = e.findFirst<Player>();
+    level_ = LevelGenerator::Instance();
+}
+
+DemoRun::~DemoRun() = default;
+
+void DemoRun::placeAtLanding() {
+    Player& p = *player_;
+    const engine::Vec3 target = p.platformB->position();
+    p.turnAmount = target.x;
+    engine::Transform& self = p.transform();
+    const engine::Vec3 at = self.position();
+    self.setPosition(engine::Vec3(at.x, at.y, target.z));
+}
+
+}  // namespace bench
