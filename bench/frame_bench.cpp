@@ -16,13 +16,15 @@
 namespace {
 
 constexpr float kFrameDelta = 1.0f / 60.0f;
-// Ten seconds of play before measuring: about twenty landings, the pools cycled, the first
-// pickups made.
-constexpr int kWarmUpFrames = 600;
+constexpr int kFramesPerSecond = 60;
+// Each run is measured for one minute of play, then a fresh run takes over.
+constexpr int kMeasuredFramesPerRun = 60 * kFramesPerSecond;
 
-std::unique_ptr<bench::DemoRun> startDemoRun(benchmark::State& state) {
+// A fresh run after `seconds` of play: at least ten seconds, so that the pools have cycled and
+// the first pickups are made.
+std::unique_ptr<bench::DemoRun> startDemoRun(benchmark::State& state, int seconds) {
     auto run = std::make_unique<bench::DemoRun>();
-    for (int i = 0; i < kWarmUpFrames; ++i)
+    for (int i = 0; i < seconds * kFramesPerSecond; ++i)
         run->engine().step(kFrameDelta);
     if (run->landings() == 0) {
         state.SkipWithError("the bot did not land once in the warm-up");
@@ -32,14 +34,12 @@ std::unique_ptr<bench::DemoRun> startDemoRun(benchmark::State& state) {
 }
 
 void BM_DemoFrame(benchmark::State& state) {
-    auto run = startDemoRun(state);
+    const int warmUpSeconds = static_cast<int>(state.range(0));
+    auto run = startDemoRun(state, warmUpSeconds);
     if (!run) return;
-    // One pass of the song per run, then a fresh run, so that every measured frame comes from
-    // the same stretch of play: the pickups nobody collects make later frames dearer.
-    const auto framesPerRun = [&] {
-        return static_cast<int>(run->level().currentSong->length() / kFrameDelta);
-    };
-    int framesLeft = framesPerRun();
+    // Every measured frame comes from the same minute of a run: the pickups nobody collects
+    // pile up on the recycled platforms and make later frames dearer.
+    int framesLeft = kMeasuredFramesPerRun;
     std::uint64_t frames = 0;
     std::uint64_t landings = 0;
     std::uint64_t misses = 0;
@@ -51,10 +51,10 @@ void BM_DemoFrame(benchmark::State& state) {
         if (framesLeft-- == 0) {
             state.PauseTiming();
             run.reset();
-            run = startDemoRun(state);
+            run = startDemoRun(state, warmUpSeconds);
             state.ResumeTiming();
             if (!run) break;
-            framesLeft = framesPerRun() - 1;
+            framesLeft = kMeasuredFramesPerRun - 1;
         }
         const int landingsBefore = run->landings();
         const int missesBefore = run->misses();
@@ -75,9 +75,10 @@ void BM_DemoFrame(benchmark::State& state) {
             quietMaxAllocations = std::max(quietMaxAllocations, made);
         }
     }
-    // At 120 BPM and 60 frames a second a hop takes 30 frames: a run that lands far less often
-    // is not the steady play this measures.
-    if (run && frames >= 300 && landings * 60 < frames)
+    // At 120 BPM and 60 frames a second a hop takes 30 frames (the gap before the "Start"
+    // platform that begins each pass of the song takes five beats): a run that lands far less
+    // often than once in three beats is not the steady play this measures.
+    if (run && frames >= 600 && landings * 90 < frames)
         state.SkipWithError("the bot is not landing once per beat");
     if (run && run->engine().log().count(engine::LogLevel::Error) != 0)
         state.SkipWithError("the run logged an error");
@@ -91,6 +92,8 @@ void BM_DemoFrame(benchmark::State& state) {
     state.counters["frames_per_landing"] = landings ? average(frames, landings) : 0.0;
     state.counters["misses"] = static_cast<double>(misses);
 }
-BENCHMARK(BM_DemoFrame);
+// The minute after the first ten seconds of a run, and the minute after three (one pass of the
+// demo song).
+BENCHMARK(BM_DemoFrame)->ArgName("from_s")->Arg(10)->Arg(180);
 
 }  // namespace
