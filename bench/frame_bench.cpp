@@ -10,8 +10,6 @@
 
 #include "AllocationCounter.h"
 #include "DemoRun.h"
-#include "player/Player.h"
-#include "track/LevelGenerator.h"
 
 namespace {
 
