@@ -237,26 +237,27 @@ void Engine::refresh(Behaviour& b) {
 void Engine::activationChanged(GameObject& root) {
     // Update the flags of the whole subtree first, so hooks see a consistent tree, then run the
     // hooks of every object whose state changed.
+    // A hook that changes another object's activation nests this call, which may grow scratch_:
+    // index this depth's list afresh instead of holding a reference across hooks.
     if (scratch_.size() <= scratchDepth_) scratch_.emplace_back().reserve(32);
-    std::vector<GameObject*>& changed = scratch_[scratchDepth_];
-    changed.clear();
-    ++scratchDepth_;
+    const std::size_t depth = scratchDepth_++;
+    scratch_[depth].clear();
     auto walk = [&](auto& self, GameObject& o) -> void {
         const Transform* p = o.transform().parent();
         const bool now = o.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
         if (now == o.activeInHierarchy_) return;
         o.activeInHierarchy_ = now;
-        changed.push_back(&o);
+        scratch_[depth].push_back(&o);
         for (std::size_t i = 0; i < o.transform().childCount(); ++i)
             self(self, o.transform().child(i)->gameObject());
     };
     walk(walk, root);
-    for (std::size_t i = 0; i < changed.size(); ++i) {
-        GameObject* o = changed[i];
+    for (std::size_t i = 0; i < scratch_[depth].size(); ++i) {
+        GameObject* o = scratch_[depth][i];
         for (std::size_t k = 0; k < o->components_.size(); ++k)
             if (auto* b = dynamic_cast<Behaviour*>(o->components_[k].get())) refresh(*b);
     }
-    changed.clear();
+    scratch_[depth].clear();
     --scratchDepth_;
 }
 

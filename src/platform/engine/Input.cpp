@@ -3,13 +3,15 @@
 namespace engine {
 
 void PointerInput::queue(Kind kind, Vec2 at) {
+    // A move only sets the position, which the sample leaves at the last event's: fold it into
+    // the event before it, so a hitch full of moves never crowds out a press or a release.
+    if (kind == Kind::Move && eventCount_ > 0) {
+        events_[eventCount_ - 1].at = at;
+        return;
+    }
     if (eventCount_ == kMaxEvents) {
-        // More events in one frame than we keep: fold moves together, keep presses and releases.
-        if (kind == Kind::Move && events_[eventCount_ - 1].kind == Kind::Move) {
-            events_[eventCount_ - 1].at = at;
-        } else {
-            events_[eventCount_ - 1] = RawEvent{kind, at};
-        }
+        // Dozens of presses in one frame: the latest replaces the last one kept.
+        events_[eventCount_ - 1] = RawEvent{kind, at};
         return;
     }
     events_[eventCount_++] = RawEvent{kind, at};

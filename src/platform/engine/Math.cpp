@@ -12,18 +12,23 @@ Quat fromEulerDegrees(const Vec3& degrees) {
 
 Vec3 toEulerDegrees(const Quat& qIn) {
     const Quat q = glm::normalize(qIn);
-    // Inverse of yaw * pitch * roll (y, x, z).
-    const float sinPitch = clamp(2.0f * (q.w * q.x - q.y * q.z), -1.0f, 1.0f);
-    float pitch = std::asin(sinPitch);
+    // Undo the angles one at a time: yaw from where forward points, then pitch and roll from
+    // what is left. Reading all three from the matrix at once loses the rotation near straight
+    // up or down, where yaw and roll turn about almost the same axis.
+    const Vec3 f = q * Vec3(0, 0, 1);
     float yaw;
-    float roll;
-    if (std::fabs(sinPitch) < 0.9999f) {
-        yaw = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-        roll = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    if (f.x * f.x + f.z * f.z > 1e-12f) {
+        yaw = std::atan2(f.x, f.z);
     } else {
-        yaw = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
-        roll = 0.0f;
+        const Vec3 r = q * Vec3(1, 0, 0);  // straight up or down: all the turn is yaw
+        yaw = std::atan2(-r.z, r.x);
     }
+    const Quat rest = glm::angleAxis(-yaw, Vec3(0, 1, 0)) * q;  // pitch * roll
+    const Vec3 rf = rest * Vec3(0, 0, 1);
+    const Vec3 rr = rest * Vec3(1, 0, 0);
+    const Vec3 ru = rest * Vec3(0, 1, 0);
+    const float pitch = std::atan2(-rf.y, rf.z);
+    const float roll = std::atan2(-ru.x, rr.x);
     auto wrap = [](float rad) {
         float d = rad / kDegToRad;
         d = std::fmod(d, 360.0f);

@@ -14,20 +14,23 @@ void RoutineScheduler::kill(Entry& e) {
     if (e.dead) return;
     e.dead = true;
     // A routine that stops itself (by deactivating its own object, say) is destroyed once it
-    // has suspended again, never while it runs.
-    if (e.handle && e.handle != running_) {
+    // has suspended again, never while it runs, nor while a routine it started runs.
+    if (e.handle && !isRunning(e.handle)) {
         e.handle.destroy();
         e.handle = {};
     }
 }
 
+bool RoutineScheduler::isRunning(Routine::Handle h) const {
+    return std::find(running_.begin(), running_.end(), h) != running_.end();
+}
+
 bool RoutineScheduler::resume(Entry& e, const FrameClock& clock) {
     Routine::Handle h = e.handle;
-    const Routine::Handle outer = running_;
-    running_ = h;
+    running_.push_back(h);
     h.promise().wait = WaitKind::None;
     h.resume();
-    running_ = outer;
+    running_.pop_back();
     if (e.dead || h.done()) {
         h.destroy();
         e.handle = {};
@@ -38,6 +41,7 @@ bool RoutineScheduler::resume(Entry& e, const FrameClock& clock) {
     e.realTime = p.wait == WaitKind::RealTime;
     const double wait = (p.wait == WaitKind::GameTime || e.realTime) ? std::max(0.0f, p.seconds) : 0.0;
     e.wakeAt = (e.realTime ? clock.unscaledTime : clock.gameTime) + wait;
+    e.frame = clock.frameCount;
     return true;
 }
 
@@ -45,7 +49,7 @@ RoutineId RoutineScheduler::start(Behaviour& owner, Routine routine, const Frame
     Routine::Handle h = routine.release();
     if (!h) return 0;
     const RoutineId id = nextId_++;
-    entries_.push_back(Entry{h, &owner, id, 0.0, false, false});
+    entries_.push_back(Entry{h, &owner, id, 0.0, clock.frameCount, false, false});
     // The vector may grow while the routine runs, so work on a copy and write it back by id.
     Entry e = entries_.back();
     const bool alive = resume(e, clock);
@@ -79,7 +83,9 @@ void RoutineScheduler::tick(const FrameClock& clock) {
     for (std::size_t i = 0; i < count; ++i) {
         if (entries_[i].dead) continue;
         const Entry& pending = entries_[i];
-        const bool due = (pending.realTime ? clock.unscaledTime : clock.gameTime) >= pending.wakeAt;
+        // Started or suspended during this frame (from an update, say): not before the next.
+        const bool due = pending.frame < clock.frameCount &&
+                         (pending.realTime ? clock.unscaledTime : clock.gameTime) >= pending.wakeAt;
         if (!due) continue;
         Entry e = entries_[i];
         const bool alive = resume(e, clock);

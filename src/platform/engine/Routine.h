@@ -89,7 +89,10 @@ using RoutineId = std::uint64_t;
 // Owns the running routines of one engine and resumes them when their waits are over.
 class RoutineScheduler {
 public:
-    RoutineScheduler() { entries_.reserve(64); }
+    RoutineScheduler() {
+        entries_.reserve(64);
+        running_.reserve(8);
+    }
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -108,16 +111,19 @@ private:
         Routine::Handle handle;
         const Behaviour* owner;
         RoutineId id;
-        double wakeAt;  // in game time, or in unscaled time for a real-time wait
+        double wakeAt;       // in game time, or in unscaled time for a real-time wait
+        std::int64_t frame;  // the frame it suspended in: it resumes in a later one
         bool realTime;
         bool dead;
     };
     // Resume one entry and schedule its next wait; false when it has finished.
     bool resume(Entry& e, const FrameClock& clock);
     void kill(Entry& e);
+    bool isRunning(Routine::Handle h) const;
 
     std::vector<Entry> entries_;
-    Routine::Handle running_{};
+    // The routines being resumed, innermost last: one may start another, which may stop both.
+    std::vector<Routine::Handle> running_;
     RoutineId nextId_ = 1;
 };
 
