@@ -16,6 +16,18 @@ std::shared_ptr<AudioClip> AudioClip::lengthOnly(std::string name, float seconds
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,
+                                                  std::vector<float> samples) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->frequency = frequency > 0 ? frequency : 44100;
+    clip->channels = channels > 0 ? channels : 1;
+    clip->samples = std::move(samples);
+    clip->length_ = static_cast<float>(static_cast<double>(clip->samples.size() / static_cast<std::size_t>(clip->channels)) /
+                                       clip->frequency);
+    return clip;
+}
+
 void AudioSource::attached() { engine().addAudioSource(this); }
 void AudioSource::detached() { engine().removeAudioSource(this); }
 

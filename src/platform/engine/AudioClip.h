@@ -18,6 +18,9 @@ public:
 
     static std::shared_ptr<AudioClip> lengthOnly(std::string name, float seconds,
                                                  int frequency = 44100);
+    // A clip of decoded PCM: interleaved float samples; its length follows from them.
+    static std::shared_ptr<AudioClip> fromSamples(std::string name, int frequency, int channels,
+                                                  std::vector<float> samples);
 
 private:
     float length_ = 0.0f;

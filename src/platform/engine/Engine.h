@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/AudioMixer.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DelayedCalls.h"
@@ -104,6 +105,7 @@ public:
     void setStore(Store* store) { store_ = store ? store : &memoryStore_; }
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
+    AudioMixer& mixer() { return mixer_; }
     // The first active camera tagged "MainCamera".
     Camera* mainCamera() const;
 
@@ -144,6 +146,7 @@ private:
     MemoryStore memoryStore_;
     Store* store_ = &memoryStore_;
     Screen screen_;
+    AudioMixer mixer_;
     SceneManager scenes_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once removed
