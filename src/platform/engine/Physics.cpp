@@ -19,7 +19,9 @@ struct WorldBox {
     Vec3 half;
 };
 
-float maxAbs(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float maxAbs(const Vec3& v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 WorldSphere sphereOf(const SphereCollider& s) {
     const Transform& t = s.transform();
@@ -119,8 +121,12 @@ float rayBox(const Ray& ray, const WorldBox& b, Vec3* normal) {
     return tMin;
 }
 
-const SphereCollider* asSphere(const Collider& c) { return dynamic_cast<const SphereCollider*>(&c); }
-const BoxCollider* asBox(const Collider& c) { return dynamic_cast<const BoxCollider*>(&c); }
+const SphereCollider* asSphere(const Collider& c) {
+    return c.shape() == Collider::Shape::Sphere ? static_cast<const SphereCollider*>(&c) : nullptr;
+}
+const BoxCollider* asBox(const Collider& c) {
+    return c.shape() == Collider::Shape::Box ? static_cast<const BoxCollider*>(&c) : nullptr;
+}
 
 bool inMask(const Collider& c, LayerMask mask) {
     return (layerBit(c.gameObject().layer()) & mask) != 0;
@@ -129,25 +135,54 @@ bool inMask(const Collider& c, LayerMask mask) {
 }  // namespace
 
 RigidBody* Collider::attachedRigidBody() const {
-    for (Transform* t = &transform(); t; t = t->parent())
-        if (auto* rb = t->gameObject().getComponent<RigidBody>()) return rb;
-    return nullptr;
+    const std::uint64_t version = engine().physics().structureVersion();
+    if (attachedVersion_ == version) return attachedBody_;
+    attachedBody_ = nullptr;
+    for (Transform* t = &transform(); t && !attachedBody_; t = t->parent())
+        attachedBody_ = t->gameObject().getComponent<RigidBody>();
+    attachedVersion_ = version;
+    return attachedBody_;
 }
 
-bool Collider::participates() const { return enabled && gameObject().activeInHierarchy(); }
+bool Collider::participates() const {
+    return enabled && gameObject().activeInHierarchy();
+}
 
-void Collider::attached() { engine().physics().addCollider(this); }
-void Collider::detached() { engine().physics().removeCollider(this); }
-void RigidBody::attached() { engine().physics().addBody(this); }
-void RigidBody::detached() { engine().physics().removeBody(this); }
+void Collider::attached() {
+    engine().physics().addCollider(this);
+}
+void Collider::detached() {
+    engine().physics().removeCollider(this);
+}
+void RigidBody::attached() {
+    engine().physics().addBody(this);
+}
+void RigidBody::detached() {
+    engine().physics().removeBody(this);
+}
 
 void Physics::addCollider(Collider* c) {
     c->serial_ = nextSerial_++;
     colliders_.push_back(c);
 }
 
-void Physics::removeCollider(Collider* c) { std::erase(colliders_, c); }
-void Physics::removeBody(RigidBody* b) { std::erase(bodies_, b); }
+void Physics::removeCollider(Collider* c) {
+    std::erase(colliders_, c);
+}
+void Physics::removeBody(RigidBody* b) {
+    std::erase(bodies_, b);
+    invalidateAttachments();
+}
+
+Physics::Physics() {
+    // Working sizes for a busy track; the scratch lists only grow past them in unusual scenes.
+    colliders_.reserve(256);
+    bodies_.reserve(16);
+    moving_.reserve(16);
+    contacts_.reserve(256);
+    current_.reserve(256);
+    began_.reserve(64);
+}
 
 bool Physics::overlaps(const Collider& a, const Collider& b) {
     const SphereCollider* sa = asSphere(a);
@@ -167,7 +202,7 @@ bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask mask, Raycast
     RaycastHit result;
     for (Collider* c : colliders_) {
         if (!c->participates() || !inMask(*c, mask)) continue;
-        Vec3 normal;
+        Vec3 normal(0.0f);
         float t = -1.0f;
         if (const auto* s = asSphere(*c)) {
             t = raySphere(ray, sphereOf(*s), &normal);
@@ -218,8 +253,7 @@ void Physics::step(float dt, Engine& engine) {
         Transform& t = rb->transform();
         t.setPosition(t.position() + rb->velocity * dt);
         const float w = length(rb->angularVelocity);
-        if (w > 0.0f)
-            t.setRotation(glm::angleAxis(w * dt, rb->angularVelocity / w) * t.rotation());
+        if (w > 0.0f) t.setRotation(glm::angleAxis(w * dt, rb->angularVelocity / w) * t.rotation());
     }
 
     // Trigger pairs: at least one side moves with a body and at least one side is a trigger.

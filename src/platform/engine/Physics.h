@@ -18,35 +18,47 @@ class Engine;
 
 using LayerMask = std::uint32_t;
 constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-inline LayerMask layerBit(int layer) { return 1u << static_cast<unsigned>(layer & 31); }
+inline LayerMask layerBit(int layer) {
+    return 1u << static_cast<unsigned>(layer & 31);
+}
 
 class Collider : public Component {
-public:
+  public:
+    enum class Shape : std::uint8_t { Box, Sphere };
+
     bool isTrigger = false;
     bool enabled = true;
     Vec3 center{0, 0, 0};
 
-    // The body that moves this collider: on its own object or the nearest parent.
+    Shape shape() const { return shape_; }
+    // The body that moves this collider: on its own object or the nearest parent. Cached until
+    // bodies come or go or the tree changes.
     RigidBody* attachedRigidBody() const;
     bool participates() const;  // enabled and on an active object
     std::uint32_t serial() const { return serial_; }
 
-protected:
+  protected:
+    explicit Collider(Shape shape) : shape_(shape) {}
     void attached() override;
     void detached() override;
 
-private:
+  private:
     friend class Physics;
+    Shape shape_;
     std::uint32_t serial_ = 0;
+    mutable RigidBody* attachedBody_ = nullptr;
+    mutable std::uint64_t attachedVersion_ = 0;
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
+    BoxCollider() : Collider(Shape::Box) {}
     Vec3 size{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
+    SphereCollider() : Collider(Shape::Sphere) {}
     float radius = 0.5f;
 };
 
@@ -63,14 +75,14 @@ enum Constraint : std::uint8_t {
 };
 
 class RigidBody : public Component {
-public:
+  public:
     bool isKinematic = false;
     bool useGravity = true;
     Vec3 velocity{0, 0, 0};
     Vec3 angularVelocity{0, 0, 0};  // radians per second, world axes
     std::uint8_t constraints = kFreezeNone;
 
-protected:
+  protected:
     void attached() override;
     void detached() override;
 };
@@ -83,11 +95,13 @@ struct RaycastHit {
 };
 
 class Physics {
-public:
+  public:
+    Physics();
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
     // Nearest hit within maxDistance against colliders on the mask's layers (triggers included).
-    bool raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit* hit = nullptr) const;
+    bool raycast(const Ray& ray, float maxDistance, LayerMask mask,
+                 RaycastHit* hit = nullptr) const;
     // Does a sphere overlap any collider on the mask's layers?
     bool checkSphere(const Vec3& center, float radius, LayerMask mask) const;
     // The colliders a sphere overlaps, up to out.size(); returns how many were written.
@@ -99,24 +113,32 @@ public:
     // Frame step 4: move bodies, then report trigger pairs that began to overlap.
     void step(float deltaTime, Engine& engine);
 
+    // Bodies or the object tree changed: cached body attachments must be looked up again.
+    void invalidateAttachments() { ++structureVersion_; }
+    std::uint64_t structureVersion() const { return structureVersion_; }
+
     std::size_t colliderCount() const { return colliders_.size(); }
     std::size_t contactCount() const { return contacts_.size(); }
 
-private:
+  private:
     friend class Collider;
     friend class RigidBody;
     void addCollider(Collider* c);
     void removeCollider(Collider* c);
-    void addBody(RigidBody* b) { bodies_.push_back(b); }
+    void addBody(RigidBody* b) {
+        bodies_.push_back(b);
+        invalidateAttachments();
+    }
     void removeBody(RigidBody* b);
 
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
-    std::vector<Collider*> moving_;          // scratch: colliders attached to a body
-    std::vector<std::uint64_t> contacts_;    // pairs overlapping last step, sorted
-    std::vector<std::uint64_t> current_;     // scratch for this step
+    std::vector<Collider*> moving_;                       // scratch: colliders attached to a body
+    std::vector<std::uint64_t> contacts_;                 // pairs overlapping last step, sorted
+    std::vector<std::uint64_t> current_;                  // scratch for this step
     std::vector<std::pair<Collider*, Collider*>> began_;  // scratch
     std::uint32_t nextSerial_ = 1;
+    std::uint64_t structureVersion_ = 1;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 
 namespace engine {
@@ -70,6 +71,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPlacement) {
         setPosition(worldPos);
         setRotation(worldRot);
     }
+    owner_->engine().physics().invalidateAttachments();
     owner_->hierarchyChanged();
 }
 
