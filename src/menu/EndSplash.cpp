@@ -1,0 +1,11 @@
+#include "menu/EndSplash.h"
+
+#include "platform/engine/Engine.h"
+
+void EndSplash::onStart() {
+    invoke(&EndSplash::ChangeScene, 9.0f);
+}
+
+void EndSplash::ChangeScene() {
+    engine().scenes().loadScene(1);
+}

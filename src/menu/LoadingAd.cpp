@@ -1,0 +1,11 @@
+#include "menu/LoadingAd.h"
+
+#include "platform/engine/GameObject.h"
+
+void LoadingAd::onStart() {
+    invoke(&LoadingAd::End, 4.8f);
+}
+
+void LoadingAd::End() {
+    gameObject().setActive(false);
+}

@@ -1,0 +1,19 @@
+#include "menu/UIManager.h"
+
+#include "menu/NumberText.h"
+#include "platform/engine/Engine.h"
+
+void UIManager::onEnable() {
+    // Read afresh: a run may have raised the record since the last time.
+    if (bestScoreText)
+        bestScoreText->text = NumberText::integer(engine().store().getInt("bestScore", 0));
+}
+
+void UIManager::CloseMenu() {
+    if (menuAnim) menuAnim->setTrigger("Close");
+    if (gameUI) gameUI->setActive(true);
+}
+
+void UIManager::ShowHUD(bool value) {
+    if (HUDPanel) HUDPanel->setActive(value);
+}

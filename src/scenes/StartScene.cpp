@@ -1,0 +1,80 @@
+#include "scenes/StartScene.h"
+
+#include <string_view>
+
+#include "menu/EndSplash.h"
+#include "menu/LoadingScreen.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
+#include "services/_ads_manager.h"
+
+namespace scenes {
+namespace {
+
+using engine::Vec2;
+using engine::Vec4;
+
+engine::UiRect& uiObject(engine::Engine& e, std::string_view name, engine::GameObject* parent) {
+    return e.createObject(name, parent ? &parent->transform() : nullptr)
+        .addComponent<engine::UiRect>();
+}
+
+}  // namespace
+
+void buildStartScene(engine::Engine& e) {
+    // The coordinator comes with the first start scene and is kept from then on.
+    if (!_ads_manager::instance) {
+        engine::GameObject& ads = e.createObject("_ads_manager");
+        ads.addComponent<_ads_manager>();
+        e.keepAcrossLoads(ads);
+    }
+
+    engine::UiRect& canvas = uiObject(e, "Canvas", nullptr);
+    canvas.stretch();
+    engine::GameObject& canvasObj = canvas.gameObject();
+
+    // Splash, shown from the start.
+    engine::UiRect& splash = uiObject(e, "Splash", &canvasObj);
+    splash.stretch();
+    splash.gameObject().addComponent<engine::Image>().color = Vec4(0.08f, 0.06f, 0.16f, 1.0f);
+    splash.gameObject().addComponent<EndSplash>();
+    engine::UiRect& title = uiObject(e, "Title", &splash.gameObject());
+    title.anchorMin = title.anchorMax = Vec2(0.5f, 0.6f);
+    title.size = Vec2(480.0f, 120.0f);
+    auto& titleText = title.gameObject().addComponent<engine::Text>();
+    titleText.text = "Velmora";
+    titleText.fontSize = 72;
+
+    // Loading screen, hidden until the load of the game scene starts.
+    engine::UiRect& screen = uiObject(e, "LoadingScreen", &canvasObj);
+    screen.stretch();
+    screen.gameObject().addComponent<engine::Image>().color = Vec4(0.05f, 0.05f, 0.10f, 1.0f);
+    screen.gameObject().setActive(false);
+
+    engine::UiRect& bar = uiObject(e, "Bar", &screen.gameObject());
+    bar.anchorMin = bar.anchorMax = Vec2(0.5f, 0.2f);
+    bar.size = Vec2(400.0f, 24.0f);
+    bar.gameObject().addComponent<engine::Image>().color = Vec4(0.25f, 0.25f, 0.30f, 1.0f);
+
+    engine::UiRect& fill = uiObject(e, "BarFill", &bar.gameObject());
+    fill.stretch();
+    auto& fillImage = fill.gameObject().addComponent<engine::Image>();
+    fillImage.color = Vec4(0.98f, 0.78f, 0.20f, 1.0f);
+    fillImage.fillDirection = engine::FillDirection::LeftToRight;
+    fillImage.setFillAmount(0.0f);
+
+    engine::UiRect& percent = uiObject(e, "PercentLoadedText", &screen.gameObject());
+    percent.anchorMin = percent.anchorMax = Vec2(0.5f, 0.2f);
+    percent.anchoredPosition = Vec2(0.0f, 48.0f);
+    percent.size = Vec2(200.0f, 48.0f);
+    auto& percentText = percent.gameObject().addComponent<engine::Text>();
+    percentText.text = "0%";
+    percentText.fontSize = 36;
+
+    auto& loading = canvasObj.addComponent<LoadingScreen>();
+    loading.barFillRectTransform = engine::Ref<engine::Image>(fillImage);
+    loading.percentLoadedText = engine::Ref<engine::Text>(percentText);
+    loading.loadingScreenObject = engine::ObjectRef(screen.gameObject());
+}
+
+}  // namespace scenes
