@@ -7,6 +7,23 @@ void _ads_manager::Comp_ad() {
     engine().log().info("[ads] interstitial requested");
 }
 
+void _ads_manager::_show_admob_Banner_new(AdPosition position, AdSize /*size*/, bool /*_init*/) {
+    ++bannerRequests;
+    lastBannerPosition = position;
+}
+
+void _ads_manager::hideBanner(bool /*isFocus*/) {
+    ++bannerHides;
+}
+
+void _ads_manager::_show_rewarded_video_admob() {
+    ++rewardedVideoRequests;
+}
+
+void _ads_manager::reportScore() {
+    ++scoreReports;
+}
+
 void _ads_manager::onCreate() {
     if (!instance) instance = engine::Ref<_ads_manager>(this);
 }

@@ -3,11 +3,14 @@
 // is absent until one is created, so every caller tests it before each call and the game plays
 // without it.
 //
-// For now it only counts the interstitials asked for: the two ad networks, banners, rewarded
-// videos and the focus handling arrive with the ad work.
+// For now it only counts what the game asks of it: the two ad networks, banners, rewarded videos
+// and the focus handling arrive with the ad work.
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
+
+enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+enum class AdSize { Banner, SmartBanner, MediumRectangle, IABBanner, Leaderboard };
 
 class _ads_manager : public engine::Behaviour {
   public:
@@ -16,8 +19,20 @@ class _ads_manager : public engine::Behaviour {
     // Interstitials asked for since this coordinator was made.
     int interstitialRequests = 0;
 
+    // Banners shown, hidden, rewarded videos and score reports asked for.
+    int bannerRequests = 0;
+    int bannerHides = 0;
+    int rewardedVideoRequests = 0;
+    int scoreReports = 0;
+    AdPosition lastBannerPosition = AdPosition::Bottom;
+
     // Show an interstitial (the loading screen asks for one a second into the start scene).
     void Comp_ad();
+    void _show_admob_Banner_new(AdPosition position, AdSize size, bool _init);
+    void hideBanner(bool isFocus);
+    void _show_rewarded_video_admob();
+    // Report the record of the current mode to its leaderboard.
+    void reportScore();
 
     // The first coordinator registers; a later one leaves it in place.
     void onCreate() override;
