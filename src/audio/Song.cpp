@@ -1,8 +1,17 @@
 #include "audio/Song.h"
 
+#include <limits>
+
+#include "platform/engine/Store.h"
+
 std::int32_t Song::beatCount() const {
     const float L = length();
-    return static_cast<std::int32_t>((L / 60.0f) * static_cast<float>(BPM));
+    const float beats = (L / 60.0f) * static_cast<float>(BPM);
+    // A record may state any positive tempo: past the integer range the count saturates rather
+    // than converting out of range, and no tempo or clip gives no beats.
+    if (!(beats > 0.0f)) return 0;
+    if (!(beats < 2147483648.0f)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(beats);
 }
 
 float Song::TimeFromBeat(int beat) const {
@@ -24,4 +33,8 @@ bool Song::isPlayable(std::string* why) const {
         return fail("song \"" + name + "\" is shorter than one beat (" + std::to_string(length()) +
                     " s at " + std::to_string(BPM) + " BPM)");
     return true;
+}
+
+void Song::SaveData(engine::Store& store) const {
+    store.setInt(name + "Stars", stars);
 }

@@ -28,6 +28,7 @@ class GameManager : public Singleton<GameManager> {
     bool isCarPU = false;
     bool startTime = false;
     bool timeTrialMode = false;
+    bool isTutorialOn = true;
     float Timer = 10.0f;
     GameState gameState = GameState::Menu;
     engine::Ref<Player> player;

@@ -97,10 +97,19 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
         return engine::Ref<engine::AudioSource>(
             e.createObject(name, &soundObj.transform()).addComponent<engine::AudioSource>());
     };
+    sound.SFX = source("SFX");
     sound.track = source("Track");
+    sound.MMtrack = source("MainMenuTrack");
+    sound.starCollect = source("StarCollect");
+    sound.puCollect = source("PowerUpCollect");
     sound.jumpSound = source("JumpSound");
     sound.normaljump = source("NormalJump");
+    sound.fallSound = source("FallSound");
+    sound.jetpack = source("Jetpack");
     sound.jumpPerfect = source("JumpPerfect");
+    // The mixer outlives scenes and keeps its level across loads: expose it only once.
+    if (!e.mixer().getFloat("Music Volume", nullptr)) e.mixer().exposeParameter("Music Volume");
+    sound.mainMixer = &e.mixer();
 
     engine::GameObject& levelObj = e.createObject("LevelGenerator");
     engine::GameObject& stillPoolObj = e.createObject("PlatformPool", &levelObj.transform());

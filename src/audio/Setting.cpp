@@ -1,0 +1,27 @@
+#include "audio/Setting.h"
+
+#include "audio/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "run/GameManager.h"
+
+void Setting::onCreate() {
+    isOn = engine().store().getInt(settingName, 1) == 1;
+    show();
+}
+
+void Setting::ChangeSetting() {
+    isOn = !isOn;
+    show();
+    engine().store().setInt(settingName, isOn ? 1 : 0);
+    if (settingName == "Sound") {
+        if (SoundManager* sound = SoundManager::Instance()) sound->Sounds(isOn);
+    } else if (GameManager* gm = GameManager::Instance()) {
+        gm->isTutorialOn = isOn;
+    }
+}
+
+void Setting::show() {
+    // Exactly one picture shows, whatever the scene left active.
+    if (engine::GameObject* picture = on.get()) picture->setActive(isOn);
+    if (engine::GameObject* picture = off.get()) picture->setActive(!isOn);
+}

@@ -1,0 +1,148 @@
+#include "audio/SongLibrary.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/engine/AudioLoader.h"
+#include "platform/engine/Log.h"
+
+#ifndef VELMORA_ASSET_DIR
+#define VELMORA_ASSET_DIR "assets"
+#endif
+
+namespace {
+
+std::filesystem::path& assetDirSetting() {
+    static std::filesystem::path dir = VELMORA_ASSET_DIR;
+    return dir;
+}
+
+std::map<std::filesystem::path, std::vector<SongRef>>& loadedFolders() {
+    static std::map<std::filesystem::path, std::vector<SongRef>> folders;
+    return folders;
+}
+
+// A whole number from 0 to the largest 32-bit integer. The JSON parser keeps every non-negative
+// integer as unsigned, so 120.5, "120", -3 and 1e12 all fall outside.
+std::optional<std::int32_t> countValue(const nlohmann::json& value) {
+    if (!value.is_number_unsigned()) return std::nullopt;
+    const auto n = value.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(n);
+}
+
+SongRef skip(engine::Log& log, const std::filesystem::path& file, const std::string& why) {
+    log.error("[SongLibrary] Skipped the song record \"" + file.string() + "\": " + why);
+    return nullptr;
+}
+
+}  // namespace
+
+const std::filesystem::path& SongLibrary::assetDir() {
+    return assetDirSetting();
+}
+
+void SongLibrary::setAssetDir(std::filesystem::path dir) {
+    assetDirSetting() = std::move(dir);
+}
+
+const std::vector<SongRef>& SongLibrary::loadAll(std::string_view folder, engine::Log& log) {
+    const std::filesystem::path path = assetDir() / folder;
+    auto& folders = loadedFolders();
+    auto it = folders.find(path);
+    if (it == folders.end()) it = folders.emplace(path, readFolder(path, log)).first;
+    return it->second;
+}
+
+std::vector<SongRef> SongLibrary::readFolder(const std::filesystem::path& folder,
+                                             engine::Log& log) {
+    std::vector<SongRef> songs;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        log.error("[SongLibrary] The song folder \"" + folder.string() +
+                  "\" does not exist: there are no songs");
+        return songs;
+    }
+    std::vector<std::filesystem::path> records;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->path().extension() == ".json" && it->is_regular_file(typeError))
+            records.push_back(it->path());
+    }
+    if (ec)
+        log.error("[SongLibrary] The song folder \"" + folder.string() +
+                  "\" could not be read to the end: " + ec.message());
+    // Directory order depends on the filesystem; the menu's order must not.
+    std::sort(records.begin(), records.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    for (const std::filesystem::path& file : records)
+        if (SongRef song = readRecord(file, log)) songs.push_back(std::move(song));
+    if (songs.empty())
+        log.error("[SongLibrary] The song folder \"" + folder.string() +
+                  "\" holds no usable song record");
+    return songs;
+}
+
+SongRef SongLibrary::readRecord(const std::filesystem::path& file, engine::Log& log) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return skip(log, file, "it cannot be opened");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return skip(log, file, "it cannot be read");
+
+    nlohmann::json record;
+    try {
+        record = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        return skip(log, file, std::string("it is not valid JSON (") + e.what() + ")");
+    }
+    if (!record.is_object()) return skip(log, file, "it is not a JSON object");
+
+    auto song = std::make_shared<Song>();
+
+    song->name = file.stem().string();
+    if (const auto name = record.find("name"); name != record.end()) {
+        if (!name->is_string() || name->get_ref<const std::string&>().empty())
+            return skip(log, file, "\"name\" must be a non-empty text");
+        song->name = name->get<std::string>();
+    }
+
+    const auto bpm = record.find("BPM");
+    if (bpm == record.end()) return skip(log, file, "it has no \"BPM\"");
+    const std::optional<std::int32_t> tempo = countValue(*bpm);
+    if (!tempo || *tempo == 0)
+        return skip(log, file, "\"BPM\" is " + bpm->dump() + ", not a positive whole number");
+    song->BPM = *tempo;
+
+    if (const auto stars = record.find("stars"); stars != record.end()) {
+        if (const std::optional<std::int32_t> count = countValue(*stars)) {
+            song->stars = *count;
+        } else {
+            log.warning("[SongLibrary] The song record \"" + file.string() + "\" has \"stars\": " +
+                        stars->dump() + ", not a whole number of stars; using 1");
+        }
+    }
+
+    const auto audio = record.find("audio");
+    if (audio == record.end() || !audio->is_string() ||
+        audio->get_ref<const std::string&>().empty())
+        return skip(log, file, "it names no audio file (\"audio\")");
+    const std::filesystem::path audioPath(audio->get<std::string>());
+    if (audioPath.is_absolute())
+        return skip(log, file, "its audio file must be given relative to the record");
+    std::string error;
+    song->song = engine::loadAudioClip(file.parent_path() / audioPath, &error);
+    if (!song->song) return skip(log, file, error);
+
+    std::string why;
+    if (!song->isPlayable(&why)) return skip(log, file, why);
+    return song;
+}

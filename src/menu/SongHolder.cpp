@@ -1,0 +1,3 @@
+#include "menu/SongHolder.h"
+
+// The controller's operations arrive with the main menu.

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TrackFixture.h"
+#include "audio/Setting.h"
+#include "audio/SongLibrary.h"
+#include "audio/SongManager.h"
+#include "audio/SoundManager.h"
+#include "engine/AudioFiles.h"
+#include "menu/SongHolder.h"
+#include "platform/engine/Engine.h"
+#include "run/GameManager.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+float musicVolume(engine::Engine& e) {
+    float db = 12345.0f;
+    EXPECT_TRUE(e.mixer().getFloat("Music Volume", &db));
+    return db;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run's song
+
+struct BeatCase {
+    int bpm;
+    int beat;
+    float seconds;
+};
+
+class PlayFromBeat : public TrackFixture, public ::testing::WithParamInterface<BeatCase> {};
+
+TEST_P(PlayFromBeat, StartsTheRunsSongAtThatBeat) {
+    const BeatCase c = GetParam();
+    build(makeSong(180.0f, c.bpm));
+    ASSERT_NE(sound, nullptr);
+    sound->PlayMusicFromBeat(c.beat);
+    EXPECT_EQ(sound->track->clip, level->currentSong->song);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_NEAR(sound->track->time(), c.seconds, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beats, PlayFromBeat,
+                         ::testing::Values(BeatCase{120, 1, 0.0f}, BeatCase{120, 5, 2.0f},
+                                           BeatCase{100, 3, 1.2f}, BeatCase{128, 17, 7.5f}),
+                         [](const ::testing::TestParamInfo<BeatCase>& p) {
+                             return "Bpm" + std::to_string(p.param.bpm) + "Beat" +
+                                    std::to_string(p.param.beat);
+                         });
+
+class RunSong : public TrackFixture {};
+
+TEST_F(RunSong, StopTrackPausesAndTheNextPlayResumesAtTheGivenBeat) {
+    build(makeSong(180.0f, 120));
+    sound->PlayMusicFromBeat(1);
+    for (int i = 0; i < 90; ++i)
+        e.step(kFrame);
+    const float pausedAt = sound->track->time();
+    EXPECT_NEAR(pausedAt, 1.5f, 0.05f) << "the song plays on with the frames";
+
+    sound->StopTrack();
+    EXPECT_FALSE(sound->track->isPlaying());
+    for (int i = 0; i < 60; ++i)
+        e.step(kFrame);
+    EXPECT_FLOAT_EQ(sound->track->time(), pausedAt) << "paused where it was";
+
+    sound->PlayMusicFromBeat(9);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_NEAR(sound->track->time(), 4.0f, 1e-4f) << "beat 9, not where it was paused";
+}
+
+TEST_F(RunSong, PlayMusicStartsTheSongFromTheStartOfItsClip) {
+    build(makeSong(180.0f, 120));
+    sound->PlayMusicFromBeat(40);
+    sound->StopTrack();
+    sound->PlayMusic();
+    EXPECT_EQ(sound->track->clip, level->currentSong->song);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_FLOAT_EQ(sound->track->time(), 0.0f);
+}
+
+// A one-shot of an absent clip plays nothing, so with one of the two clips left out the shot
+// count shows exactly which calls played the other.
+TEST_F(RunSong, BitSoundCountsFourBlipBlopBlopBlopThenBlipAgain) {
+    build(makeSong(180.0f, 120));
+    const auto click = engine::AudioClip::lengthOnly("click", 0.05f);
+    struct Case {
+        bool blipPresent;
+        std::vector<std::uint32_t> shotsAfterEachCall;
+    };
+    for (const Case& c : {Case{true, {1, 1, 1, 1, 2, 2}}, Case{false, {0, 1, 2, 3, 3, 4}}}) {
+        sound->bitCount = 0;
+        sound->blip = c.blipPresent ? click : nullptr;
+        sound->blop = c.blipPresent ? nullptr : click;
+        const std::uint32_t before = sound->SFX->oneShotCount();
+        const std::vector<int> counts = {1, 2, 3, 0, 1, 2};
+        for (std::size_t i = 0; i < c.shotsAfterEachCall.size(); ++i) {
+            sound->BitSound();
+            EXPECT_EQ(sound->SFX->oneShotCount() - before, c.shotsAfterEachCall[i])
+                << "call " << i + 1 << (c.blipPresent ? " (blip only)" : " (blop only)");
+            EXPECT_EQ(sound->bitCount, counts[i]);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sound and tutorial switches
+
+// The game scene with the menu's two switches; both pictures of each start shown, so a switch
+// must hide one of them itself.
+void buildSceneWithSwitches(engine::Engine& e) {
+    scenes::TrackDemoSettings s;
+    s.song = makeSong(180.0f, 120);
+    scenes::buildTrackDemoScene(e, s);
+    for (const char* name : {"Sound", "Tutorial", "Vibration"}) {
+        engine::GameObject& obj = e.createObject(std::string(name) + "Switch");
+        auto& setting = obj.addComponent<Setting>();
+        setting.settingName = name;
+        setting.on = engine::ObjectRef(e.createObject("On", &obj.transform()));
+        setting.off = engine::ObjectRef(e.createObject("Off", &obj.transform()));
+    }
+}
+
+Setting& switchNamed(engine::Engine& e, const std::string& name) {
+    engine::GameObject* obj = e.find(name + "Switch");
+    EXPECT_NE(obj, nullptr) << name;
+    return *obj->getComponent<Setting>();
+}
+
+class Switches : public ::testing::Test {
+  protected:
+    engine::MemoryStore store;  // outlives the engines: the saved progress across launches
+
+    std::unique_ptr<engine::Engine> launch() {
+        engine::EngineOptions o;
+        o.echoLog = false;
+        auto e = std::make_unique<engine::Engine>(o);
+        e->setStore(&store);
+        e->scenes().registerScene(1, "Game", buildSceneWithSwitches);
+        e->scenes().loadNow(1);
+        e->step(kFrame);  // the start hooks
+        return e;
+    }
+
+    static void expectShows(engine::Engine& e, const std::string& name, bool on) {
+        Setting& s = switchNamed(e, name);
+        EXPECT_EQ(s.isOn, on) << name;
+        EXPECT_EQ(s.on->activeSelf(), on) << name;
+        EXPECT_EQ(s.off->activeSelf(), !on) << name;
+    }
+};
+
+TEST_F(Switches, OnAFreshStoreSoundShowsOnPlaysAndStoresNothing) {
+    auto e = launch();
+    expectShows(*e, "Sound", true);
+    expectShows(*e, "Tutorial", true);
+    EXPECT_FLOAT_EQ(musicVolume(*e), 0.0f);
+    EXPECT_TRUE(SoundManager::Instance()->MMtrack->isPlaying()) << "the menu music starts";
+    EXPECT_FALSE(store.hasKey("Sound")) << "absent until the switch is pressed";
+    EXPECT_FALSE(store.hasKey("Tutorial"));
+    EXPECT_EQ(e->log().count(engine::LogLevel::Error), 0u);
+}
+
+TEST_F(Switches, SoundOffMutesAtOnceStoresZeroAndStaysMutedOnTheNextStart) {
+    auto e = launch();
+    switchNamed(*e, "Sound").ChangeSetting();
+    EXPECT_FLOAT_EQ(musicVolume(*e), -80.0f) << "at once, not on the next frame";
+    EXPECT_EQ(store.getInt("Sound", -1), 0);
+    expectShows(*e, "Sound", false);
+
+    // The next load of the scene: a new switch and a new sound manager.
+    e->scenes().loadScene(1);
+    e->step(kFrame);
+    e->step(kFrame);
+    expectShows(*e, "Sound", false);
+    EXPECT_FLOAT_EQ(musicVolume(*e), -80.0f);
+    e.reset();
+
+    // The next launch: a fresh mixer at 0 dB, and the sound manager's start mutes it again.
+    auto next = launch();
+    expectShows(*next, "Sound", false);
+    EXPECT_FLOAT_EQ(musicVolume(*next), -80.0f);
+
+    switchNamed(*next, "Sound").ChangeSetting();
+    EXPECT_FLOAT_EQ(musicVolume(*next), 0.0f);
+    EXPECT_EQ(store.getInt("Sound", -1), 1);
+    expectShows(*next, "Sound", true);
+}
+
+TEST_F(Switches, StoredSettingsShowAtCreationWithoutBeingApplied) {
+    store.setInt("Tutorial", 0);
+    store.setInt("Vibration", 7);  // anything but 1 reads as off
+    auto e = launch();
+    expectShows(*e, "Tutorial", false);
+    expectShows(*e, "Vibration", false);
+    EXPECT_TRUE(GameManager::Instance()->isTutorialOn) << "the switch's creation applies nothing";
+    EXPECT_EQ(store.getInt("Vibration"), 7) << "nor writes anything";
+}
+
+TEST_F(Switches, EveryOtherSwitchStoresItsOwnKeyAndSetsTheTutorialFlag) {
+    auto e = launch();
+    GameManager* gm = GameManager::Instance();
+    for (const char* name : {"Tutorial", "Vibration"}) {
+        Setting& s = switchNamed(*e, name);
+        s.ChangeSetting();
+        EXPECT_FALSE(gm->isTutorialOn) << name;
+        EXPECT_EQ(store.getInt(name, -1), 0) << name;
+        expectShows(*e, name, false);
+        EXPECT_FLOAT_EQ(musicVolume(*e), 0.0f) << name << " leaves the music alone";
+        s.ChangeSetting();
+        EXPECT_TRUE(gm->isTutorialOn) << name;
+        EXPECT_EQ(store.getInt(name, -1), 1) << name;
+        expectShows(*e, name, true);
+    }
+    EXPECT_FALSE(store.hasKey("Sound"));
+}
+
+TEST(SoundsSetting, AMixerWithoutTheLevelIsReportedNotCrashedOn) {
+    engine::EngineOptions o;
+    o.echoLog = false;
+    engine::Engine e(o);
+    auto& sound = e.createObject("SoundManager").addComponent<SoundManager>();
+    sound.Sounds(false);
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "No mixer is set"));
+    sound.mainMixer = &e.mixer();
+    sound.Sounds(false);
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "exposes no \"Music Volume\""));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The menu's song
+
+class MenuSong : public ::testing::Test {
+  protected:
+    audiotest::ScratchDir dir;
+    std::filesystem::path assetsBefore = SongLibrary::assetDir();
+    engine::Engine e{quiet()};
+
+    static engine::EngineOptions quiet() {
+        engine::EngineOptions o;
+        o.echoLog = false;
+        return o;
+    }
+
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "Songs");
+        audiotest::Sine tone;
+        tone.rate = 8000;
+        tone.channels = 1;
+        tone.seconds = 4.0;
+        ASSERT_TRUE(audiotest::writeSine(dir / "Songs" / "tone.wav",
+                                         SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone));
+        audiotest::writeText(dir / "Songs" / "b.json", R"({"audio": "tone.wav", "BPM": 90})");
+        audiotest::writeText(dir / "Songs" / "a.json", R"({"audio": "tone.wav", "BPM": 120})");
+        SongLibrary::setAssetDir(dir.path());
+    }
+    void TearDown() override { SongLibrary::setAssetDir(assetsBefore); }
+};
+
+TEST_F(MenuSong, CreationLoadsTheSongsHandsTheMenuItsSongAndShowsTheFirstChildLater) {
+    SongManager* manager = nullptr;
+    engine::GameObject* menu = nullptr;
+    engine::GameObject* firstChild = nullptr;
+    auto menuSong = std::make_shared<Song>();
+    {
+        engine::Engine::Construction scope(e);
+        menu = &e.createObject("Menu");
+        menu->addComponent<SongHolder>();
+        firstChild = &e.createObject("Carousel", &menu->transform());
+        firstChild->setActive(false);
+        e.createObject("Panel", &menu->transform()).setActive(false);
+        menu->setActive(false);
+        manager = &e.createObject("SongManager").addComponent<SongManager>();
+        manager->songHolderObject = engine::ObjectRef(*menu);
+        manager->song = menuSong;
+    }
+    ASSERT_EQ(manager->songs.size(), 2u);
+    EXPECT_EQ(manager->songs[0]->name, "a");
+    EXPECT_EQ(manager->songs[1]->name, "b");
+    EXPECT_TRUE(menu->activeSelf());
+    EXPECT_EQ(menu->getComponent<SongHolder>()->song, menuSong);
+    EXPECT_FALSE(firstChild->activeSelf()) << "not yet: 0.15 s later";
+
+    e.step(0.1f);
+    EXPECT_FALSE(firstChild->activeSelf());
+    e.step(0.1f);
+    EXPECT_TRUE(firstChild->activeSelf());
+    EXPECT_FALSE(menu->transform().child(1)->gameObject().activeSelf()) << "only the first child";
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
+TEST_F(MenuSong, AMenuObjectWithoutAControllerOrChildIsReported) {
+    {
+        engine::Engine::Construction scope(e);
+        engine::GameObject& bare = e.createObject("Bare");
+        auto& manager = e.createObject("SongManager").addComponent<SongManager>();
+        manager.songHolderObject = engine::ObjectRef(bare);
+    }
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "has no SongHolder"));
+    e.step(0.2f);
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "no child to switch on"));
+}
+
+}  // namespace
