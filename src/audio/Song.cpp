@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "menu/StoredProgress.h"
 #include "platform/engine/Store.h"
 
 std::int32_t Song::beatCount() const {
@@ -36,5 +37,5 @@ bool Song::isPlayable(std::string* why) const {
 }
 
 void Song::SaveData(engine::Store& store) const {
-    store.setInt(name + "Stars", stars);
+    store.setInt(StoredProgress::songStarsKey(name), stars);
 }
