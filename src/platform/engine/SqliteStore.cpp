@@ -50,7 +50,12 @@ constexpr const char* kRemove = "DELETE FROM entries WHERE key = ?1";
 constexpr const char* kRemoveAll = "DELETE FROM entries";
 
 std::string quoted(const fs::path& p) {
-    return "\"" + p.string() + "\"";
+    std::string text;
+    text.reserve(p.native().size() + 2);
+    text += '"';
+    text += p.native();
+    text += '"';
+    return text;
 }
 
 std::string_view textOf(sqlite3_stmt* s, int column) {
