@@ -101,6 +101,7 @@ bool Behaviour::isInvokingImpl(Method method) const {
 Engine::Engine(EngineOptions options)
     : random_(options.seed), screen_(options.screen), scenes_(*this) {
     log_.setEcho(options.echoLog);
+    mixer_.setLog(&log_);
     objects_.reserve(256);
     behaviours_.reserve(256);
     startQueue_.reserve(64);
@@ -387,7 +388,8 @@ void Engine::step(float rawDeltaSeconds) {
     const std::size_t m = behaviours_.size();              // 7
     for (std::size_t i = 0; i < m && i < behaviours_.size(); ++i)
         if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
-    for (AudioSource* s : audioSources_) s->advance(clock_.unscaledDeltaTime);
+    mixer_.update();                                       // audio: the sources' changes,
+    mixer_.advance(clock_.unscaledDeltaTime);              // rendered headless (unscaled time)
     flushRemovals();                                       // 8
     compact();
     scenes_.endOfFrame();

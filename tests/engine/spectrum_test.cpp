@@ -1,0 +1,256 @@
+// The spectrum read-out of a source: where a tone lands, how it is scaled, what the windows do,
+// which output it reads, and what a silent source reads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "Recorder.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Spectrum.h"
+
+namespace enginetest {
+namespace {
+
+using engine::AudioClip;
+using engine::AudioClipRef;
+using engine::AudioSource;
+using engine::Engine;
+using engine::FftWindow;
+using engine::SpectrumAnalyser;
+
+// One second of a cosine on each channel (a frequency of 0 is a constant).
+AudioClipRef tones(std::vector<double> hz, float amplitude, int rate = 44100) {
+    const std::size_t channels = hz.size();
+    std::vector<float> s(static_cast<std::size_t>(rate) * channels);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i / channels) / rate;
+        s[i] =
+            amplitude * static_cast<float>(std::cos(2.0 * std::numbers::pi * hz[i % channels] * t));
+    }
+    return AudioClip::fromSamples("tone", rate, static_cast<int>(channels), std::move(s));
+}
+
+std::size_t peakOf(const std::vector<float>& bins) {
+    return static_cast<std::size_t>(std::max_element(bins.begin(), bins.end()) - bins.begin());
+}
+
+// Largest bin at least `distance` bins from `peak`, relative to the peak.
+float farthestLeakage(const std::vector<float>& bins, std::size_t peak, std::size_t distance) {
+    float most = 0.0f;
+    for (std::size_t k = 0; k < bins.size(); ++k)
+        if (k + distance <= peak || k >= peak + distance) most = std::max(most, bins[k]);
+    return most / bins[peak];
+}
+
+// Headless, as a run: the frames render the mixer in step with the clock.
+class Spectrum : public ::testing::Test {
+  protected:
+    Spectrum() : e(quietOptions()) {}
+
+    AudioSource& playing(AudioClipRef clip) {
+        AudioSource& s = e.createObject("Source").addComponent<AudioSource>();
+        s.clip = std::move(clip);
+        s.play();
+        return s;
+    }
+    // Enough frames for the longest window, and less than the one-second clips last.
+    void run(int frames = 25) {
+        for (int i = 0; i < frames; ++i)
+            e.step(1.0f / 60.0f);
+    }
+    std::vector<float> read(const AudioSource& s, std::size_t bins,
+                            FftWindow w = FftWindow::BlackmanHarris, int channel = 0) {
+        std::vector<float> out(bins, -1.0f);
+        EXPECT_TRUE(s.getSpectrumData(out, channel, w));
+        return out;
+    }
+
+    Engine e;
+};
+
+TEST_F(Spectrum, ATonePeaksInTheBinItsFrequencyMapsToAndBlackmanHarrisKeepsItThere) {
+    for (const double hz : {1000.0, 5000.0}) {
+        AudioSource& s = playing(tones({hz}, 0.5f));
+        run();
+        const std::size_t expected = SpectrumAnalyser::binOf(hz, 1024, 44100);
+        EXPECT_EQ(expected, static_cast<std::size_t>(std::lround(hz / (44100.0 / 2048.0))));
+
+        const std::vector<float> bh = read(s, 1024);
+        ASSERT_EQ(peakOf(bh), expected) << hz << " Hz";
+        EXPECT_LT(farthestLeakage(bh, expected, 5), 1e-4f)
+            << hz << " Hz: five bins away and beyond, Blackman-Harris leaks below -80 dB";
+
+        const std::vector<float> rect = read(s, 1024, FftWindow::Rectangular);
+        EXPECT_EQ(peakOf(rect), expected) << hz << " Hz";
+        EXPECT_GT(farthestLeakage(rect, expected, 5), 1e-2f)
+            << hz << " Hz: the same tone through no window spreads far";
+        e.destroy(s.gameObject());
+        e.step(0.0f);
+    }
+}
+
+TEST_F(Spectrum, AToneOnABinCentreReadsItsAmplitudeThere) {
+    struct Case {
+        std::size_t bins;
+        std::size_t k;
+    };
+    for (const Case c : {Case{64, 5}, Case{1024, 128}, Case{8192, 3000}, Case{1024, 0}}) {
+        const double hz = SpectrumAnalyser::binFrequency(c.k, c.bins, 44100);
+        AudioSource& s = playing(tones({hz}, 0.5f));
+        run();
+        for (const FftWindow w : {FftWindow::Rectangular, FftWindow::Hann, FftWindow::Blackman,
+                                  FftWindow::BlackmanHarris}) {
+            std::vector<float> out = read(s, c.bins, w);
+            EXPECT_NEAR(out[c.k], 0.5f, 2e-3f) << c.bins << " bins, bin " << c.k;
+            if (w == FftWindow::Rectangular) {
+                out[c.k] = 0.0f;
+                EXPECT_LT(*std::max_element(out.begin(), out.end()), 2e-3f)
+                    << c.bins << " bins: a whole number of periods leaks nowhere";
+            }
+        }
+        e.destroy(s.gameObject());
+        e.step(0.0f);
+    }
+}
+
+TEST_F(Spectrum, EachChannelReadsItsOwnSide) {
+    AudioSource& s = playing(tones({1000.0, 5000.0}, 0.5f));
+    run();
+    EXPECT_EQ(peakOf(read(s, 1024, FftWindow::BlackmanHarris, 0)), 46u);
+    EXPECT_EQ(peakOf(read(s, 1024, FftWindow::BlackmanHarris, 1)), 232u);
+}
+
+TEST_F(Spectrum, BinsSpanTheMixersRateWhateverTheClipsRate) {
+    struct Case {
+        int clipRate;
+        int mixerRate;
+    };
+    for (const Case c : {Case{22050, 44100}, Case{44100, 48000}}) {
+        Engine own(quietOptions());
+        own.mixer().setSampleRate(c.mixerRate);
+        AudioSource& s = own.createObject("Source").addComponent<AudioSource>();
+        s.clip = tones({1000.0}, 0.5f, c.clipRate);
+        s.play();
+        for (int i = 0; i < 25; ++i)
+            own.step(1.0f / 60.0f);
+        std::vector<float> out(1024);
+        ASSERT_TRUE(s.getSpectrumData(out, 0, FftWindow::BlackmanHarris));
+        EXPECT_EQ(peakOf(out), SpectrumAnalyser::binOf(1000.0, 1024, c.mixerRate))
+            << c.clipRate << " Hz clip, " << c.mixerRate << " Hz out";
+    }
+}
+
+TEST_F(Spectrum, ItReadsAfterTheSourcesVolumeAndBeforeTheGroupLevel) {
+    e.mixer().exposeParameter("Music Volume");
+    AudioSource& s = playing(tones({1000.0}, 0.5f));
+    s.outputGroup = *e.mixer().findGroup("Music Volume");
+    run();
+    const float full = read(s, 1024)[46];
+
+    e.mixer().setFloat("Music Volume", -80.0f);  // the player turned the sound off
+    run(5);
+    // (Later windows hold the tone at another phase, which moves a bin by far less than 1e-4.)
+    EXPECT_NEAR(read(s, 1024)[46], full, full * 1e-4f) << "the beat detector still hears it";
+
+    s.volume = 0.5f;
+    run(5);
+    EXPECT_NEAR(read(s, 1024)[46], full * 0.5f, full * 1e-4f);
+}
+
+TEST_F(Spectrum, ASilentStoppedOrPausedSourceReadsZeros) {
+    struct Case {
+        const char* name;
+        void (*make)(AudioSource&);
+        bool atOnce;  // zeros without waiting for the tone to leave the window
+    };
+    const Case cases[] = {
+        {"never played", [](AudioSource& s) { s.stop(); }, true},
+        {"stopped", [](AudioSource& s) { s.stop(); }, true},
+        {"paused", [](AudioSource& s) { s.pause(); }, true},
+        {"volume 0", [](AudioSource& s) { s.volume = 0.0f; }, false},
+        {"muted", [](AudioSource& s) { s.mute = true; }, false},
+        {"length only",
+         [](AudioSource& s) {
+             s.clip = AudioClip::lengthOnly("beat", 1.0f);
+             s.play();
+         },
+         false},
+    };
+    auto zeros = [](const std::vector<float>& v) {
+        return std::all_of(v.begin(), v.end(), [](float x) { return x == 0.0f; });
+    };
+    for (const Case& c : cases) {
+        AudioSource& s = e.createObject(c.name).addComponent<AudioSource>();
+        s.clip = tones({1000.0}, 0.5f);
+        if (std::string(c.name) != "never played") s.play();
+        run(3);
+        c.make(s);
+        if (c.atOnce) {
+            EXPECT_TRUE(zeros(read(s, 1024))) << c.name << ", at once";
+        }
+        run();  // long enough for the tone to leave the window
+        EXPECT_TRUE(zeros(read(s, 1024))) << c.name;
+        e.destroy(s.gameObject());
+        e.step(0.0f);
+    }
+
+    AudioSource& sfx = e.createObject("SFX").addComponent<AudioSource>();
+    sfx.playOneShot(tones({1000.0}, 0.5f));
+    run();
+    EXPECT_EQ(peakOf(read(sfx, 1024)), 46u) << "a source with only a one-shot sounding is heard";
+}
+
+TEST_F(Spectrum, ABinCountOrChannelThatIsNotOneReadsZerosAndSaysSo) {
+    AudioSource& s = playing(tones({1000.0}, 0.5f));
+    run();
+    struct Case {
+        std::size_t bins;
+        int channel;
+    };
+    for (const Case c :
+         {Case{100, 0}, Case{32, 0}, Case{16384, 0}, Case{0, 0}, Case{1024, 2}, Case{1024, -1}}) {
+        e.log().clear();
+        std::vector<float> out(c.bins, 1.0f);
+        EXPECT_FALSE(s.getSpectrumData(out, c.channel, FftWindow::BlackmanHarris))
+            << c.bins << " bins, channel " << c.channel;
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+        EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
+    }
+}
+
+TEST(SpectrumBins, CentreFrequenciesAndTheNearestBin) {
+    EXPECT_DOUBLE_EQ(SpectrumAnalyser::binFrequency(46, 1024, 44100), 990.52734375);
+    EXPECT_DOUBLE_EQ(SpectrumAnalyser::binFrequency(1, 1024, 44100), 44100.0 / 2048.0);
+    EXPECT_DOUBLE_EQ(SpectrumAnalyser::binFrequency(0, 64, 48000), 0.0);
+    struct Case {
+        double hz;
+        std::size_t bins;
+        int rate;
+        std::size_t bin;
+    };
+    for (const Case c :
+         {Case{1000.0, 1024, 44100, 46}, Case{5000.0, 1024, 44100, 232}, Case{0.0, 1024, 44100, 0},
+          Case{-5.0, 1024, 44100, 0}, Case{10.0, 1024, 44100, 0}, Case{11.0, 1024, 44100, 1},
+          Case{22050.0, 1024, 44100, 1023}, Case{1e6, 64, 44100, 63},
+          Case{1000.0, 1024, 48000, 43}}) {
+        EXPECT_EQ(SpectrumAnalyser::binOf(c.hz, c.bins, c.rate), c.bin) << c.hz << " Hz";
+    }
+    for (std::size_t k = 0; k < 8192; k += 97)
+        EXPECT_EQ(
+            SpectrumAnalyser::binOf(SpectrumAnalyser::binFrequency(k, 8192, 44100), 8192, 44100),
+            k);
+    for (const std::size_t n : {64u, 128u, 1024u, 8192u})
+        EXPECT_TRUE(SpectrumAnalyser::validBinCount(n));
+    for (const std::size_t n : {0u, 32u, 63u, 65u, 1000u, 16384u})
+        EXPECT_FALSE(SpectrumAnalyser::validBinCount(n));
+}
+
+}  // namespace
+}  // namespace enginetest
