@@ -429,7 +429,7 @@ void SqliteStore::readRow(std::string_view key, Use&& use) {
         use(textOf(get_, 0), get_);
     } else if (rc != SQLITE_DONE) {
         noteError();
-        reportFailure("read \"" + std::string(key) + "\"");
+        reportFailure(Failure::Read, "read \"" + std::string(key) + "\"");
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
@@ -558,7 +558,7 @@ void SqliteStore::write(std::string_view key, const ValueView& value) {
     // later one without an earlier one.
     if (writable() && pendingChanges() == 0) {
         if (put(key, value)) return;
-        reportFailure("store \"" + std::string(key) + "\"");
+        reportFailure(Failure::Change, "store \"" + std::string(key) + "\"");
     }
     if (const auto* i = std::get_if<std::int32_t>(&value))
         keepInMemory(key, Value(*i));
@@ -571,7 +571,7 @@ void SqliteStore::write(std::string_view key, const ValueView& value) {
 void SqliteStore::deleteKey(std::string_view key) {
     if (writable() && pendingChanges() == 0) {
         if (remove(key)) return;
-        reportFailure("delete \"" + std::string(key) + "\"");
+        reportFailure(Failure::Change, "delete \"" + std::string(key) + "\"");
     }
     keepInMemory(key, std::nullopt);
 }
@@ -579,7 +579,7 @@ void SqliteStore::deleteKey(std::string_view key) {
 void SqliteStore::deleteAll() {
     if (writable() && pendingChanges() == 0) {
         if (run(removeAll_)) return;
-        reportFailure("erase every entry");
+        reportFailure(Failure::Change, "erase every entry");
     }
     pending_.clear();
     pendingClear_ = true;
@@ -620,6 +620,7 @@ bool SqliteStore::storePending() {
     pending_.clear();
     pendingClear_ = false;
     failures_ = 0;
+    reported_ = {};
     if (log_)
         log_->info("[Store] The " + std::to_string(stored) +
                    " change(s) kept in memory are now stored in " + quoted(path_) + ".");
@@ -628,26 +629,32 @@ bool SqliteStore::storePending() {
 
 void SqliteStore::flush() {
     if (!writable()) return;
-    if (pendingChanges() != 0 && !storePending()) reportFailure("store the changes kept in memory");
+    if (pendingChanges() != 0 && !storePending())
+        reportFailure(Failure::Change, "store the changes kept in memory");
     // A full checkpoint syncs the WAL, copies it into the main file and syncs that: everything
     // committed so far then survives a power loss. Syncing at every write instead would stall a
     // frame on each star picked up; the game flushes after each run.
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr) !=
         SQLITE_OK) {
         noteError();
-        reportFailure("flush");
+        reportFailure(Failure::Flush, "flush");
     }
 }
 
-void SqliteStore::reportFailure(std::string_view what) {
+void SqliteStore::reportFailure(Failure kind, std::string_view what) {
     ++failures_;
     if (!log_) return;
-    if (failures_ == 1) {
+    bool& reported = reported_[static_cast<int>(kind)];
+    if (!reported) {
+        reported = true;
+        static constexpr const char* kConsequence[] = {
+            "The game goes on with the default value.",
+            "The game goes on; this change and the ones after it are kept in memory and will not "
+            "survive unless the store can be written again (tried at each flush).",
+            "Everything written so far is kept, but may not survive a power loss.",
+        };
         log_->error("[Store] Could not " + std::string(what) + " in " + quoted(path_) + ": " +
-                    error_ +
-                    ". The game goes on; this change and the ones after it are kept in memory "
-                    "and will not survive unless the store can be written again (tried at each "
-                    "flush).");
+                    error_ + ". " + kConsequence[static_cast<int>(kind)]);
         return;
     }
     // Later failures are counted, and only every tenfold count is written.

@@ -11,6 +11,7 @@
 // file, and the changes that could not be stored are kept in memory so the running game still
 // sees them; flush() tries to store them again.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -81,7 +82,8 @@ class SqliteStore final : public Store {
     void write(std::string_view key, const ValueView& value);
     void keepInMemory(std::string_view key, std::optional<Value> value);
     bool storePending();
-    void reportFailure(std::string_view what);
+    enum class Failure { Read, Change, Flush };
+    void reportFailure(Failure kind, std::string_view what);
 
     std::filesystem::path path_;
     Log* log_;
@@ -100,7 +102,10 @@ class SqliteStore final : public Store {
     // every entry the file holds was erased after it was last written.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
     bool pendingClear_ = false;
-    std::uint64_t failures_ = 0;  // since the changes in memory were last stored; throttles the log
+    // Since the changes in memory were last stored: the first failure of each kind is logged as
+    // an error, the later ones as a count at every tenfold.
+    std::uint64_t failures_ = 0;
+    std::array<bool, 3> reported_{};
 };
 
 }  // namespace engine
