@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/AutoplayBot.h"
-#include "audio/SoundManager.h"
 #include "platform/engine/Engine.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
@@ -13,7 +12,8 @@
 namespace app {
 namespace {
 
-// Starts the run on the first frame and brings the player back a second after a miss.
+// Starts the run on the first frame, as the first touch would, and takes the revive offered after
+// a miss a second later, as long as the run rules offer one.
 class DemoDirector : public engine::Behaviour {
   public:
     engine::Ref<Player> player;
@@ -22,7 +22,8 @@ class DemoDirector : public engine::Behaviour {
     void onStart() override {
         Player* p = player.get();
         LevelGenerator* level = LevelGenerator::Instance();
-        if (!p || !level) return;
+        GameManager* gm = GameManager::Instance();
+        if (!p || !level || !gm) return;
         p->landed.addListener([this](bool perfect) {
             ++result->landings;
             if (perfect) ++result->perfect;
@@ -32,21 +33,14 @@ class DemoDirector : public engine::Behaviour {
             invoke(&DemoDirector::resume, 1.0f);
         });
         level->StartWithSong();
-        begin();
+        gm->StartGame();
     }
 
     void resume() {
-        if (Player* p = player.get()) p->Revive();
-        begin();
-    }
-
-  private:
-    void begin() {
-        Player* p = player.get();
-        if (GameManager* gm = GameManager::Instance()) gm->gameState = GameState::Gameplay;
-        p->StartMoving();
-        if (SoundManager* sound = SoundManager::Instance())
-            sound->PlayMusicFromBeat(p->platformHitCount);
+        GameManager* gm = GameManager::Instance();
+        if (!gm || gm->gameOverPending()) return;
+        gm->ReviveSucceed();
+        gm->StartGame();
     }
 };
 

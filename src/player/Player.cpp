@@ -232,11 +232,7 @@ void Player::StopAtPlatform(engine::Transform& platform) {
 
 engine::Animator* Player::selectedCharacterAnimator() const {
     const GameManager* gm = GameManager::Instance();
-    if (!gm) return nullptr;
-    const int selected = engine().store().getInt("player", 0);
-    if (selected < 0 || static_cast<std::size_t>(selected) >= gm->PlayerMesh.size()) return nullptr;
-    engine::GameObject* mesh = gm->PlayerMesh[static_cast<std::size_t>(selected)].get();
-    return mesh ? mesh->getComponentInChildren<engine::Animator>(true) : nullptr;
+    return gm ? gm->characterAnimator() : nullptr;
 }
 
 engine::Animator* Player::jumpingPartAnimator() const {

@@ -10,6 +10,7 @@
 #include "player/Player.h"
 #include "run/GameManager.h"
 #include "scenes/Layers.h"
+#include "scenes/RunObjects.h"
 #include "scenes/TrackTemplates.h"
 #include "track/LevelGenerator.h"
 #include "track/Pool.h"
@@ -90,6 +91,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
         marker.setActive(false);
         gm.tutEffect.emplace_back(marker);
     }
+    buildRunObjects(e, gm, jumping, steerPlane);
 
     engine::GameObject& soundObj = e.createObject("SoundManager");
     auto& sound = soundObj.addComponent<SoundManager>();

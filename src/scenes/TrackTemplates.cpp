@@ -2,10 +2,14 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
+#include "run/PowerUps.h"
 #include "scenes/Layers.h"
+#include "track/HurdleScript.h"
 #include "track/MovingLoop.h"
 #include "track/Platform.h"
+#include "track/Star.h"
 
 namespace scenes {
 namespace {
@@ -44,35 +48,52 @@ engine::TemplateRef movingPlatformTemplate() {
     return t;
 }
 
+engine::TemplateRef burstTemplate(const char* name) {
+    return engine::makeTemplate(name, [](engine::GameObject& r) {
+        auto& burst = r.addComponent<engine::ParticleEffect>();
+        burst.duration = 1.0f;
+        burst.play();
+    });
+}
+
 engine::TemplateRef pickupTemplate(int entry) {
-    // A pickup floats above its platform's centre, where a hop comes down.
-    auto pickup = [](const char* name) {
-        return engine::makeTemplate(name, [](engine::GameObject& r) {
+    // A pickup floats above its platform's centre, where a hop comes down. What shows is a child,
+    // so a collected power-up can hide it and stay until its delayed end.
+    auto pickup = [](const char* name, int kind) {
+        return engine::makeTemplate(name, [kind](engine::GameObject& r) {
             r.setLayer(layers::Pickup);
             r.transform().setLocalPosition(engine::Vec3(0.0f, 1.0f, 0.0f));
             r.addComponent<engine::SphereCollider>().isTrigger = true;
+            engine::GameObject& look = r.engine().createObject("Look", &r.transform());
+            if (kind == 0) {
+                r.addComponent<Star>().collectedEffect = burstTemplate("StarCollected");
+                return;
+            }
+            auto& pu = r.addComponent<PowerUps>();
+            pu.collectedEffect = burstTemplate("PowerUpCollected");
+            pu.isFlyPU = kind == 1;
+            pu.isJumpP = kind == 2;
+            pu.isCarP = kind == 3;
+            pu.GO = engine::ObjectRef(look);
         });
     };
-    static const engine::TemplateRef templates[] = {pickup("Star"), pickup("JetpackPickup"),
-                                                    pickup("JumpPickup"), pickup("CarPickup")};
+    static const engine::TemplateRef templates[] = {pickup("Star", 0), pickup("JetpackPickup", 1),
+                                                    pickup("JumpPickup", 2),
+                                                    pickup("CarPickup", 3)};
     return templates[entry < 0 || entry > 3 ? 0 : entry];
 }
 
 engine::TemplateRef hurdleTemplate(int entry) {
-    static const engine::TemplateRef templates[] = {
-        engine::makeTemplate("HurdleRight",
-                             [](engine::GameObject& r) {
-                                 r.transform().setLocalEulerAngles(engine::Vec3(0.0f, 90.0f, 0.0f));
-                                 r.addComponent<engine::BoxCollider>().size =
-                                     engine::Vec3(0.4f, 3.0f, 4.0f);
-                             }),
-        engine::makeTemplate(
-            "HurdleLeft",
-            [](engine::GameObject& r) {
-                r.transform().setLocalEulerAngles(engine::Vec3(0.0f, -90.0f, 0.0f));
-                r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
-            }),
+    // A wall beside the track, turned across it; it keeps itself on the centre line.
+    auto hurdle = [](const char* name, float yaw) {
+        return engine::makeTemplate(name, [yaw](engine::GameObject& r) {
+            r.transform().setLocalEulerAngles(engine::Vec3(0.0f, yaw, 0.0f));
+            r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
+            r.addComponent<HurdleScript>();
+        });
     };
+    static const engine::TemplateRef templates[] = {hurdle("HurdleRight", 90.0f),
+                                                    hurdle("HurdleLeft", -90.0f)};
     return templates[entry == 1 ? 1 : 0];
 }
 

@@ -11,5 +11,7 @@ engine::TemplateRef movingPlatformTemplate();
 engine::TemplateRef pickupTemplate(int entry);
 // Entry 0 stands at x = +6, entry 1 at x = -6.
 engine::TemplateRef hurdleTemplate(int entry);
+// A short burst of particles (collected pickups, smashed platforms), made where it happens.
+engine::TemplateRef burstTemplate(const char* name);
 
 }  // namespace scenes

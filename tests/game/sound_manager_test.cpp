@@ -197,7 +197,9 @@ TEST_F(Switches, StoredSettingsShowAtCreationWithoutBeingApplied) {
     auto e = launch();
     expectShows(*e, "Tutorial", false);
     expectShows(*e, "Vibration", false);
-    EXPECT_TRUE(GameManager::Instance()->isTutorialOn) << "the switch's creation applies nothing";
+    // The run manager reads "Tutorial" itself when it is created; the switch's creation applies
+    // nothing on top of that.
+    EXPECT_FALSE(GameManager::Instance()->isTutorialOn);
     EXPECT_EQ(store.getInt("Vibration"), 7) << "nor writes anything";
 }
 

@@ -1,0 +1,28 @@
+#include "run/PowerUps.h"
+
+#include "audio/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "run/GameManager.h"
+
+void PowerUps::onTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (collectedEffect) {
+        engine::GameObject& effect =
+            engine().instantiate(*collectedEffect, transform().position(),
+                                 engine::fromEulerDegrees(engine::Vec3(-90.0f, 0.0f, 0.0f)));
+        engine().destroy(effect, 3.0f);
+    }
+    if (SoundManager* sound = SoundManager::Instance())
+        if (sound->puCollect) sound->puCollect->play();
+    gm->StartFlyPowerUp(isFlyPU, isJumpP, isCarP);
+    invoke(&PowerUps::EndPowerUp, gm->PowerUpTime);
+    if (engine::GameObject* visible = GO.get()) visible->setActive(false);
+    engine().log().info(std::string("StartedCar ") + (isCarP ? "True" : "False"));
+}
+
+void PowerUps::EndPowerUp() {
+    if (GameManager* gm = GameManager::Instance()) gm->EndFlyPowerUp();
+    engine().destroy(gameObject());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the run rules show and switch in the game scene: the HUD counters and icons, the revive
+// and game-over panel, the rate-us panel, the first-run tutorial, the maps, the power-up visuals,
+// and the ground that ends a run. Wires them into the scene's GameManager.
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+class GameManager;
+
+namespace scenes {
+
+// `jumping` is the player's jumping part (it carries the characters and the body); `ground` is
+// the plane under the track that the steering ray hits and a fall lands on.
+void buildRunObjects(engine::Engine& e, GameManager& gm, engine::GameObject& jumping,
+                     engine::GameObject& ground);
+
+}  // namespace scenes

@@ -1,0 +1,9 @@
+#pragma once
+// On the player's side: under the car power-up, every platform the car touches is knocked away.
+
+#include "platform/engine/Behaviour.h"
+
+class HitDetection : public engine::Behaviour {
+  public:
+    void onTriggerEnter(engine::Collider& other) override;
+};

@@ -1,0 +1,8 @@
+#include "track/HurdleScript.h"
+
+#include "platform/engine/Engine.h"
+
+void HurdleScript::update() {
+    const engine::Vec3 p = transform().position();
+    transform().setPosition(engine::Vec3(0.0f, p.y, p.z));
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Keeps a hurdle on the track's centre line.
+
+#include "platform/engine/Behaviour.h"
+
+class HurdleScript : public engine::Behaviour {
+  public:
+    void update() override;
+};

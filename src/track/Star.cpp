@@ -1,0 +1,22 @@
+#include "track/Star.h"
+
+#include "audio/SoundManager.h"
+#include "platform/engine/Engine.h"
+#include "run/GameManager.h"
+
+void Star::onTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    if (gameObject().pendingRemoval()) return;  // already collected this frame
+    if (collectedEffect) {
+        engine::GameObject& effect =
+            engine().instantiate(*collectedEffect, transform().position(),
+                                 engine::fromEulerDegrees(engine::Vec3(-90.0f, 0.0f, 0.0f)));
+        engine().destroy(effect, 3.0f);
+    }
+    if (SoundManager* sound = SoundManager::Instance())
+        if (sound->starCollect) sound->starCollect->play();
+    if (GameManager* gm = GameManager::Instance()) gm->star += 1;
+    engine::Store& store = engine().store();
+    store.setInt("Stars", store.getInt("Stars", 0) + 1);
+    engine().destroy(gameObject());
+}
