@@ -1,8 +1,12 @@
 #include "app/TrackDemo.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AutoplayBot.h"
+#include "audio/SongLibrary.h"
 #include "platform/engine/Engine.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
@@ -51,8 +55,21 @@ DemoResult runDemo(const DemoOptions& options) {
     engine::EngineOptions eo;
     eo.seed = options.seed;
     engine::Engine e(eo);
+    if (options.store) e.setStore(options.store);
+    SongRef song;
+    for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
+        if (s->name == options.song) song = s;
+    if (!song) {
+        e.log().warning("[demo] No song \"" + options.song + "\" in " +
+                        (SongLibrary::assetDir() / "Songs").string() +
+                        "; playing a silent 120 BPM beat");
+        song = scenes::demoSong();
+    }
+    result.song = song->name;
+    result.bpm = song->BPM;
     e.scenes().registerScene(1, "TrackDemo", [&](engine::Engine& en) {
         scenes::TrackDemoSettings settings;
+        settings.song = song;
         settings.gameMode = options.gameMode;
         scenes::buildTrackDemoScene(en, settings);
         Player* player = en.findFirst<Player>();
@@ -76,15 +93,20 @@ DemoResult runDemo(const DemoOptions& options) {
 }
 
 std::string toJson(const DemoOptions& o, const DemoResult& r) {
-    char buf[512];
-    std::snprintf(
-        buf, sizeof buf,
-        "{\"seed\":%llu,\"fps\":%d,\"mode\":%d,\"frames\":%lld,\"landings\":%d,\"perfect\":%d,"
-        "\"misses\":%d,\"platformsInList\":%d,\"z\":%.4f,\"errors\":%zu}",
-        static_cast<unsigned long long>(o.seed), o.fps, o.gameMode,
-        static_cast<long long>(r.frames), r.landings, r.perfect, r.misses, r.platformsInList,
-        static_cast<double>(r.z), r.errors);
-    return buf;
+    nlohmann::ordered_json line;
+    line["seed"] = o.seed;
+    line["fps"] = o.fps;
+    line["mode"] = o.gameMode;
+    line["song"] = r.song;
+    line["bpm"] = r.bpm;
+    line["frames"] = r.frames;
+    line["landings"] = r.landings;
+    line["perfect"] = r.perfect;
+    line["misses"] = r.misses;
+    line["platformsInList"] = r.platformsInList;
+    line["z"] = std::round(static_cast<double>(r.z) * 1e4) / 1e4;
+    line["errors"] = r.errors;
+    return line.dump();
 }
 
 }  // namespace app
