@@ -207,6 +207,23 @@ TEST_F(Spectrum, ASilentStoppedOrPausedSourceReadsZeros) {
     EXPECT_EQ(peakOf(read(sfx, 1024)), 46u) << "a source with only a one-shot sounding is heard";
 }
 
+TEST_F(Spectrum, AfterALongSilenceTheToneReadsAsBefore) {
+    AudioSource& s = playing(tones({1000.0}, 0.5f));
+    s.loop = true;
+    run();
+    const std::vector<float> before = read(s, 1024);
+    s.volume = 0.0f;
+    run(60);  // longer than the whole history
+    const std::vector<float> silent = read(s, 1024);
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float v) { return v == 0.0f; }));
+    s.volume = 1.0f;
+    run(5);
+    const std::vector<float> after = read(s, 1024);
+    ASSERT_EQ(peakOf(after), 46u);
+    for (std::size_t k = 0; k < after.size(); ++k)
+        ASSERT_NEAR(after[k], before[k], 1e-4f * before[46]) << "bin " << k;
+}
+
 TEST_F(Spectrum, ABinCountOrChannelThatIsNotOneReadsZerosAndSaysSo) {
     AudioSource& s = playing(tones({1000.0}, 0.5f));
     run();

@@ -37,7 +37,8 @@ inline void stereoOf(const float* frame, int channels, float& left, float& right
 // ----------------------------------------------------------------------------- SourceChannel
 
 SourceChannel::SourceChannel()
-    : history_(std::make_unique<std::atomic<float>[]>(2 * kHistoryFrames)) {}
+    : history_(std::make_unique<std::atomic<float>[]>(2 * kHistoryFrames)),
+      silentFrames_(kHistoryFrames) {}
 
 void SourceChannel::report(const Report& r, std::uint32_t appliedSeq) {
     const auto fixed = static_cast<std::uint64_t>(r.position * kPositionScale);
@@ -69,6 +70,25 @@ void SourceChannel::record(const float* stereo, std::size_t frames) {
         right[at].store(stereo[2 * i + 1], std::memory_order_release);
     }
     written_.store(w + frames, std::memory_order_release);
+    silentFrames_ = 0;
+}
+
+void SourceChannel::recordSilence(std::size_t frames) {
+    if (silentFrames_ < kHistoryFrames) {
+        const std::size_t before = silentFrames_;
+        std::array<float, 2 * 256> zeros{};
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t n = std::min(frames - done, zeros.size() / 2);
+            record(zeros.data(), n);
+            done += n;
+        }
+        silentFrames_ = before + frames;
+        return;
+    }
+    // Every sample in the ring is already zero: only the count moves on.
+    const std::uint64_t w = written_.load(std::memory_order_relaxed);
+    reserved_.store(w + frames, std::memory_order_relaxed);
+    written_.store(w + frames, std::memory_order_release);
 }
 
 void SourceChannel::recent(int channel, std::span<float> out) const {
@@ -96,6 +116,7 @@ void SourceChannel::clear() {
         history_[i].store(0.0f, std::memory_order_relaxed);
     reserved_.store(0, std::memory_order_relaxed);
     written_.store(0, std::memory_order_relaxed);
+    silentFrames_ = kHistoryFrames;  // all zeros, as silent as can be
 }
 
 // ----------------------------------------------------------------------------- AudioRenderer
@@ -239,13 +260,18 @@ void AudioRenderer::mixChunk(float* out, std::size_t frames) {
     float* mix = scratch_.data();
     for (Source& s : sources_) {
         if (!s.active) continue;
-        std::fill(mix, mix + 2 * frames, 0.0f);
-        renderVoice(s.main, s.loop, mix, frames);
+        bool sounding = false;  // some voice wrote samples into `mix`
+        renderVoice(s.main, s.loop, mix, frames, sounding);
         for (Voice& v : s.shots) {
-            renderVoice(v, false, mix, frames);
+            renderVoice(v, false, mix, frames, sounding);
             if (!v.playing) release(v.clip);
         }
         const float gain = s.mute ? 0.0f : s.volume;
+        // Sources with nothing to play (length-only clips, idle effects) cost next to nothing.
+        if (!sounding || gain == 0.0f) {
+            s.channel->recordSilence(frames);
+            continue;
+        }
         for (std::size_t i = 0; i < 2 * frames; ++i)
             mix[i] *= gain;
         // What the spectrum reads: after the source's volume, before any group's level.
@@ -256,7 +282,8 @@ void AudioRenderer::mixChunk(float* out, std::size_t frames) {
     }
 }
 
-void AudioRenderer::renderVoice(Voice& v, bool loop, float* mix, std::size_t frames) {
+void AudioRenderer::renderVoice(Voice& v, bool loop, float* mix, std::size_t frames,
+                                bool& cleared) {
     if (!v.playing || v.paused || !v.clip) return;
     const AudioClip& clip = *v.clip;
     const std::size_t length = clip.frameCount();
@@ -281,6 +308,10 @@ void AudioRenderer::renderVoice(Voice& v, bool loop, float* mix, std::size_t fra
         return;
     }
 
+    if (!cleared) {
+        std::fill(mix, mix + 2 * frames, 0.0f);
+        cleared = true;
+    }
     const float* samples = clip.samples.data();
     const int channels = clip.channels;
     for (std::size_t i = 0; i < frames; ++i) {

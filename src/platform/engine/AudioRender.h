@@ -45,8 +45,10 @@ class SourceChannel {
     std::uint32_t appliedSeq() const { return appliedSeq_.load(std::memory_order_acquire); }
     Report lastReport() const;
 
-    // Render side: append a block of the source's output (stereo, interleaved).
+    // Render side: append a block of the source's output (stereo, interleaved), or as many
+    // frames of silence. Once the whole history is silent, more silence writes nothing.
     void record(const float* stereo, std::size_t frames);
+    void recordSilence(std::size_t frames);
     // Game side: the last `out.size()` frames of a channel (0 left, 1 right), oldest first;
     // frames before the first recorded read as zeros. At most kHistoryFrames / 2.
     void recent(int channel, std::span<float> out) const;
@@ -61,6 +63,7 @@ class SourceChannel {
     std::atomic<std::uint64_t> reserved_{0};         // frames being written, up to
     std::atomic<std::uint64_t> written_{0};          // frames complete
     std::unique_ptr<std::atomic<float>[]> history_;  // kHistoryFrames per channel, left first
+    std::size_t silentFrames_ = 0;  // the render side's: silence recorded since the last sound
 };
 
 // A change for the render side to apply at the start of its next block.
@@ -123,8 +126,9 @@ class AudioRenderer {
 
     void apply(AudioCommand& c);
     void mixChunk(float* out, std::size_t frames);
-    // Adds the voice into `mix`; ends it (playing false, position 0) at the clip's end.
-    void renderVoice(Voice& v, bool loop, float* mix, std::size_t frames);
+    // Adds the voice into `mix`, clearing `mix` first unless `cleared` says it already was;
+    // ends the voice (playing false, position 0) at the clip's end.
+    void renderVoice(Voice& v, bool loop, float* mix, std::size_t frames, bool& cleared);
     void release(AudioClipRef& clip);
     void stopShots(Source& s);
 
