@@ -112,6 +112,11 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     // The mixer outlives scenes and keeps its level across loads: expose it only once.
     if (!e.mixer().getFloat("Music Volume", nullptr)) e.mixer().exposeParameter("Music Volume");
     sound.mainMixer = &e.mixer();
+    // The music follows the sound switch; the effects keep their own level.
+    if (auto music = e.mixer().findGroup("Music Volume")) {
+        sound.track->outputGroup = *music;
+        sound.MMtrack->outputGroup = *music;
+    }
 
     engine::GameObject& levelObj = e.createObject("LevelGenerator");
     engine::GameObject& stillPoolObj = e.createObject("PlatformPool", &levelObj.transform());
