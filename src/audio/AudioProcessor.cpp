@@ -1,0 +1,206 @@
+#include "audio/AudioProcessor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Spectrum.h"
+
+namespace {
+
+std::size_t at(std::int32_t i) {
+    return static_cast<std::size_t>(i);
+}
+
+}  // namespace
+
+float AudioProcessor::getBandWidth() const {
+    return (2.0f / static_cast<float>(bufferSize)) * (static_cast<float>(samplingRate) * 0.5f);
+}
+
+int AudioProcessor::freqToIndex(int freq) const {
+    const float bw = getBandWidth();
+    const auto f = static_cast<float>(freq);
+    if (bw / 2.0f > f) return 0;
+    if (static_cast<float>(samplingRate / 2) - bw / 2.0f < f) return bufferSize / 2;
+    const float fraction = f / static_cast<float>(samplingRate);
+    // Halves go to the even neighbour: the default rounding mode.
+    return static_cast<int>(std::nearbyint(fraction * static_cast<float>(bufferSize)));
+}
+
+void AudioProcessor::computeAverages(std::span<const float> data) {
+    const int n = samplingRate / 2;
+    for (int i = 0; i < 12; ++i) {
+        const int low =
+            i == 0 ? 0 : static_cast<int>(static_cast<float>(n) / std::ldexp(1.0f, 12 - i));
+        const int high = static_cast<int>(static_cast<float>(n) / std::ldexp(1.0f, 11 - i));
+        const int a = freqToIndex(low);
+        const int b = freqToIndex(high);
+        float total = 0.0f;
+        for (int k = a; k <= b; ++k)
+            total += data[at(k)];
+        averages[at(i)] = total / static_cast<float>(b - a + 1);
+    }
+}
+
+float AudioProcessor::constrain(float value, float inclusiveMinimum, float inlusiveMaximum) const {
+    if (value < inclusiveMinimum) return inclusiveMinimum;
+    if (value <= inlusiveMaximum) return value;
+    return inlusiveMaximum;
+}
+
+void AudioProcessor::tapTempo() {
+    const std::int64_t t = wallClockMilliseconds();
+    diff = t - lastT;
+    entries = entries + 1;
+    sum = sum + diff;
+    lastT = t;
+    nowT = t;
+    engine().log().info("average = " + std::to_string(static_cast<std::int32_t>(sum / entries)));
+}
+
+void AudioProcessor::changeCameraColor() {
+    engine::Random& random = engine().random();
+    const float r = random.value();
+    const float g = random.value();
+    const float b = random.value();
+    const engine::Vec4 colour(r, g, b, 1.0f);
+    // This object's camera is to clear with a solid colour; the engine's cameras always clear
+    // with their clearColor, so there is nothing to switch. Without a main camera there is
+    // nothing to colour.
+    if (engine::Camera* main = engine().mainCamera()) main->clearColor = colour;
+}
+
+void AudioProcessor::onStart() {
+    if (!engine::SpectrumAnalyser::validBinCount(
+            static_cast<std::size_t>(std::max(0, bufferSize)))) {
+        engine().log().error("[AudioProcessor] bufferSize " + std::to_string(bufferSize) +
+                             " is not a spectrum size (a power of two from 64 to 8192): \"" +
+                             gameObject().name() + "\" detects no beats");
+        return;
+    }
+    blipDelay.assign(at(blipDelayLen), 0);
+    onsets.assign(at(colmax), 0.0f);
+    scorefun.assign(at(colmax), 0.0f);
+    dobeat.assign(at(colmax), 0.0f);
+    spectrum.assign(at(bufferSize), 0.0f);
+    averages.assign(12, 0.0f);
+    acVals.assign(at(maxlag), 0.0f);
+    alph = gThresh * 100.0f;
+    arrays_ = true;
+    begin();
+}
+
+bool AudioProcessor::begin() {
+    audioSource = gameObject().getComponent<engine::AudioSource>();
+    engine::AudioSource* source = audioSource.get();
+    if (!source || !source->clip || source->clip->frequency <= 0) {
+        // The rate comes from the clip: wait for one rather than divide by nothing.
+        if (!waitingReported_)
+            engine().log().warning("[AudioProcessor] \"" + gameObject().name() +
+                                   "\" has no audio source holding a clip: the beat detector "
+                                   "waits for one");
+        waitingReported_ = true;
+        return false;
+    }
+    samplingRate = source->clip->frequency;
+    framePeriod = static_cast<float>(bufferSize) / static_cast<float>(samplingRate);
+    spec.assign(at(nBand), 100.0f);
+    auco.emplace(maxlag, decay, framePeriod, getBandWidth());
+    lastT = wallClockMilliseconds();
+    started_ = true;
+    return true;
+}
+
+void AudioProcessor::update() {
+    if (!arrays_) return;
+    if (!started_ && !begin()) return;
+    engine::AudioSource* source = audioSource.get();
+    if (!source || !source->isPlaying()) return;
+    source->getSpectrumData(spectrum, 0, engine::FftWindow::BlackmanHarris);
+    analyseSpectrum();
+}
+
+void AudioProcessor::analyseSpectrum() {
+    computeAverages(spectrum);
+    onSpectrum.invoke(std::span<float>(averages));
+
+    // Onset strength: how much the scaled log levels rose since the last frame.
+    float dfx = 0.0f;
+    for (int i = 0; i < nBand; ++i) {
+        const auto log10 = static_cast<float>(std::log10(static_cast<double>(averages[at(i)])));
+        const float level = std::max(-100.0f, 20.0f * log10 + 160.0f);
+        const float scaled = 0.025f * level;
+        dfx = dfx + (scaled - spec[at(i)]);
+        spec[at(i)] = scaled;
+    }
+    onsets[at(now)] = dfx;
+    auco->newVal(dfx);
+
+    // Beat period: the lag of the weighted autocorrelation's peak. A negative value gives no
+    // number and never wins; the smallest lag wins a tie.
+    float peak = 0.0f;
+    int period = 0;
+    for (int i = 0; i < maxlag; ++i) {
+        const float v = std::sqrt(auco->autoco(i));
+        if (v > peak) {
+            peak = v;
+            period = i;
+        }
+        acVals[at(maxlag - 1 - i)] = v;
+    }
+
+    alph = 100.0f * gThresh;
+
+    // Cumulative score: the best earlier score about one period back, less the penalty for
+    // straying from the period.
+    float best = -999999.0f;
+    for (int i = period / 2; i < std::min(colmax, 2 * period); ++i) {
+        const int k = (now + colmax - i) % colmax;
+        const float ratio = static_cast<float>(i) / static_cast<float>(period);
+        const double ln = std::log(static_cast<double>(ratio));
+        const auto square = static_cast<float>(ln * ln);
+        const float s = dfx + scorefun[at(k)] - alph * square;
+        if (s > best) best = s;
+    }
+    scorefun[at(now)] = best;
+
+    const float smallest = *std::min_element(scorefun.begin(), scorefun.end());
+    for (float& s : scorefun)
+        s -= smallest;
+
+    int leader = 0;
+    for (int i = 1; i < colmax; ++i)
+        if (scorefun[at(i)] > scorefun[at(leader)]) leader = i;
+
+    dobeat[at(now)] = 0.0f;
+    sinceLast = sinceLast + 1;
+    if (sinceLast > period / 4 && leader == now) {
+        onBeat.invoke();
+        blipDelay[0] = 1;
+        dobeat[at(now)] = 1.0f;
+        sinceLast = 0;
+    }
+
+    now = now + 1;
+    if (now >= colmax) now = 0;
+}
+
+std::int64_t AudioProcessor::wallClockMilliseconds() const {
+    // Local date-time ticks of 100 ns since 0001-01-01, in milliseconds.
+    constexpr std::int64_t kUnixEpochMilliseconds = 62'135'596'800'000;
+    const auto clockNow = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(clockNow);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto unixMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clockNow.time_since_epoch()).count();
+    return kUnixEpochMilliseconds + static_cast<std::int64_t>(local.tm_gmtoff) * 1000 +
+           static_cast<std::int64_t>(unixMilliseconds);
+}
