@@ -23,6 +23,7 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
+#include "platform/services/AppLifetime.h"
 #include "scenes/GameScenes.h"
 
 namespace {
@@ -91,7 +92,8 @@ int runGame(const Options& o) {
     e.scenes().loadNow(scenes::kStartSceneIndex);
     const int fps = o.demoOptions.fps;
     const long long frames = o.seconds * fps;
-    for (long long i = 0; i < frames; ++i)
+    // The menu's quit button asks to end the app; the run stops after that frame.
+    for (long long i = 0; i < frames && !services::appLifetime().quitRequested(); ++i)
         e.step(1.0f / static_cast<float>(fps));
     if (store) store->flush();
     nlohmann::ordered_json line;

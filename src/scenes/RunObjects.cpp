@@ -43,7 +43,7 @@ engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameO
 }  // namespace
 
 void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, GameObject& ground) {
-    gm.PowerUpTimeArray = {5.0f};
+    gm.PowerUpTimeArray = {5.0f, 6.0f, 7.0f, 8.0f, 10.0f};  // seconds, by character
     gm.destroyEffect = burstTemplate("DestroyEffect");
 
     // HUD: the counter of the mode, its record, the run's stars and the mode icons.

@@ -1,5 +1,8 @@
 #include "scenes/TrackDemoScene.h"
 
+#include <string>
+#include <vector>
+
 #include "audio/SoundManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/AudioSource.h"
@@ -10,6 +13,7 @@
 #include "player/Player.h"
 #include "run/GameManager.h"
 #include "scenes/Layers.h"
+#include "scenes/MenuObjects.h"
 #include "scenes/RunObjects.h"
 #include "scenes/TrackTemplates.h"
 #include "track/LevelGenerator.h"
@@ -42,10 +46,19 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     bodyCollider.radius = 0.45f;
     bodyCollider.isTrigger = true;
     jumping.addComponent<engine::Animator>().declareBool("levitate", true);
-    engine::GameObject& character = e.createObject("Character0", &jumping.transform());
-    auto& characterAnim = character.addComponent<engine::Animator>();
-    characterAnim.declareBool("start");
-    characterAnim.declareBool("fly");
+    // The characters of the carousel, by index; the run shows the selected one.
+    constexpr int kCharacters = 5;
+    const int selected = e.store().getInt("player", 0);
+    std::vector<engine::ObjectRef> characters;
+    for (int i = 0; i < kCharacters; ++i) {
+        engine::GameObject& character =
+            e.createObject("Character" + std::to_string(i), &jumping.transform());
+        auto& characterAnim = character.addComponent<engine::Animator>();
+        characterAnim.declareBool("start");
+        characterAnim.declareBool("fly");
+        character.setActive(i == selected || (i == 0 && (selected < 0 || selected >= kCharacters)));
+        characters.emplace_back(character);
+    }
     engine::GameObject& levitate = e.createObject("LevitateEffect", &playerObj.transform());
     auto effect = [&](const char* name) -> engine::ParticleEffect& {
         return e.createObject(name).addComponent<engine::ParticleEffect>();
@@ -84,7 +97,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     // Managers.
     engine::GameObject& gmObj = e.createObject("GameManager");
     auto& gm = gmObj.addComponent<GameManager>();
-    gm.PlayerMesh.emplace_back(character);
+    gm.PlayerMesh = characters;
     for (int i = 0; i < 7; ++i) {
         engine::GameObject& marker =
             e.createObject("TutorialMarker" + std::to_string(i), &gmObj.transform());
@@ -141,6 +154,8 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     } else {
         level.ImpossibleMode();
     }
+
+    buildMenuObjects(e, gm, level.currentSong);
 }
 
 }  // namespace scenes

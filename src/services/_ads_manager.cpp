@@ -24,6 +24,25 @@ void _ads_manager::reportScore() {
     ++scoreReports;
 }
 
+void _ads_manager::Signin() {
+    ++signInRequests;
+    engine().log().info("Signin Button Clicked");
+}
+
+void _ads_manager::ShowLeaderBoard() {
+    ++leaderboardRequests;
+}
+
+void _ads_manager::ShareAndroid() {
+    ++shareRequests;
+}
+
+void _ads_manager::ShowAdmobVideo() {
+    ++admobVideoRequests;
+    ++interstitialRequests;
+    engine().log().info("[ads] interstitial requested");
+}
+
 void _ads_manager::onCreate() {
     if (!instance) instance = engine::Ref<_ads_manager>(this);
 }

@@ -3,8 +3,8 @@
 // is absent until one is created, so every caller tests it before each call and the game plays
 // without it.
 //
-// For now it only counts what the game asks of it: the two ad networks, banners, rewarded videos
-// and the focus handling arrive with the ad work.
+// For now it only counts what the game asks of it: the two ad networks, banners, rewarded videos,
+// the focus handling, the game-services client and the share bridge arrive with the ad work.
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
@@ -24,6 +24,12 @@ class _ads_manager : public engine::Behaviour {
     int bannerHides = 0;
     int rewardedVideoRequests = 0;
     int scoreReports = 0;
+    // The menu's service buttons: sign-in toggles, leaderboard screens, shares, and the test
+    // button's interstitial.
+    int signInRequests = 0;
+    int leaderboardRequests = 0;
+    int shareRequests = 0;
+    int admobVideoRequests = 0;
     AdPosition lastBannerPosition = AdPosition::Bottom;
 
     // Show an interstitial (the loading screen asks for one a second into the start scene).
@@ -33,6 +39,14 @@ class _ads_manager : public engine::Behaviour {
     void _show_rewarded_video_admob();
     // Report the record of the current mode to its leaderboard.
     void reportScore();
+    // Sign in to the game services when signed out, sign out when signed in.
+    void Signin();
+    // The screen of all leaderboards.
+    void ShowLeaderBoard();
+    // The share sheet with the challenge message.
+    void ShareAndroid();
+    // An interstitial of the first network if one is loaded, else of the second if one is ready.
+    void ShowAdmobVideo();
 
     // The first coordinator registers; a later one leaves it in place.
     void onCreate() override;

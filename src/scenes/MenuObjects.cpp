@@ -1,0 +1,320 @@
+#include "scenes/MenuObjects.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "menu/SongHolder.h"
+#include "menu/UIManager.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
+#include "run/GameManager.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec4;
+
+namespace {
+
+GameObject& uiChild(engine::Engine& e, const std::string& name, GameObject& parent, Vec2 at,
+                    Vec2 size, bool active = true) {
+    GameObject& o = e.createObject(name, &parent.transform());
+    auto& rect = o.addComponent<engine::UiRect>();
+    rect.anchoredPosition = at;
+    rect.size = size;
+    o.setActive(active);
+    return o;
+}
+
+GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent, bool active) {
+    GameObject& o = e.createObject(name, &parent.transform());
+    o.addComponent<engine::UiRect>().stretch();
+    o.setActive(active);
+    return o;
+}
+
+engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameObject& parent,
+                               Vec2 at, const std::string& value, int fontSize = 36) {
+    GameObject& o = uiChild(e, name, parent, at, Vec2(440.0f, 56.0f));
+    auto& t = o.addComponent<engine::Text>();
+    t.text = value;
+    t.fontSize = fontSize;
+    return engine::Ref<engine::Text>(t);
+}
+
+// A button whose click runs `action`.
+GameObject& button(engine::Engine& e, const std::string& name, GameObject& parent, Vec2 at,
+                   Vec2 size, std::function<void()> action, bool active = true) {
+    GameObject& o = uiChild(e, name, parent, at, size, active);
+    o.addComponent<engine::Button>().clicked.bind(std::move(action));
+    return o;
+}
+
+// A click that runs one operation of the menu's controller.
+std::function<void()> call(const engine::Ref<SongHolder>& holder, void (SongHolder::*op)()) {
+    return [holder, op] {
+        if (SongHolder* h = holder.get()) (h->*op)();
+    };
+}
+
+std::function<void()> setActive(GameObject& target, bool on) {
+    return [ref = engine::ObjectRef(target), on] {
+        if (GameObject* o = ref.get()) o->setActive(on);
+    };
+}
+
+// A press on a locked button lands on its lock overlay, which lies over it.
+std::function<void()> unlessLocked(const engine::ObjectRef& lock, std::function<void()> action) {
+    return [lock, action = std::move(action)] {
+        if (GameObject* l = lock.get(); l && l->activeInHierarchy()) return;
+        action();
+    };
+}
+
+std::function<void()> both(std::function<void()> first, std::function<void()> second) {
+    return [first = std::move(first), second = std::move(second)] {
+        first();
+        second();
+    };
+}
+
+// A paged panel: its pages (page 0 shown), then its text line and its continue button.
+GameObject& pagedPanel(engine::Engine& e, const std::string& name, GameObject& parent, int pages,
+                       const std::string& firstText, engine::Ref<engine::Text>& textField,
+                       std::function<void()> onContinue) {
+    GameObject& p = panel(e, name, parent, false);
+    for (int i = 0; i < pages; ++i)
+        uiChild(e, name + "Page" + std::to_string(i), p, Vec2(0.0f, 120.0f), Vec2(440.0f, 360.0f),
+                i == 0);
+    textField = text(e, name + "Text", p, Vec2(0.0f, -160.0f), firstText, 30);
+    button(e, name + "Continue", p, Vec2(0.0f, -300.0f), Vec2(240.0f, 80.0f),
+           std::move(onContinue));
+    return p;
+}
+
+// What the menu's "Close" animation looks like here: the controller's panels go away when the
+// interface manager closes the menu. It reads the trigger's count and leaves the trigger set for
+// whatever else plays the animation.
+class MenuClosePresenter : public engine::Behaviour {
+  public:
+    void update() override {
+        UIManager* ui = UIManager::Instance();
+        engine::Animator* anim = ui ? ui->menuAnim.get() : nullptr;
+        if (!anim) return;
+        const std::uint32_t closes = anim->triggerCount("Close");
+        if (!seen_) {
+            seen_ = true;
+            closesSeen_ = closes;
+        }
+        if (closes != closesSeen_) gameObject().setActive(false);
+    }
+
+  private:
+    bool seen_ = false;
+    std::uint32_t closesSeen_ = 0;
+};
+
+}  // namespace
+
+SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& song) {
+    GameObject& menu = e.createObject("SongHolder");
+    menu.addComponent<engine::UiRect>().stretch();
+    auto& holder = menu.addComponent<SongHolder>();
+    menu.addComponent<MenuClosePresenter>();
+    const engine::Ref<SongHolder> h(holder);
+
+    holder.song = song;
+    holder.RateUsURL = gm.storePageUrl;
+    holder.MoreGamesURL = "https://velmora.example/games";
+    holder.activeStars = Vec4(1.0f, 0.84f, 0.0f, 1.0f);
+    holder.inactiveStars = Vec4(0.35f, 0.35f, 0.35f, 1.0f);
+
+    // The song, the balance and the three records.
+    holder.songName = text(e, "SongName", menu, Vec2(0.0f, 380.0f), song ? song->name : "", 40);
+    for (int i = 0; i < 3; ++i) {
+        GameObject& star =
+            uiChild(e, "SongStar" + std::to_string(i), menu,
+                    Vec2(-60.0f + 60.0f * static_cast<float>(i), 320.0f), Vec2(48.0f, 48.0f));
+        holder.stars[static_cast<std::size_t>(i)] =
+            engine::Ref<engine::Image>(star.addComponent<engine::Image>());
+    }
+    holder.totalstarUIText = text(e, "TotalStarText", menu, Vec2(180.0f, 440.0f), "0");
+    holder.DistanceHighT = text(e, "DistanceHighText", menu, Vec2(0.0f, 240.0f), "0");
+    holder.TimeTrialHighT = text(e, "TimeTrialHighText", menu, Vec2(0.0f, 190.0f), ".00");
+    holder.ImpossibleHighT = text(e, "ImpossibleHighText", menu, Vec2(0.0f, 140.0f), "0");
+    button(e, "PlaySongButton", menu, Vec2(0.0f, -380.0f), Vec2(260.0f, 100.0f),
+           call(h, &SongHolder::PlaySong));
+
+    // The character shop: one menu model per character of the run, shown by the carousel.
+    holder.totalPlayers = static_cast<int>(gm.PlayerMesh.size());
+    if (GameObject* models = gm.MainMenuPlayers.get())
+        for (int i = 0; i < holder.totalPlayers; ++i)
+            e.createObject("MenuCharacter" + std::to_string(i), &models->transform())
+                .setActive(false);
+    GameObject& shop = panel(e, "CharacterShop", menu, false);
+    button(e, "ShopButton", menu, Vec2(-180.0f, -260.0f), Vec2(140.0f, 80.0f),
+           both(setActive(shop, true), call(h, &SongHolder::ShowPlayers)));
+    button(e, "ShopBackButton", shop, Vec2(-200.0f, 420.0f), Vec2(100.0f, 80.0f),
+           both(call(h, &SongHolder::HidePlayers), setActive(shop, false)));
+    holder.leftArrow =
+        engine::ObjectRef(button(e, "LeftArrow", shop, Vec2(-220.0f, 0.0f), Vec2(80.0f, 120.0f),
+                                 call(h, &SongHolder::LeftSelect)));
+    holder.rightArrow =
+        engine::ObjectRef(button(e, "RightArrow", shop, Vec2(220.0f, 0.0f), Vec2(80.0f, 120.0f),
+                                 call(h, &SongHolder::RightSelect)));
+    GameObject& buy = button(e, "BuyButton", shop, Vec2(0.0f, -240.0f), Vec2(240.0f, 90.0f),
+                             call(h, &SongHolder::BuyCharacter), false);
+    holder.buyBtn = engine::ObjectRef(buy);
+    holder.RequiredStar = text(e, "RequiredStarText", buy, Vec2(0.0f, 0.0f), "0");
+    holder.SelectBtn =
+        engine::ObjectRef(button(e, "SelectButton", shop, Vec2(0.0f, -240.0f), Vec2(240.0f, 90.0f),
+                                 call(h, &SongHolder::SelectCharacter)));
+    holder.PowerUpTimeText = text(e, "PowerUpTimeText", shop, Vec2(0.0f, -140.0f), "");
+    GameObject& bar = uiChild(e, "PowerUpTimeBar", shop, Vec2(0.0f, -180.0f), Vec2(300.0f, 16.0f));
+    holder.TimeBar = engine::Ref<engine::Image>(bar.addComponent<engine::Image>());
+    GameObject& charTutorial = panel(e, "CharacterTutorial", shop, false);
+    holder.TutorialPanelChar = engine::ObjectRef(charTutorial);
+    text(e, "CharacterTutorialText", charTutorial, Vec2(0.0f, 0.0f),
+         "Step through the characters, buy one with stars, then select it.", 28);
+    button(e, "CharacterTutorialClose", charTutorial, Vec2(0.0f, -200.0f), Vec2(200.0f, 80.0f),
+           call(h, &SongHolder::CloseCharTutorial));
+    button(e, "ShopHelpButton", shop, Vec2(200.0f, 420.0f), Vec2(80.0f, 80.0f),
+           setActive(charTutorial, true));
+
+    // Modes: distance is always open; the sci-fi button passes the fourth mode, 3.
+    GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 20.0f), Vec2(520.0f, 100.0f));
+    struct ModeButton {
+        const char* name;
+        int mode;
+        const char* lock;
+        void (SongHolder::*unlock)();
+        engine::ObjectRef SongHolder::*overlay;
+    };
+    const ModeButton modeButtons[] = {
+        {"DistanceModeButton", 0, nullptr, nullptr, nullptr},
+        {"TimeTrialModeButton", 1, "TimeTrialLock", &SongHolder::UnlockTimeMode,
+         &SongHolder::UnlockMode0},
+        {"ImpossibleModeButton", 2, "ImpossibleLock", &SongHolder::UnlockImpossibleMode,
+         &SongHolder::UnlockMode1},
+        {"SciFiModeButton", 3, "SciFiLock", &SongHolder::UnlockScifiMode, &SongHolder::UnlockMode2},
+    };
+    float x = -195.0f;
+    for (const ModeButton& m : modeButtons) {
+        GameObject& b = uiChild(e, m.name, modes, Vec2(x, 0.0f), Vec2(120.0f, 90.0f));
+        engine::ObjectRef lock;
+        if (m.lock) {
+            lock = engine::ObjectRef(
+                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(120.0f, 90.0f), call(h, m.unlock)));
+            holder.*m.overlay = lock;
+        }
+        b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, mode = m.mode] {
+            if (SongHolder* s = h.get()) s->SelectMode(mode);
+        }));
+        x += 130.0f;
+    }
+
+    // Maps: the first is always open; the list scrolls sideways.
+    GameObject& maps = uiChild(e, "MapList", menu, Vec2(0.0f, -120.0f), Vec2(520.0f, 120.0f));
+    holder.scrollRect = engine::Ref<engine::ScrollBar>(maps.addComponent<engine::ScrollBar>());
+    struct MapButton {
+        const char* name;
+        int map;
+        const char* lock;
+        void (SongHolder::*unlock)();
+        engine::ObjectRef SongHolder::*overlay;
+    };
+    const MapButton mapButtons[] = {
+        {"Map0Button", 0, nullptr, nullptr, nullptr},
+        {"CityMapButton", 1, "CityMapLock", &SongHolder::UnlockCityMap, &SongHolder::UnlockMap0},
+        {"JungleMapButton", 2, "JungleMapLock", &SongHolder::UnlockJungleMap,
+         &SongHolder::UnlockMap1},
+    };
+    x = -170.0f;
+    for (const MapButton& m : mapButtons) {
+        GameObject& b = uiChild(e, m.name, maps, Vec2(x, 0.0f), Vec2(160.0f, 110.0f));
+        engine::ObjectRef lock;
+        if (m.lock) {
+            lock = engine::ObjectRef(
+                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(160.0f, 110.0f), call(h, m.unlock)));
+            holder.*m.overlay = lock;
+        }
+        b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, map = m.map] {
+            if (SongHolder* s = h.get()) s->MapSelection(map);
+        }));
+        x += 170.0f;
+    }
+
+    // The four paged tutorials, three pages each, opened from the menu.
+    holder.NewMenuTutTex = {"Drag sideways so that every hop lands on its platform.",
+                            "Stars you collect buy characters, modes and maps."};
+    holder.MenuTutTextArr = {"Every song sets the pace of its track.", "Thanks for playing!"};
+    holder.ModeTutTextArr = {"Time trial: every perfect landing adds a second.",
+                             "Impossible: moving platforms and a rising speed."};
+    holder.MapTutTextArr = {"The city: buy it once with 50 stars.",
+                            "The jungle: buy it once with 100 stars."};
+    holder.ScrollVal = {0.5f, 1.0f};
+    GameObject& menuTutorial =
+        pagedPanel(e, "MenuTutorial", menu, 3, "Welcome to Velmora: one hop on every beat.",
+                   holder.MenuTutText, call(h, &SongHolder::ContinueMenututorial));
+    holder.TutorialPanelMM = engine::ObjectRef(menuTutorial);
+    GameObject& about =
+        pagedPanel(e, "AboutUs", menu, 3, "Velmora is a rhythm runner made by a small team.",
+                   holder.AboutUsText, call(h, &SongHolder::ContinueAboutUstutorial));
+    holder.TutorialPanelAboutUs = engine::ObjectRef(about);
+    GameObject& modeTutorial =
+        pagedPanel(e, "ModeTutorial", menu, 3, "Distance: count the platforms you land on.",
+                   holder.ModeTutText, call(h, &SongHolder::ContinueModetutorial));
+    holder.TutorialPanelMode = engine::ObjectRef(modeTutorial);
+    GameObject& mapParent = panel(e, "MapTutorialHolder", menu, false);
+    holder.TutorialMapParent = engine::ObjectRef(mapParent);
+    GameObject& mapTutorial =
+        pagedPanel(e, "MapTutorial", mapParent, 3, "Pick the world you run through.",
+                   holder.MapTutText, call(h, &SongHolder::ContinueMaptutorial));
+    mapTutorial.setActive(true);  // shown and hidden with its holder
+    holder.TutorialPanelMap = engine::ObjectRef(mapTutorial);
+    button(e, "HelpButton", menu, Vec2(-220.0f, 440.0f), Vec2(80.0f, 80.0f),
+           setActive(menuTutorial, true));
+    button(e, "AboutButton", menu, Vec2(-130.0f, 440.0f), Vec2(80.0f, 80.0f),
+           setActive(about, true));
+    button(e, "ModeHelpButton", menu, Vec2(220.0f, 80.0f), Vec2(60.0f, 60.0f),
+           setActive(modeTutorial, true));
+    button(e, "MapHelpButton", menu, Vec2(220.0f, -60.0f), Vec2(60.0f, 60.0f),
+           setActive(mapParent, true));
+
+    // The promotion panel that follows the mode and map tutorials.
+    GameObject& promo = panel(e, "PromoAd", menu, false);
+    holder.PromoAd = engine::ObjectRef(promo);
+    button(e, "PromoLinkButton", promo, Vec2(0.0f, 0.0f), Vec2(400.0f, 300.0f), [h] {
+        if (SongHolder* s = h.get()) s->OpenPromotionalAd("https://velmora.example/promo");
+    });
+    button(e, "PromoCloseButton", promo, Vec2(200.0f, 200.0f), Vec2(60.0f, 60.0f),
+           call(h, &SongHolder::ClosePromoAd));
+
+    // The services and the way out.
+    GameObject& services =
+        uiChild(e, "ServiceButtons", menu, Vec2(0.0f, -260.0f), Vec2(520.0f, 80.0f));
+    const std::pair<const char*, void (SongHolder::*)()> serviceButtons[] = {
+        {"RateUsButton", &SongHolder::RateUs},
+        {"MoreGamesButton", &SongHolder::MoreGames},
+        {"ShareButton", &SongHolder::ShareGame},
+        {"WatchVideoButton", &SongHolder::WatchVideoStar},
+        {"LeaderboardButton", &SongHolder::ShowLeaderboarad},
+        {"SignInButton", &SongHolder::CallLeaderBoardSignin},
+        {"ExitButton", &SongHolder::Exit},
+        {"HideBannerTestButton", &SongHolder::HideBannerTest},
+        {"ShowBannerTestButton", &SongHolder::ShowBannerTest},
+    };
+    x = -80.0f;
+    for (const auto& [name, op] : serviceButtons) {
+        button(e, name, services, Vec2(x, 0.0f), Vec2(44.0f, 44.0f), call(h, op));
+        x += 48.0f;
+    }
+    return holder;
+}
+
+}  // namespace scenes

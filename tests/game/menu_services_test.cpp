@@ -1,0 +1,292 @@
+// The menu's paged tutorials with the promotion panel, and the buttons that lead out of the game
+// or to the services: rate, share, more games, the video for stars, the leaderboards, sign-in,
+// quit and the two test buttons.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "menu/SongHolder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// ------------------------------------------------------------------------------ paged tutorials
+
+struct PagedCase {
+    const char* name;
+    const char* openButton;
+    const char* continueButton;
+    engine::ObjectRef SongHolder::*panel;
+    engine::ObjectRef SongHolder::*closes;  // what the last press hides
+    engine::Ref<engine::Text> SongHolder::*text;
+    std::vector<std::string> SongHolder::*texts;
+    int SongHolder::*counter;
+    const char* key;
+    bool thenPromo;
+};
+
+void PrintTo(const PagedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PagedTutorial : public MenuFixture, public ::testing::WithParamInterface<PagedCase> {
+  protected:
+    engine::GameObject& page(int i) {
+        return (menu->*GetParam().panel)
+            ->transform()
+            .child(static_cast<std::size_t>(i))
+            ->gameObject();
+    }
+    std::vector<int> pagesShown() {
+        std::vector<int> out;
+        for (int i = 0; i < 3; ++i)
+            if (page(i).activeSelf()) out.push_back(i);
+        return out;
+    }
+};
+
+TEST_P(PagedTutorial, AFiveChildPanelTurnsTwoPagesAndClosesOnTheThirdPress) {
+    const PagedCase c = GetParam();
+    open();
+    ASSERT_EQ((menu->*c.panel)->transform().childCount(), 5u) << "three pages, text, button";
+    const std::vector<std::string>& texts = menu->*c.texts;
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string firstText = textOf(menu->*c.text);
+    EXPECT_FALSE(showing(menu->*c.panel));
+    click(c.openButton);
+    ASSERT_TRUE(showing(menu->*c.panel));
+    EXPECT_EQ(pagesShown(), std::vector<int>{0});
+
+    click(c.continueButton);
+    EXPECT_EQ(pagesShown(), std::vector<int>{1});
+    EXPECT_EQ(textOf(menu->*c.text), texts[0]);
+    click(c.continueButton);
+    EXPECT_EQ(pagesShown(), std::vector<int>{2});
+    EXPECT_EQ(textOf(menu->*c.text), texts[1]);
+    EXPECT_NE(texts[1], firstText);
+    EXPECT_FALSE(store.hasKey(c.key)) << "not before the end";
+    EXPECT_FALSE(showingSelf(menu->PromoAd));
+
+    click(c.continueButton);
+    EXPECT_FALSE(showingSelf(menu->*c.closes));
+    EXPECT_FALSE(showing(menu->*c.panel));
+    EXPECT_EQ(store.getInt(c.key), 1);
+    EXPECT_EQ(showingSelf(menu->PromoAd), c.thenPromo);
+    EXPECT_EQ(menu->*c.counter, 2);
+
+    // Opened again in the same scene it still shows its last page and closes on the next press.
+    if (c.thenPromo) click("PromoCloseButton");
+    click(c.openButton);
+    EXPECT_EQ(pagesShown(), std::vector<int>{2});
+    click(c.continueButton);
+    EXPECT_FALSE(showing(menu->*c.panel));
+    EXPECT_EQ(showingSelf(menu->PromoAd), c.thenPromo);
+
+    // A new scene starts the pages from zero.
+    gm->Menu();
+    reload();
+    EXPECT_EQ(menu->*c.counter, 0);
+    EXPECT_TRUE(names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PagedTutorial,
+    ::testing::Values(
+        PagedCase{"MainMenu", "HelpButton", "MenuTutorialContinue", &SongHolder::TutorialPanelMM,
+                  &SongHolder::TutorialPanelMM, &SongHolder::MenuTutText,
+                  &SongHolder::NewMenuTutTex, &SongHolder::Menutempx, "Menututorial", false},
+        PagedCase{"About", "AboutButton", "AboutUsContinue", &SongHolder::TutorialPanelAboutUs,
+                  &SongHolder::TutorialPanelAboutUs, &SongHolder::AboutUsText,
+                  &SongHolder::MenuTutTextArr, &SongHolder::Abouttempx, "Abouttutorial", false},
+        PagedCase{"Mode", "ModeHelpButton", "ModeTutorialContinue", &SongHolder::TutorialPanelMode,
+                  &SongHolder::TutorialPanelMode, &SongHolder::ModeTutText,
+                  &SongHolder::ModeTutTextArr, &SongHolder::Modetempx, "Modetutorial", true},
+        PagedCase{"Map", "MapHelpButton", "MapTutorialContinue", &SongHolder::TutorialPanelMap,
+                  &SongHolder::TutorialMapParent, &SongHolder::MapTutText,
+                  &SongHolder::MapTutTextArr, &SongHolder::Maptempx, "Maptutorial", true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+class Tutorials : public MenuFixture {};
+
+TEST_F(Tutorials, TheMapTutorialScrollsTheMapListBeforeEachPageChanges) {
+    open();
+    engine::ScrollBar& bar = *menu->scrollRect;
+    ASSERT_EQ(menu->ScrollVal, (std::vector<float>{0.5f, 1.0f}));
+    // At each move of the bar: its value, and which page showed at that moment.
+    std::vector<std::pair<float, int>> moves;
+    engine::GameObject& mapPanel = *menu->TutorialPanelMap;
+    bar.valueChanged.addListener([&](float v) {
+        int shown = -1;
+        for (int i = 0; i < 3; ++i)
+            if (mapPanel.transform().child(static_cast<std::size_t>(i))->gameObject().activeSelf())
+                shown = shown == -1 ? i : 99;
+        moves.emplace_back(v, shown);
+    });
+    click("MapHelpButton");
+    click("MapTutorialContinue");
+    click("MapTutorialContinue");
+    click("MapTutorialContinue");  // closes: the bar stays
+    EXPECT_EQ(moves, (std::vector<std::pair<float, int>>{{0.5f, -1}, {1.0f, -1}}))
+        << "the old page is already hidden and the new one not yet shown";
+    EXPECT_FLOAT_EQ(bar.value(), 1.0f);
+}
+
+TEST_F(Tutorials, APanelWithMorePagesThanTextsKeepsItsTextAndSaysSo) {
+    open();
+    menu->ModeTutTextArr = {"only one"};
+    click("ModeHelpButton");
+    click("ModeTutorialContinue");
+    click("ModeTutorialContinue");
+    EXPECT_EQ(textOf(menu->ModeTutText), "only one");
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Warning,
+                                 "[SongHolder] \"ModeTutorial\" has no text for page 2"));
+    click("ModeTutorialContinue");
+    EXPECT_EQ(store.getInt("Modetutorial"), 1);
+}
+
+TEST_F(Tutorials, TheCharacterTutorialAndThePromotionPanelClose) {
+    open();
+    click("ShopButton");
+    click("ShopHelpButton");
+    ASSERT_TRUE(showing(menu->TutorialPanelChar));
+    click("CharacterTutorialClose");
+    EXPECT_FALSE(showingSelf(menu->TutorialPanelChar));
+
+    menu->PromoAd->setActive(true);
+    click("PromoLinkButton");
+    EXPECT_EQ(urls.opened, Strings{"https://velmora.example/promo"});
+    click("PromoCloseButton");
+    EXPECT_FALSE(showingSelf(menu->PromoAd));
+}
+
+// ------------------------------------------------------------------------------ rate and share
+
+class Rewards : public MenuFixture {};
+
+TEST_F(Rewards, RatingPaysOnceAndOpensTheStorePageEveryTime) {
+    store.setInt("Stars", 5);
+    open();
+    click("RateUsButton");
+    EXPECT_EQ(store.getInt("Stars"), 15);
+    EXPECT_EQ(textOf(menu->totalstarUIText), "15");
+    EXPECT_EQ(store.getInt("fRate"), 1);
+    click("RateUsButton");
+    EXPECT_EQ(store.getInt("Stars"), 15);
+    EXPECT_EQ(urls.opened, (Strings{menu->RateUsURL, menu->RateUsURL}));
+    EXPECT_EQ(menu->RateUsURL, gm->storePageUrl) << "the game's one store page";
+
+    // The flag outlives the scene.
+    gm->Menu();
+    reload();
+    click("RateUsButton");
+    EXPECT_EQ(store.getInt("Stars"), 15);
+    EXPECT_EQ(urls.opened.size(), 3u);
+}
+
+TEST_F(Rewards, SharingPaysOnceAndSharesEveryTime) {
+    _ads_manager& ads = withAds();
+    open();
+    click("ShareButton");
+    EXPECT_EQ(store.getInt("Stars"), 10);
+    EXPECT_EQ(textOf(menu->totalstarUIText), "10");
+    EXPECT_EQ(store.getInt("fShare"), 1);
+    EXPECT_EQ(ads.shareRequests, 1);
+    click("ShareButton");
+    EXPECT_EQ(store.getInt("Stars"), 10);
+    EXPECT_EQ(ads.shareRequests, 2);
+    EXPECT_EQ(store.getInt("fRate"), 0) << "the two rewards are separate";
+}
+
+TEST_F(Rewards, WithoutTheCoordinatorTheShareRewardIsStillPaid) {
+    open();
+    click("ShareButton");
+    click("ShareButton");
+    EXPECT_EQ(store.getInt("Stars"), 10);
+    EXPECT_EQ(store.getInt("fShare"), 1);
+}
+
+TEST_F(Rewards, AFlagOtherThanOneStillPays) {
+    store.setInt("fRate", 2);
+    open();
+    click("RateUsButton");
+    EXPECT_EQ(store.getInt("Stars"), 10);
+    EXPECT_EQ(store.getInt("fRate"), 1);
+}
+
+// ------------------------------------------------------------------------------ the services
+
+class Services : public MenuFixture {};
+
+TEST_F(Services, EachButtonAsksTheCoordinatorForItsOneThing) {
+    _ads_manager& ads = withAds();
+    open();
+    const int interstitialsBefore = ads.interstitialRequests;
+
+    click("WatchVideoButton");
+    EXPECT_EQ(GameManager::watchVid, 1) << "the video pays stars, not a revive";
+    EXPECT_EQ(ads.rewardedVideoRequests, 1);
+
+    click("LeaderboardButton");
+    EXPECT_EQ(ads.leaderboardRequests, 1);
+    click("SignInButton");
+    click("SignInButton");
+    EXPECT_EQ(ads.signInRequests, 2) << "every press toggles";
+    EXPECT_TRUE(e.log().contains("Signin Button Clicked"));
+
+    click("HideBannerTestButton");
+    EXPECT_EQ(ads.interstitialRequests, interstitialsBefore + 1);
+    EXPECT_EQ(ads.admobVideoRequests, 0);
+    click("ShowBannerTestButton");
+    EXPECT_EQ(ads.admobVideoRequests, 1);
+    EXPECT_EQ(ads.interstitialRequests, interstitialsBefore + 2);
+
+    EXPECT_EQ(ads.shareRequests, 0);
+    EXPECT_EQ(ads.bannerHides, 0);
+    EXPECT_EQ(life.quitRequests, 0);
+    EXPECT_TRUE(urls.opened.empty());
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(Services, WithoutTheCoordinatorTheyDoNothing) {
+    open();
+    for (const char* b : {"WatchVideoButton", "LeaderboardButton", "SignInButton",
+                          "HideBannerTestButton", "ShowBannerTestButton"})
+        click(b);
+    EXPECT_EQ(GameManager::watchVid, 0);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(Services, QuitAsksTheAppToEndAndMoreGamesOpensItsPage) {
+    open();
+    click("ExitButton");
+    EXPECT_EQ(life.quitRequests, 1);
+    EXPECT_TRUE(services::appLifetime().quitRequested());
+    click("MoreGamesButton");
+    EXPECT_EQ(urls.opened, Strings{menu->MoreGamesURL});
+    EXPECT_NE(menu->MoreGamesURL, menu->RateUsURL);
+}
+
+TEST_F(Services, OnlyWebAddressesAreOpened) {
+    open();
+    menu->OpenPromotionalAd("file:///home/player/.ssh/id_rsa");
+    menu->MoreGamesURL = "javascript:alert(1)";
+    click("MoreGamesButton");
+    EXPECT_TRUE(urls.opened.empty());
+    EXPECT_EQ(urls.refused.size(), 2u);
+    EXPECT_TRUE(
+        e.log().contains(engine::LogLevel::Warning,
+                         "[SongHolder] The promotion link is not a web address: not opened"));
+    EXPECT_TRUE(
+        e.log().contains(engine::LogLevel::Warning,
+                         "[SongHolder] The more-games page is not a web address: not opened"));
+}
+
+}  // namespace
