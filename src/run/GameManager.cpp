@@ -115,6 +115,10 @@ void GameManager::update() {
         if (Player* p = player.get()) p->StopMoving();
         PlayerFailed();
         Timer = 10.0f;
+        // The clock stops with the run, as it does at a fall: left running it would count the
+        // time on the revive offer as time survived and hand a revived player a part-spent
+        // countdown.
+        startTime = false;
     }
 }
 
@@ -229,7 +233,7 @@ void GameManager::ActivateMap(int selectMap) {
     services::Analytics& events = services::analytics();
     events.CustomEvent("map_selected", {{"_index", selectMap}});
     events.CustomEvent("mode_selected", {{"_index", gameMode}});
-    events.CustomEvent("character_selected", {{"_index", store.getInt("player", 0)}});
+    events.CustomEvent("character_selected", {{"_index", character}});
 }
 
 // ------------------------------------------------------------------------------ failure and revive
@@ -237,8 +241,9 @@ void GameManager::ActivateMap(int selectMap) {
 void GameManager::PlayerFailed() {
     engine::GameObject* panel = revivePanel.get();
     if (panel && panel->activeSelf()) return;
-    // With no revive left the result waits a second; a second report in that second (the ground
-    // contact that follows a fall) is the same failure, not a new one.
+    // Once the run is over, a later report is the same failure, not a new one: the ground contact
+    // that follows a fall comes within the second before the result shows, or after a decline
+    // while the rate-us prompt has hidden the revive panel.
     if (gameOverPending_) return;
 
     gameState = GameState::Lost;
@@ -360,6 +365,7 @@ void GameManager::ReviveSucceed() {
 }
 
 void GameManager::NoThanks() {
+    gameOverPending_ = true;
     ShowAD = false;
     ++failCount;
     engine().log().info("FAIL COUNT + " + std::to_string(failCount));
@@ -385,6 +391,8 @@ void GameManager::RateUS() {
     engine().store().setInt("rate", 1);
     show(RateUSPanel, false);
     show(revivePanel, true);
+    // The prompt hid the result; bring it back as the decline does, whatever the animator does.
+    if (engine::GameObject* c = childOf(revivePanel, 3)) c->setActive(true);
     if (reviveAnim) ShowGameOverPanel();
     services::urlOpener().open(storePageUrl);
 }

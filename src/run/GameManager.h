@@ -134,7 +134,8 @@ class GameManager : public Singleton<GameManager> {
     int selectedCharacter() const;
     int storedMap() const;
     engine::Animator* characterAnimator() const;
-    // A game over is on its way (the second before the result shows).
+    // The run is over: no revive was left (the result shows a second later) or the offer was
+    // declined. Later failure reports (the ground contact after the fall) are the same failure.
     bool gameOverPending() const { return gameOverPending_; }
 
   private:

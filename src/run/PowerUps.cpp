@@ -6,8 +6,11 @@
 
 void PowerUps::onTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
+    // A collected pickup stays, hidden, until its end: its platform can come round again.
+    if (collected_) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
+    collected_ = true;
     if (collectedEffect) {
         engine::GameObject& effect =
             engine().instantiate(*collectedEffect, transform().position(),

@@ -15,4 +15,7 @@ class PowerUps : public engine::Behaviour {
 
     void onTriggerEnter(engine::Collider& other) override;
     void EndPowerUp();
+
+  private:
+    bool collected_ = false;
 };

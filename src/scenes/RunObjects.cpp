@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Animator.h"
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
@@ -40,9 +41,33 @@ engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameO
     return engine::Ref<engine::Text>(t);
 }
 
+// A button that calls one operation of the scene's GameManager.
+void bindTo(GameObject& buttonObject, const engine::Ref<GameManager>& gm,
+            void (GameManager::*operation)()) {
+    buttonObject.getComponent<engine::Button>()->clicked.bind([gm, operation] {
+        if (GameManager* g = gm.get()) (g->*operation)();
+    });
+}
+
+// What the revive panel's "No" trigger looks like: the result takes the offer's place.
+class RevivePanelPresenter : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Animator> anim;
+    engine::ObjectRef offer;
+    engine::ObjectRef result;
+
+    void update() override {
+        engine::Animator* a = anim.get();
+        if (!a || !a->enabled || !a->consumeTrigger("No")) return;
+        if (GameObject* o = offer.get()) o->setActive(false);
+        if (GameObject* r = result.get()) r->setActive(true);
+    }
+};
+
 }  // namespace
 
 void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, GameObject& ground) {
+    const engine::Ref<GameManager> manager(gm);
     gm.PowerUpTimeArray = {5.0f, 6.0f, 7.0f, 8.0f, 10.0f};  // seconds, by character
     gm.destroyEffect = burstTemplate("DestroyEffect");
 
@@ -80,14 +105,19 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.revivePanel = engine::ObjectRef(panel);
     gm.reviveAnim = engine::Ref<engine::Animator>(reviveAnim);
     GameObject& offer = uiChild(e, "ReviveOffer", panel, Vec2(0.0f, 0.0f), Vec2(480.0f, 400.0f));
-    uiChild(e, "VideoReviveButton", offer, Vec2(0.0f, 60.0f), Vec2(360.0f, 90.0f))
-        .addComponent<engine::Button>();
+    GameObject& videoRevive =
+        uiChild(e, "VideoReviveButton", offer, Vec2(0.0f, 60.0f), Vec2(360.0f, 90.0f));
+    videoRevive.addComponent<engine::Button>();
+    bindTo(videoRevive, manager, &GameManager::Revive);
     GameObject& reviveStar =
         uiChild(e, "ReviveStarButton", offer, Vec2(0.0f, -60.0f), Vec2(360.0f, 90.0f));
     reviveStar.addComponent<engine::Button>();
+    bindTo(reviveStar, manager, &GameManager::ReviveWithStar);
     gm.reviveStar = engine::ObjectRef(reviveStar);
-    uiChild(e, "NoThanksButton", offer, Vec2(0.0f, -170.0f), Vec2(240.0f, 70.0f))
-        .addComponent<engine::Button>();
+    GameObject& noThanks =
+        uiChild(e, "NoThanksButton", offer, Vec2(0.0f, -170.0f), Vec2(240.0f, 70.0f));
+    noThanks.addComponent<engine::Button>();
+    bindTo(noThanks, manager, &GameManager::NoThanks);
     uiChild(e, "ReviveTitle", panel, Vec2(0.0f, 300.0f), Vec2(400.0f, 80.0f));
     uiChild(e, "ReviveTimer", panel, Vec2(0.0f, 220.0f), Vec2(200.0f, 60.0f));
     GameObject& result =
@@ -97,19 +127,41 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.bestscoreText = text(e, "BestScoreLabel", result, Vec2(0.0f, 60.0f), "Best Score");
     gm.starText = text(e, "RunStarsResult", result, Vec2(-100.0f, -20.0f), "0");
     gm.totalStarText = text(e, "TotalStars", result, Vec2(100.0f, -20.0f), "0");
-    uiChild(e, "MenuButton", result, Vec2(-120.0f, -200.0f), Vec2(200.0f, 80.0f))
-        .addComponent<engine::Button>();
-    uiChild(e, "RestartButton", result, Vec2(120.0f, -200.0f), Vec2(200.0f, 80.0f))
-        .addComponent<engine::Button>();
+    GameObject& menuButton =
+        uiChild(e, "MenuButton", result, Vec2(-120.0f, -200.0f), Vec2(200.0f, 80.0f));
+    menuButton.addComponent<engine::Button>();
+    bindTo(menuButton, manager, &GameManager::Menu);
+    GameObject& restartButton =
+        uiChild(e, "RestartButton", result, Vec2(120.0f, -200.0f), Vec2(200.0f, 80.0f));
+    restartButton.addComponent<engine::Button>();
+    bindTo(restartButton, manager, &GameManager::Restart);
     // The game-over marker: counts a game over when the result first shows (unless declined).
     GameObject& marker = e.createObject("FailMarker", &result.transform());
     marker.addComponent<GroundScript>().isFAIL = true;
+    auto& presenter = panel.addComponent<RevivePanelPresenter>();
+    presenter.anim = gm.reviveAnim;
+    presenter.offer = engine::ObjectRef(offer);
+    presenter.result = engine::ObjectRef(result);
     panel.setActive(false);
 
-    gm.playButton = engine::ObjectRef(
-        uiChild(e, "PlayButton", hud, Vec2(0.0f, -300.0f), Vec2(240.0f, 90.0f), false));
+    // Resumes the run after a revive, and goes away while it runs.
+    GameObject& playButton =
+        uiChild(e, "PlayButton", hud, Vec2(0.0f, -300.0f), Vec2(240.0f, 90.0f), false);
+    playButton.addComponent<engine::Button>().clicked.bind(
+        [button = engine::ObjectRef(playButton)] {
+            if (GameObject* b = button.get()) b->setActive(false);
+        });
+    bindTo(playButton, manager, &GameManager::StartGame);
+    gm.playButton = engine::ObjectRef(playButton);
     GameObject& rate = e.createObject("RateUsPanel");
     rate.addComponent<engine::UiRect>().stretch();
+    GameObject& rateButton = uiChild(e, "RateButton", rate, Vec2(0.0f, 0.0f), Vec2(300.0f, 90.0f));
+    rateButton.addComponent<engine::Button>();
+    bindTo(rateButton, manager, &GameManager::RateUS);
+    GameObject& laterButton =
+        uiChild(e, "RateLaterButton", rate, Vec2(0.0f, -120.0f), Vec2(300.0f, 90.0f));
+    laterButton.addComponent<engine::Button>();
+    bindTo(laterButton, manager, &GameManager::ShowGameOver);
     rate.setActive(false);
     gm.RateUSPanel = engine::ObjectRef(rate);
 
@@ -152,10 +204,14 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& car = e.createObject("PlayerCar", &jumping.transform());
     car.setActive(false);
     gm.PlayerCarPU = engine::ObjectRef(car);
+    // It trails the car: a zone at the character would knock away the platform ahead before the
+    // landing check finds it, and every car ride would end in a miss. 3 behind with radius 1, it
+    // reaches a platform (up to 1.84 from its centre, turned any way) only once it is left behind.
     GameObject& smasher = e.createObject("PowerUpCollider", &jumping.transform());
     smasher.setLayer(layers::Player);
+    smasher.transform().setLocalPosition(Vec3(0.0f, 0.0f, -3.0f));
     auto& smashZone = smasher.addComponent<engine::SphereCollider>();
-    smashZone.radius = 1.2f;
+    smashZone.radius = 1.0f;
     smashZone.isTrigger = true;
     smasher.addComponent<HitDetection>();
     smasher.setActive(false);
