@@ -377,6 +377,7 @@ void Engine::setPaused(bool paused) {
 
 void Engine::step(float rawDeltaSeconds) {
     clock_.advance(rawDeltaSeconds);                       // 1
+    deviceClock_->advance(clock_.unscaledDeltaTime);
     input_.sample();                                       // 2
     runPendingStarts();                                    // 3
     physics_.step(clock_.deltaTime, *this);                // 4

@@ -16,6 +16,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DelayedCalls.h"
+#include "platform/engine/DeviceClock.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -106,6 +107,10 @@ public:
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }
     AudioMixer& mixer() { return mixer_; }
+    // The device's local date and time: a simulated clock unless the front end gives another,
+    // which must outlive the engine; null restores the simulated one.
+    DeviceClock& deviceClock() { return *deviceClock_; }
+    void setDeviceClock(DeviceClock* clock) { deviceClock_ = clock ? clock : &simulatedClock_; }
     // The first active camera tagged "MainCamera".
     Camera* mainCamera() const;
 
@@ -148,6 +153,8 @@ private:
     Screen screen_;
     AudioMixer mixer_;
     SceneManager scenes_;
+    SimulatedDeviceClock simulatedClock_;
+    DeviceClock* deviceClock_ = &simulatedClock_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once removed
     std::vector<Behaviour*> behaviours_;                 // creation order; null once removed
