@@ -6,6 +6,7 @@
 #include "menu/LoadingScreen.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
+#include "scenes/DailyRewardObjects.h"
 #include "services/_ads_manager.h"
 
 namespace scenes {
@@ -28,6 +29,8 @@ void buildStartScene(engine::Engine& e) {
         ads.addComponent<_ads_manager>();
         e.keepAcrossLoads(ads);
     }
+    // So does the daily-reward calendar, which keeps itself; it opens over whatever shows.
+    buildDailyRewardObjects(e);
 
     engine::UiRect& canvas = uiObject(e, "Canvas", nullptr);
     canvas.stretch();
