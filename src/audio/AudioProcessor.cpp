@@ -134,8 +134,8 @@ void AudioProcessor::analyseSpectrum() {
     // Onset strength: how much the scaled log levels rose since the last frame.
     float dfx = 0.0f;
     for (int i = 0; i < nBand; ++i) {
-        const auto log10 = static_cast<float>(std::log10(static_cast<double>(averages[at(i)])));
-        const float level = std::max(-100.0f, 20.0f * log10 + 160.0f);
+        const auto lg = static_cast<float>(std::log10(static_cast<double>(averages[at(i)])));
+        const float level = std::max(-100.0f, 20.0f * lg + 160.0f);
         const float scaled = 0.025f * level;
         dfx = dfx + (scaled - spec[at(i)]);
         spec[at(i)] = scaled;
