@@ -4,7 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "menu/NumberText.h"
 #include "menu/RoundTripTime.h"
+#include "menu/SongHolder.h"
 #include "menu/StoredProgress.h"
 #include "platform/engine/Store.h"
 
@@ -125,9 +127,13 @@ void DailyRewards::ClaimPrize() {
     const Reward& r = GetReward(day);
     engine().log().info(" Reward [" + r.unit + "] Claimed!");
     engine::Store& store = engine().store();
-    if (day < 7)
+    if (day < 7) {
         addToCounter(store, r.unit, r.reward);
-    else
+        // The menu shows the new balance at once; there is no menu while a run plays.
+        if (SongHolder* menu = SongHolder::Instance.get())
+            if (engine::Text* t = menu->totalstarUIText.get())
+                t->text = NumberText::integer(StoredProgress::stars(store));
+    } else
         StoredProgress::setFlag(store, StoredProgress::unlockKey(3));
     store.setInt(StoredProgress::kLastReward, day);
     store.setString(

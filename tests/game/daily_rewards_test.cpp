@@ -11,6 +11,7 @@
 #include "menu/DailyRewards.h"
 #include "menu/DailyRewardsInterface.h"
 #include "menu/RoundTripTime.h"
+#include "menu/SongHolder.h"
 #include "menu/StoredProgress.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
@@ -123,9 +124,15 @@ TEST_F(Calendar, FirstLaunchOffersDayOneInAnOpenPanel) {
 
 TEST_F(Calendar, AClaimPaysItsStarsWritesTheKeysAndCountsDown) {
     store().setInt(StoredProgress::kStars, 5);
+    engine::GameObject& menu = e.createObject("Menu");
+    auto& balance = menu.addComponent<engine::Text>();
+    menu.addComponent<SongHolder>().totalstarUIText = engine::Ref<engine::Text>(balance);
+    e.keepAcrossLoads(menu);
     open();
+    ASSERT_EQ(SongHolder::Instance.get(), menu.getComponent<SongHolder>());
     click("ButtonClaim");
     EXPECT_EQ(StoredProgress::stars(store()), 15);
+    EXPECT_EQ(balance.text, "15") << "the menu shows the new balance";
     EXPECT_EQ(store().getInt(StoredProgress::kLastReward), 1);
     EXPECT_EQ(store().getString(StoredProgress::kLastRewardTime), kStartText);
     EXPECT_EQ(store().getInt(StoredProgress::kDebugTime, -1), 0);
