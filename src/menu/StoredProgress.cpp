@@ -53,9 +53,11 @@ std::int32_t stars(engine::Store& store) {
 std::int32_t addStars(engine::Store& store, std::int32_t amount) {
     const std::int32_t balance = store.getInt(kStars, 0);
     if (amount <= 0) return balance;
-    const std::int32_t room = std::numeric_limits<std::int32_t>::max() - balance;
-    const std::int32_t next =
-        amount > room ? std::numeric_limits<std::int32_t>::max() : balance + amount;
+    // Summed in 64 bits: a balance edited below zero must not overflow the room left above it.
+    const std::int64_t sum = static_cast<std::int64_t>(balance) + amount;
+    const std::int32_t next = sum > std::numeric_limits<std::int32_t>::max()
+                                  ? std::numeric_limits<std::int32_t>::max()
+                                  : static_cast<std::int32_t>(sum);
     store.setInt(kStars, next);
     return next;
 }

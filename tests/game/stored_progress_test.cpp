@@ -150,6 +150,11 @@ TEST_P(StoredProgressRules, AddingWritesAtOnceAndNeverWrapsRound) {
     EXPECT_EQ(sp::addStars(*store, -4), 11) << "adding takes nothing away";
     store->setInt(sp::kStars, std::numeric_limits<std::int32_t>::max() - 2);
     EXPECT_EQ(sp::addStars(*store, 10), std::numeric_limits<std::int32_t>::max());
+    // A balance edited below zero (by hand, or by another program) still adds up.
+    store->setInt(sp::kStars, std::numeric_limits<std::int32_t>::min() + 1);
+    EXPECT_EQ(sp::addStars(*store, std::numeric_limits<std::int32_t>::max()), 0);
+    store->setInt(sp::kStars, -5);
+    EXPECT_EQ(sp::addStars(*store, 3), -2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoredProgressRules, ::testing::Values(false, true),
