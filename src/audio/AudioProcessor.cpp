@@ -1,13 +1,12 @@
 #include "audio/AudioProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <ctime>
 #include <string>
 
 #include "platform/engine/Camera.h"
+#include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Spectrum.h"
@@ -193,14 +192,6 @@ void AudioProcessor::analyseSpectrum() {
 }
 
 std::int64_t AudioProcessor::wallClockMilliseconds() const {
-    // Local date-time ticks of 100 ns since 0001-01-01, in milliseconds.
-    constexpr std::int64_t kUnixEpochMilliseconds = 62'135'596'800'000;
-    const auto clockNow = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(clockNow);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto unixMilliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clockNow.time_since_epoch()).count();
-    return kUnixEpochMilliseconds + static_cast<std::int64_t>(local.tm_gmtoff) * 1000 +
-           static_cast<std::int64_t>(unixMilliseconds);
+    // The device's local date-time ticks of 100 ns, in milliseconds.
+    return engine().deviceClock().now().localTicks() / 10000;
 }

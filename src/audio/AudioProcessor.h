@@ -78,6 +78,7 @@ class AudioProcessor : public engine::Behaviour {
     // Takes the source and its clip's rate and makes the tempo tracker; false while this
     // object has no source holding a clip.
     bool begin();
+    // The device clock's local date and time, in milliseconds.
     std::int64_t wallClockMilliseconds() const;
 
     bool arrays_ = false;   // the arrays are made: bufferSize is one the read-out gives

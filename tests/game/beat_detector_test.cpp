@@ -16,6 +16,7 @@
 #include "audio/SongLibrary.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
@@ -445,23 +446,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BadBufferSize, ::testing::Values(0, -1024, 1000,
 
 TEST_F(BeatDetector, TapTempoLogsTheMeanTimeBetweenTaps) {
     build(silence(0.5));
-    detector->lastT -= 5000;  // as if the detector had started five seconds ago
-    const std::int64_t started = detector->lastT;
-    detector->tapTempo();
-    EXPECT_EQ(detector->entries, 1);
-    EXPECT_EQ(detector->diff, detector->lastT - started);
-    EXPECT_EQ(detector->sum, detector->diff);
-    EXPECT_EQ(detector->nowT, detector->lastT);
-    EXPECT_GE(detector->diff, 5000);
-    EXPECT_LT(detector->diff, 6000);
-    EXPECT_TRUE(e.log().contains("average = " + std::to_string(detector->sum)));
+    auto& clock = dynamic_cast<engine::SimulatedDeviceClock&>(e.deviceClock());
+    EXPECT_EQ(detector->lastT, clock.now().localTicks() / 10000) << "the start counts as a tap";
 
-    detector->lastT -= 1000;
-    const std::int64_t first = detector->sum;
+    clock.moveBy(engine::TimeSpan::fromSeconds(5.0));
+    detector->tapTempo();  // the first tap measures from the start
+    EXPECT_EQ(detector->diff, 5000);
+    EXPECT_EQ(detector->entries, 1);
+    EXPECT_EQ(detector->sum, 5000);
+    EXPECT_EQ(detector->nowT, detector->lastT);
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Info, "average = 5000"));
+
+    clock.moveBy(engine::TimeSpan::fromSeconds(0.4995));
     detector->tapTempo();
+    EXPECT_EQ(detector->diff, 499) << "milliseconds, truncated";
     EXPECT_EQ(detector->entries, 2);
-    EXPECT_EQ(detector->sum, first + detector->diff);
-    EXPECT_TRUE(e.log().contains("average = " + std::to_string(detector->sum / 2)));
+    EXPECT_EQ(detector->sum, 5499);
+    EXPECT_TRUE(e.log().contains("average = 2749")) << "whole milliseconds, rounded down";
 }
 
 TEST_F(BeatDetector, ChangeCameraColorGivesTheMainCameraARandomOpaqueColour) {
