@@ -13,6 +13,8 @@
 #include "platform/engine/Ui.h"
 #include "run/GameManager.h"
 
+#include "scenes/UiParts.h"
+
 namespace scenes {
 
 using engine::GameObject;
@@ -20,16 +22,6 @@ using engine::Vec2;
 using engine::Vec4;
 
 namespace {
-
-GameObject& uiChild(engine::Engine& e, const std::string& name, GameObject& parent, Vec2 at,
-                    Vec2 size, bool active = true) {
-    GameObject& o = e.createObject(name, &parent.transform());
-    auto& rect = o.addComponent<engine::UiRect>();
-    rect.anchoredPosition = at;
-    rect.size = size;
-    o.setActive(active);
-    return o;
-}
 
 GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent, bool active) {
     GameObject& o = e.createObject(name, &parent.transform());
@@ -40,11 +32,7 @@ GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent
 
 engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameObject& parent,
                                Vec2 at, const std::string& value, int fontSize = 36) {
-    GameObject& o = uiChild(e, name, parent, at, Vec2(440.0f, 56.0f));
-    auto& t = o.addComponent<engine::Text>();
-    t.text = value;
-    t.fontSize = fontSize;
-    return engine::Ref<engine::Text>(t);
+    return uiText(e, name, parent, at, Vec2(440.0f, 56.0f), value, fontSize);
 }
 
 // A button whose click runs `action`.

@@ -14,6 +14,8 @@
 #include "track/GroundScript.h"
 #include "track/HitDetection.h"
 
+#include "scenes/UiParts.h"
+
 namespace scenes {
 
 using engine::GameObject;
@@ -22,23 +24,9 @@ using engine::Vec3;
 
 namespace {
 
-GameObject& uiChild(engine::Engine& e, const std::string& name, GameObject& parent, Vec2 at,
-                    Vec2 size, bool active = true) {
-    GameObject& o = e.createObject(name, &parent.transform());
-    auto& rect = o.addComponent<engine::UiRect>();
-    rect.anchoredPosition = at;
-    rect.size = size;
-    o.setActive(active);
-    return o;
-}
-
 engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameObject& parent,
                                Vec2 at, const std::string& value, int fontSize = 40) {
-    GameObject& o = uiChild(e, name, parent, at, Vec2(420.0f, 60.0f));
-    auto& t = o.addComponent<engine::Text>();
-    t.text = value;
-    t.fontSize = fontSize;
-    return engine::Ref<engine::Text>(t);
+    return uiText(e, name, parent, at, Vec2(420.0f, 60.0f), value, fontSize);
 }
 
 // A button that calls one operation of the scene's GameManager.
