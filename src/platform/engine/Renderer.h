@@ -1,0 +1,35 @@
+#pragma once
+// What the window draws: a primitive shape with a material. Materials are shared, so recolouring
+// one recolours every object that uses it. Headless, the renderer is plain data.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+struct Material {
+    std::string name;
+    Vec4 color{1, 1, 1, 1};  // linear RGBA
+};
+
+using MaterialRef = std::shared_ptr<Material>;
+
+MaterialRef makeMaterial(std::string name, const Vec4& color = Vec4(1, 1, 1, 1));
+
+enum class PrimitiveShape { Box, Sphere, Cylinder, Cone, Quad };
+
+// The shape's name as the state dump and the log write it ("box", "sphere", ...).
+std::string_view shapeName(PrimitiveShape shape);
+
+class MeshRenderer : public Component {
+  public:
+    PrimitiveShape shape = PrimitiveShape::Box;
+    MaterialRef material;  // null draws nothing
+    bool enabled = true;
+};
+
+}  // namespace engine
