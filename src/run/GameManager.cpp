@@ -210,6 +210,10 @@ void GameManager::ActivateMap(int selectMap) {
     show(maps, selectMap, true);
     show(currentMap, selectMap, true);
     const int character = selectedCharacter();
+    // Only the selected character rides: one browsed or chosen earlier in this menu visit would
+    // otherwise stay visible beside it.
+    for (std::size_t i = 0; i < PlayerMesh.size(); ++i)
+        if (static_cast<int>(i) != character) show(PlayerMesh[i], false);
     show(PlayerMesh, character, true);
     if (gameMode == 2) {
         PowerUpTime = 4.0f;

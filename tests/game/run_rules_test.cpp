@@ -319,6 +319,18 @@ TEST_F(Activation, TheFirstActivationOfAnInstallationStartsTheSlowTutorial) {
     EXPECT_EQ(selections().size(), 3u);
 }
 
+TEST_F(Activation, OnlyTheSelectedCharacterRides) {
+    open(0);
+    ASSERT_GE(gm->PlayerMesh.size(), 3u);
+    // A character shown earlier in this menu visit (browsed, or chosen before another).
+    gm->PlayerMesh[0]->setActive(true);
+    store.setInt("player", 2);
+    gm->ActivateMap(1);
+    for (std::size_t c = 0; c < gm->PlayerMesh.size(); ++c)
+        EXPECT_EQ(showing(gm->PlayerMesh[c]), c == 2) << c;
+    expectSelections(0, 1, 0, 2);
+}
+
 TEST_F(Activation, TheNextActivationDoesNotStartItAgain) {
     freshInstallation();
     open(0);
