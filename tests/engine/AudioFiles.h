@@ -9,9 +9,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/AudioClip.h"
+#include "platform/engine/Random.h"
 
 namespace audiotest {
 
@@ -86,6 +90,24 @@ inline void cutFile(const std::filesystem::path& from, const std::filesystem::pa
     std::filesystem::resize_file(
         to, static_cast<std::uintmax_t>(static_cast<double>(std::filesystem::file_size(from)) *
                                         fraction));
+}
+
+// A click track: a short decaying burst of noise and a low thump on every beat.
+inline engine::AudioClipRef clickTrack(double bpm, double seconds, int rate = 44100) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> s(frames * 2, 0.0f);
+    const double beat = 60.0 / bpm;
+    engine::Random noise(7);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double sinceBeat = std::fmod(t, beat);
+        if (sinceBeat > 0.05) continue;
+        const double envelope = std::exp(-sinceBeat / 0.008);
+        const double thump = std::sin(2.0 * std::numbers::pi * 80.0 * sinceBeat);
+        const double v = envelope * (0.4 * thump + 0.3 * noise.range(-1.0f, 1.0f));
+        s[2 * i] = s[2 * i + 1] = static_cast<float>(v);
+    }
+    return engine::AudioClip::fromSamples("clicks", rate, 2, std::move(s));
 }
 
 }  // namespace audiotest

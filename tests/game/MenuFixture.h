@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GameStatics.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,15 +51,8 @@ class MenuFixture : public ::testing::Test {
         return o;
     }
 
-    static void resetStatics() {
-        GameManager::gameMode = 0;
-        GameManager::failCount = 0;
-        GameManager::watchVid = 0;
-        GameManager::isRestart = false;
-    }
-
     void SetUp() override {
-        resetStatics();
+        resetGameStatics();
         e.setStore(&store);
         services::setAnalytics(&events);
         services::setUrlOpener(&urls);
@@ -73,7 +68,7 @@ class MenuFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        resetStatics();
+        resetGameStatics();
         services::setAnalytics(nullptr);
         services::setUrlOpener(nullptr);
         services::setAppLifetime(nullptr);

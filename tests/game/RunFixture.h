@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GameStatics.h"
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -113,15 +115,8 @@ class RunFixture : public ::testing::Test {
         return o;
     }
 
-    static void resetStatics() {
-        GameManager::gameMode = 0;
-        GameManager::failCount = 0;
-        GameManager::watchVid = 0;
-        GameManager::isRestart = false;
-    }
-
     void SetUp() override {
-        resetStatics();
+        resetGameStatics();
         e.setStore(&store);
         services::setAnalytics(&events);
         services::setUrlOpener(&urls);
@@ -137,7 +132,7 @@ class RunFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        resetStatics();
+        resetGameStatics();
         services::setAnalytics(nullptr);
         services::setUrlOpener(nullptr);
     }

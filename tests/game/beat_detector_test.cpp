@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/AudioFiles.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -32,23 +34,7 @@ engine::EngineOptions quiet() {
     return o;
 }
 
-// A click track: a short decaying burst of noise and a low thump on every beat.
-AudioClipRef clickTrack(double bpm, double seconds, int rate = 44100) {
-    const auto frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<float> s(frames * 2, 0.0f);
-    const double beat = 60.0 / bpm;
-    engine::Random noise(7);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double sinceBeat = std::fmod(t, beat);
-        if (sinceBeat > 0.05) continue;
-        const double envelope = std::exp(-sinceBeat / 0.008);
-        const double thump = std::sin(2.0 * std::numbers::pi * 80.0 * sinceBeat);
-        const double v = envelope * (0.4 * thump + 0.3 * noise.range(-1.0f, 1.0f));
-        s[2 * i] = s[2 * i + 1] = static_cast<float>(v);
-    }
-    return AudioClip::fromSamples("clicks", rate, 2, std::move(s));
-}
+using audiotest::clickTrack;
 
 AudioClipRef silence(double seconds, int rate = 44100) {
     return AudioClip::fromSamples("silence", rate, 2,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/AudioFiles.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -31,23 +33,7 @@ float frame() {
     return 1024.0f / 44100.0f;
 }
 
-// A click track: a short decaying burst of noise and a low thump on every beat.
-engine::AudioClipRef clickTrack(double bpm, double seconds, int rate = 44100) {
-    const auto frames = static_cast<std::size_t>(seconds * rate);
-    std::vector<float> s(frames * 2, 0.0f);
-    const double beat = 60.0 / bpm;
-    engine::Random noise(7);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double sinceBeat = std::fmod(t, beat);
-        if (sinceBeat > 0.05) continue;
-        const double envelope = std::exp(-sinceBeat / 0.008);
-        const double thump = std::sin(2.0 * std::numbers::pi * 80.0 * sinceBeat);
-        const double v = envelope * (0.4 * thump + 0.3 * noise.range(-1.0f, 1.0f));
-        s[2 * i] = s[2 * i + 1] = static_cast<float>(v);
-    }
-    return engine::AudioClip::fromSamples("clicks", rate, 2, std::move(s));
-}
+using audiotest::clickTrack;
 
 std::size_t linesSaying(const engine::Log& log, engine::LogLevel level, const std::string& text) {
     std::size_t n = 0;
