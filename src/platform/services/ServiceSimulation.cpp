@@ -1,0 +1,76 @@
+#include "platform/services/ServiceSimulation.h"
+
+#include <algorithm>
+
+namespace services {
+
+namespace {
+int index(AdNetwork n) {
+    return n == AdNetwork::First ? 0 : 1;
+}
+int index(AdFormat f) {
+    return static_cast<int>(f);
+}
+}  // namespace
+
+void AdSimulation::setFill(AdNetwork network, AdFormat format, bool fills) {
+    fill_[index(network)][index(format)] = fills;
+}
+
+bool AdSimulation::fills(AdNetwork network, AdFormat format) const {
+    return fill_[index(network)][index(format)];
+}
+
+void AdSimulation::setVideoOutcome(ShowResult outcome) {
+    videoOutcome_ = outcome;
+}
+void AdSimulation::setLoadDelay(float realSeconds) {
+    loadDelay_ = std::max(0.0f, realSeconds);
+}
+void AdSimulation::setShowSeconds(float realSeconds) {
+    showSeconds_ = std::max(0.0f, realSeconds);
+}
+
+void AdSimulation::reset() {
+    *this = AdSimulation{};
+}
+
+std::vector<AdSimulation::Banner> AdSimulation::banners() const {
+    return {};
+}
+
+AdSimulation::FullScreen AdSimulation::fullScreen() const {
+    return FullScreen{false, AdNetwork::First, AdFormat::Interstitial, 0.0f};
+}
+
+void AdSimulation::closeFullScreen() {}
+
+int AdSimulation::shows(AdNetwork, AdFormat) const {
+    return 0;
+}
+
+AdSimulation& adSimulation() {
+    static AdSimulation simulation;
+    return simulation;
+}
+
+void GameServicesSimulation::setSignInSucceeds(bool succeeds) {
+    signInSucceeds_ = succeeds;
+}
+bool GameServicesSimulation::signedIn() const {
+    return false;
+}
+std::string GameServicesSimulation::screenShowing() const {
+    return {};
+}
+void GameServicesSimulation::closeScreen() {}
+void GameServicesSimulation::reset() {
+    *this = GameServicesSimulation{};
+}
+
+GameServicesSimulation& gameServicesSimulation() {
+    static GameServicesSimulation simulation;
+    return simulation;
+}
+
+}  // namespace services
