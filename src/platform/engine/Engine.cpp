@@ -370,6 +370,16 @@ void Engine::setFocus(bool hasFocus) {
         if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onFocusChanged(hasFocus);
 }
 
+void Engine::addFrameService(FrameService& service) {
+    if (std::find(frameServices_.begin(), frameServices_.end(), &service) == frameServices_.end())
+        frameServices_.push_back(&service);
+}
+
+void Engine::removeFrameService(FrameService& service) {
+    std::replace(frameServices_.begin(), frameServices_.end(), &service,
+                 static_cast<FrameService*>(nullptr));
+}
+
 void Engine::setPaused(bool paused) {
     for (std::size_t i = 0; i < behaviours_.size(); ++i)
         if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onPauseChanged(paused);
@@ -378,6 +388,10 @@ void Engine::setPaused(bool paused) {
 void Engine::step(float rawDeltaSeconds) {
     clock_.advance(rawDeltaSeconds);                       // 1
     deviceClock_->advance(clock_.unscaledDeltaTime);
+    // Outside services on real time; one may remove itself (or another) while it runs.
+    for (std::size_t i = 0; i < frameServices_.size(); ++i)
+        if (FrameService* s = frameServices_[i]) s->advance(*this, clock_.unscaledDeltaTime);
+    std::erase(frameServices_, nullptr);
     input_.sample();                                       // 2
     runPendingStarts();                                    // 3
     physics_.step(clock_.deltaTime, *this);                // 4

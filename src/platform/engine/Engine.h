@@ -2,7 +2,8 @@
 // The engine: the objects of the running scene, the frame loop, and the services behaviours use.
 //
 // One frame (step):
-//   1. advance the clock          5. update hooks, in creation order
+//   1. advance the clock, then    5. update hooks, in creation order
+//      the frame services
 //   2. sample pointer input       6. delayed calls, then timed routines (game time)
 //   3. pending start hooks        7. late update hooks
 //   4. physics, trigger contacts  8. removals, then a requested scene load
@@ -17,6 +18,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/DelayedCalls.h"
 #include "platform/engine/DeviceClock.h"
+#include "platform/engine/FrameService.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
@@ -119,6 +121,11 @@ public:
     void setPaused(bool paused);
     bool hasFocus() const { return focus_; }
 
+    // Services advanced once a frame after the clock (FrameService.h); each must stay alive
+    // until it is removed. Adding one twice keeps one registration.
+    void addFrameService(FrameService& service);
+    void removeFrameService(FrameService& service);
+
     // For engine parts ---------------------------------------------------------------------
     void addCamera(Camera* c) { cameras_.push_back(c); }
     void removeCamera(Camera* c);
@@ -166,6 +173,7 @@ private:
     std::size_t scratchDepth_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<AudioSource*> audioSources_;
+    std::vector<FrameService*> frameServices_;
     int constructionDepth_ = 0;
     bool needsCompaction_ = false;
     bool focus_ = true;

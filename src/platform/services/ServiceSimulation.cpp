@@ -35,20 +35,6 @@ void AdSimulation::reset() {
     *this = AdSimulation{};
 }
 
-std::vector<AdSimulation::Banner> AdSimulation::banners() const {
-    return {};
-}
-
-AdSimulation::FullScreen AdSimulation::fullScreen() const {
-    return FullScreen{false, AdNetwork::First, AdFormat::Interstitial, 0.0f};
-}
-
-void AdSimulation::closeFullScreen() {}
-
-int AdSimulation::shows(AdNetwork, AdFormat) const {
-    return 0;
-}
-
 AdSimulation& adSimulation() {
     static AdSimulation simulation;
     return simulation;
