@@ -204,6 +204,31 @@ TEST_P(StoreContract, OverwriteDeleteOneAndEraseAll) {
     EXPECT_EQ(log.count(LogLevel::Error), 0u) << allLines(log);
 }
 
+TEST_P(StoreContract, EntriesListWhatReadsWouldGiveInKeyOrder) {
+    engine::Store& s = *store;
+    EXPECT_TRUE(s.entries().empty());
+    s.setInt("Stars", 3);
+    s.setFloat("bestTime", -0.0f);
+    s.setString("LastRewardTime", "2026-12-23T21:15:00.0000000+01:00");
+    s.setInt("gone", 1);
+    s.deleteKey("gone");
+    s.setString("Stars", "replaced");  // the newest type wins
+    const engine::StoreEntries all = s.entries();
+    ASSERT_EQ(all.size(), 3u);
+    auto it = all.begin();
+    EXPECT_EQ(it->first, "LastRewardTime");
+    EXPECT_EQ(std::get<std::string>(it->second), "2026-12-23T21:15:00.0000000+01:00");
+    ++it;
+    EXPECT_EQ(it->first, "Stars");
+    EXPECT_EQ(std::get<std::string>(it->second), "replaced");
+    ++it;
+    EXPECT_EQ(it->first, "bestTime");
+    EXPECT_TRUE(std::signbit(std::get<float>(it->second))) << "floats come back bit for bit";
+    s.deleteAll();
+    EXPECT_TRUE(s.entries().empty());
+    EXPECT_EQ(log.count(LogLevel::Error), 0u) << allLines(log);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Sqlite" : "Memory"; });
 
@@ -552,6 +577,10 @@ TEST_F(UnwritableStore, ReadOnlyDirectoryKeepsReadingAndHoldsChangesInMemory) {
     EXPECT_FALSE(store->hasKey("LastRewardTime"));
     EXPECT_EQ(store->getFloat("bestTime"), 9.5f);
     EXPECT_EQ(store->pendingChanges(), 3u);
+    const engine::StoreEntries all = store->entries();
+    EXPECT_EQ(all.size(), 2u) << "the entries show the changes held in memory";
+    EXPECT_EQ(std::get<std::int32_t>(all.at("Stars")), 62);
+    EXPECT_EQ(std::get<float>(all.at("bestTime")), 9.5f);
     EXPECT_LE(log.lines().size(), 3u) << "no line per failed write\n" << allLines(log);
     EXPECT_TRUE(filesStartingWith(root, "progress.db.unreadable-").empty());
 

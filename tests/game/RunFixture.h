@@ -58,6 +58,7 @@ class JournalStore final : public engine::Store {
     bool hasKey(std::string_view key) override { return inner_.hasKey(key); }
     void deleteKey(std::string_view key) override { inner_.deleteKey(key); }
     void deleteAll() override { inner_.deleteAll(); }
+    engine::StoreEntries entries() override { return inner_.entries(); }
     void flush() override { journal.emplace_back("flush"); }
 
     int writes(std::string_view key) const {

@@ -75,6 +75,12 @@ public:
     GameObject* find(std::string_view name) const;
     std::size_t objectCount() const;
     std::size_t behaviourCount() const;
+    // Every live object, active or not, in creation order: for tools and dumps, not for play.
+    template <class Visit>
+    void forEachObject(Visit&& visit) const {
+        for (const auto& o : objects_)
+            if (o) visit(*o);
+    }
 
     // While a Construction lives, creation hooks wait, so a scene or template can create objects
     // and wire their fields before any of them runs.

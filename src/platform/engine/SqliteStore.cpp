@@ -485,6 +485,42 @@ bool SqliteStore::hasKey(std::string_view key) {
     return found;
 }
 
+StoreEntries SqliteStore::entries() {
+    StoreEntries all;
+    // The same decoding as the single reads: a row whose value does not fit its type is skipped,
+    // as a read of it would give the default.
+    if (!pendingClear_ && db_) {
+        const int rc =
+            eachRow(db_, "SELECT key, type, value FROM entries ORDER BY key", [&](sqlite3_stmt* s) {
+                const std::string_view type = textOf(s, 1);
+                const int stored = sqlite3_column_type(s, 2);
+                const std::int64_t v = sqlite3_column_int64(s, 2);
+                std::string key(textOf(s, 0));
+                if (type == kTagInt && stored == SQLITE_INTEGER &&
+                    v >= std::numeric_limits<std::int32_t>::min() &&
+                    v <= std::numeric_limits<std::int32_t>::max())
+                    all.emplace(std::move(key), StoreValue(static_cast<std::int32_t>(v)));
+                else if (type == kTagFloat && stored == SQLITE_INTEGER && v >= 0 &&
+                         v <= std::numeric_limits<std::uint32_t>::max())
+                    all.emplace(std::move(key),
+                                StoreValue(std::bit_cast<float>(static_cast<std::uint32_t>(v))));
+                else if (type == kTagString && stored == SQLITE_TEXT)
+                    all.emplace(std::move(key), StoreValue(std::string(textOf(s, 2))));
+            });
+        if (rc != SQLITE_OK) {
+            noteError();
+            reportFailure(Failure::Read, "list the entries");
+        }
+    }
+    for (const auto& [key, value] : pending_) {
+        if (value)
+            all.insert_or_assign(key, *value);
+        else if (const auto it = all.find(key); it != all.end())
+            all.erase(it);
+    }
+    return all;
+}
+
 // Writes --------------------------------------------------------------------------------------
 
 void SqliteStore::setInt(std::string_view key, std::int32_t value) {

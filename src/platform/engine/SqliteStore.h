@@ -50,6 +50,7 @@ class SqliteStore final : public Store {
     bool hasKey(std::string_view key) override;
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
+    StoreEntries entries() override;
     void flush() override;
 
     const std::filesystem::path& path() const { return path_; }

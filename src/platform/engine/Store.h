@@ -10,6 +10,10 @@
 
 namespace engine {
 
+using StoreValue = std::variant<std::int32_t, float, std::string>;
+// Every entry, ordered by key.
+using StoreEntries = std::map<std::string, StoreValue, std::less<>>;
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -22,6 +26,8 @@ public:
     virtual bool hasKey(std::string_view key) = 0;
     virtual void deleteKey(std::string_view key) = 0;
     virtual void deleteAll() = 0;
+    // Every entry the game would read now, with its type (for dumps and tools, not for play).
+    virtual StoreEntries entries() = 0;
     // Make every write so far durable.
     virtual void flush() = 0;
 };
@@ -38,11 +44,12 @@ public:
     bool hasKey(std::string_view key) override;
     void deleteKey(std::string_view key) override;
     void deleteAll() override { entries_.clear(); }
+    StoreEntries entries() override { return entries_; }
     void flush() override {}
 
 private:
-    using Value = std::variant<std::int32_t, float, std::string>;
-    std::map<std::string, Value, std::less<>> entries_;
+    using Value = StoreValue;
+    StoreEntries entries_;
 };
 
 }  // namespace engine
