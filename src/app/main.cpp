@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "app/HeadlessRunner.h"
+#include "app/ServiceSetup.h"
 #include "app/TrackDemo.h"
 #include "audio/SongLibrary.h"
 #include "platform/engine/DataDirectory.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     headless.seed = o.demoOptions.seed;
     headless.fps = o.demoOptions.fps;
     headless.dataDir = o.dataDir;
+    app::installServices(o.dataDir);  // analytics.jsonl and leaderboards.db beside the store
     if (o.script) return runScript(o, headless);
     return app::runBoot(headless, o.seconds, stdout);
 }
