@@ -50,11 +50,13 @@ inline int videoShows() {
            shows(services::AdNetwork::Second, services::AdFormat::RewardedVideo);
 }
 
-// The coordinator's banner as the network has it; exists == false when there is none.
+// The coordinator's banner as the network has it (the last one made; the coordinator holds one
+// at a time); exists == false when it is gone or there is none.
 inline services::AdSimulation::Banner currentBanner(const _ads_manager& ads) {
-    for (const auto& b : services::adSimulation().banners())
-        if (b.exists && ads.bannerView) return b;
-    return services::AdSimulation::Banner{false, false, -1, -1, "", 0};
+    const auto all = services::adSimulation().banners();
+    if (!ads.bannerView || all.empty() || !all.back().exists)
+        return services::AdSimulation::Banner{false, false, -1, -1, "", 0};
+    return all.back();
 }
 
 inline int logLines(const engine::Engine& e, std::string_view text) {
