@@ -10,6 +10,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "platform/services/ServiceSimulation.h"
+#include "audio/SoundManager.h"
+#include "platform/engine/AudioSource.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
 
@@ -96,6 +98,18 @@ std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_
         line["TotalHit"] = nullptr;
         line["playerZ"] = nullptr;
     }
+
+    // The run's song and the menu music: whether each plays, and where.
+    Json music = nullptr;
+    if (SoundManager* sound = SoundManager::Instance()) {
+        auto source = [](const engine::Ref<engine::AudioSource>& ref) -> Json {
+            const engine::AudioSource* a = ref.get();
+            if (!a) return nullptr;
+            return {{"playing", a->isPlaying()}, {"time", number(a->time())}};
+        };
+        music = {{"track", source(sound->track)}, {"menu", source(sound->MMtrack)}};
+    }
+    line["music"] = std::move(music);
 
     // Panels, clickable controls and texts that show, in creation order; a name that repeats is
     // listed once, with the first text of that name.
