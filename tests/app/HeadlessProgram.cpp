@@ -80,12 +80,6 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::string& i
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = readFile(out);
     run.err = readFile(err);
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << "not a JSON line: " << line;
-        run.dumps.push_back(std::move(j));
-    }
     return run;
 }
 
@@ -93,7 +87,14 @@ ProgramRun runScript(const fs::path& dataDir, const std::string& script,
                      const std::vector<std::string>& extra) {
     std::vector<std::string> args{"--headless", "--script", "-", "--data-dir", dataDir.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return runProgram(args, script);
+    ProgramRun run = runProgram(args, script);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "not a JSON line: " << line;
+        run.dumps.push_back(std::move(j));
+    }
+    return run;
 }
 
 std::string scenario(const std::string& fileName) {

@@ -15,7 +15,7 @@ struct ProgramRun {
     int status = -1;  // exit status; -1 when it did not exit normally
     std::string out;
     std::string err;
-    std::vector<nlohmann::json> dumps;  // every stdout line, parsed (a bad line fails the test)
+    std::vector<nlohmann::json> dumps;  // of a script: every stdout line, parsed (a bad line fails)
 
     // The dump with this label (the test fails when there is none).
     const nlohmann::json& dump(const std::string& label) const;
