@@ -288,6 +288,52 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
 }
 
+struct ModeRun {
+    const char* name;
+    const char* button;
+    const char* unlock;  // the stored flag that opens the button; null for the free mode
+    int mode;
+};
+
+void PrintTo(const ModeRun& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BotRuns : public SceneContent, public ::testing::WithParamInterface<ModeRun> {};
+
+TEST_P(BotRuns, TheBotPlaysEachModeWithoutAMissOrAnError) {
+    const ModeRun c = GetParam();
+    if (c.unlock) store.setInt(c.unlock, 1);
+    boot();
+    startRun(c.button);
+    ASSERT_EQ(GameManager::gameMode, c.mode);
+    steps(15 * 60);
+    EXPECT_EQ(tally.misses, 0);
+    EXPECT_GE(tally.landings, 25);
+    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    switch (c.mode) {
+        case 1:  // every perfect landing adds a second: the clock never runs out
+            EXPECT_GT(gm->Timer, 0.0f);
+            EXPECT_GE(gm->time, 14.0f);
+            break;
+        case 2:
+            EXPECT_GE(gm->score, 5 * tally.landings);
+            break;
+        default:
+            EXPECT_EQ(gm->distance, tally.landings);
+            break;
+    }
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourModes, BotRuns,
+    ::testing::Values(ModeRun{"Distance", "DistanceModeButton", nullptr, 0},
+                      ModeRun{"TimeTrial", "TimeTrialModeButton", "unlockmode0", 1},
+                      ModeRun{"Impossible", "ImpossibleModeButton", "unlockmode1", 2},
+                      ModeRun{"SciFi", "SciFiModeButton", "unlockmode2", 3}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     boot();
     const SpectrumEffects* bars = e.findFirst<SpectrumEffects>();
@@ -350,9 +396,20 @@ TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
         const MapVariant* dressing = piece->getComponent<MapVariant>();
         ASSERT_NE(dressing, nullptr);
         EXPECT_EQ(dressing->shown(), map);
-        for (int other = 0; other < 3; ++other)
-            EXPECT_EQ(dressing->variants[static_cast<std::size_t>(other)]->activeSelf(),
-                      other == map);
+        ASSERT_NE(dressing->dressing(), nullptr);
+        EXPECT_EQ(dressing->dressing()->name(), "Dressing" + std::to_string(map));
+        // Only the map's own dressing is left on the piece, with one arrangement switched on.
+        int dressings = 0;
+        for (std::size_t i = 0; i < piece->transform().childCount(); ++i)
+            if (piece->transform().child(i)->gameObject().name().rfind("Dressing", 0) == 0)
+                ++dressings;
+        EXPECT_EQ(dressings, 1);
+        int arrangements = 0;
+        const engine::Transform& d = dressing->dressing()->transform();
+        for (std::size_t i = 0; i < d.childCount(); ++i)
+            if (d.child(i)->gameObject().activeSelf()) ++arrangements;
+        EXPECT_EQ(arrangements, 1);
+        EXPECT_TRUE(drawable(renderers(dressing->dressing())));
     }
 }
 
