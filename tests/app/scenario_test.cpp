@@ -89,6 +89,9 @@ TEST_F(Scenario, AFreshInstallGoesThroughTheLoadingScreenIntoTheMenu) {
         EXPECT_TRUE(contains(menu["controls"], control)) << control;
     EXPECT_EQ(menu["texts"]["TotalStarText"], "0") << "a new player has no stars";
     EXPECT_EQ(menu["timeScale"], 1.0);
+    EXPECT_TRUE(
+        testing_app::events(testing_app::analyticsLines(data.path()), "level_start").empty())
+        << "no run was started";
 }
 
 TEST_F(Scenario, TheFirstRunIsSlowedWithMarkersAndAFallThatCostsNoRevive) {
@@ -158,6 +161,10 @@ TEST_P(ModeScenario, TheBotPlaysTwentyTwoPlatformsAndTheModeCounts) {
     EXPECT_EQ(d["bot"]["misses"], 0);
     EXPECT_EQ(landings, 22);
     EXPECT_EQ(d["TotalHit"], landings + 1);
+    const auto modes =
+        testing_app::events(testing_app::analyticsLines(data.path()), "mode_selected");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]["params"]["_index"], c.mode);
     const json& r = d["run"];
     switch (c.mode) {
         case 0:
@@ -232,6 +239,17 @@ TEST_F(Scenario, FallsRevivedByVideoAndByStarsThenTheResultAndTheRecord) {
     EXPECT_EQ(texts["TotalStars"], std::to_string(stored(over, "Stars")));
     EXPECT_EQ(stored(over, "bestDistance"), distance);
     EXPECT_GT(distance, first["run"]["distance"].get<int>()) << "the revives carried the run on";
+
+    const auto lines = testing_app::analyticsLines(data.path());
+    const auto started = testing_app::events(lines, "level_start");
+    const auto completed = testing_app::events(lines, "level_complete");
+    const auto totals = testing_app::events(lines, "totalstars_collected");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["params"]["level_index"], 1);
+    ASSERT_EQ(completed.size(), 1u) << "one result for one run, whatever the revives";
+    EXPECT_EQ(completed[0]["params"]["level_index"], 1);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0]["params"]["_index"], stored(over, "Stars"));
 }
 
 TEST_F(Scenario, ARestartStartsAtOnceAndTheSecondGameOverAsksForARating) {
@@ -260,6 +278,12 @@ TEST_F(Scenario, ARestartStartsAtOnceAndTheSecondGameOverAsksForARating) {
     EXPECT_FALSE(contains(declined["panels"], "RateUsPanel"));
     EXPECT_TRUE(contains(declined["panels"], "GameOverResult"));
     EXPECT_EQ(stored(declined, "rate"), -1) << "declining stores nothing";
+
+    const auto lines = testing_app::analyticsLines(data.path());
+    const auto started = testing_app::events(lines, "level_start");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1]["params"]["level_index"], 2);
+    EXPECT_EQ(testing_app::events(lines, "level_complete").size(), 2u);
 }
 
 TEST_F(Scenario, BuyingACharacterAndAModeSpendsStarsAndKeepsThem) {
@@ -286,6 +310,10 @@ TEST_F(Scenario, BuyingACharacterAndAModeSpendsStarsAndKeepsThem) {
     EXPECT_EQ(stored(mode, "Stars"), 300 - price - 25) << "the time trial costs 25 stars";
     EXPECT_FALSE(contains(mode["controls"], "TimeTrialLock"));
     EXPECT_EQ(run.dump("mode-selected")["gameMode"], 1);
+    const auto purchases =
+        testing_app::events(testing_app::analyticsLines(data.path()), "character_bought");
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0]["params"]["_index"], 1);
 }
 
 TEST_F(Scenario, TheDailyRewardIsClaimedOnTwoDaysInARow) {
