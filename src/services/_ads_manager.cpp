@@ -57,6 +57,7 @@ _ads_manager* _ads_manager::Instance(engine::Engine& engine) {
         if (_ads_manager* found = engine.findFirst<_ads_manager>()) {
             instance = engine::Ref<_ads_manager>(found);
             engine.keepAcrossLoads(found->gameObject());
+            services::bindAdServices(engine);
         }
     }
     return instance.get();
