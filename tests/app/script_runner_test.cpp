@@ -11,6 +11,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
 
 namespace {
 
@@ -110,5 +111,50 @@ TEST(ScriptRunner, TheSimulatedDeviceClockMovesForward) {
     EXPECT_FALSE(runner.failed()) << runner.error();
     EXPECT_EQ(e.deviceClock().now().utcTicks - before, (2 * 24 + 3) * engine::kTicksPerHour);
 }
+
+}  // namespace
+
+namespace {
+
+struct TapCase {
+    const char* name;
+    const char* script;
+    bool interactable;
+    int clicks;
+};
+
+class PointerTap : public ::testing::TestWithParam<TapCase> {};
+
+// A 100 x 100 button in the middle of the 540 x 960 screen: from (220, 430) to (320, 530).
+TEST_P(PointerTap, ClicksTheControlItWentDownAndUpOn) {
+    const TapCase& c = GetParam();
+    std::string error;
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    engine::GameObject& o = e.createObject("Target");
+    o.addComponent<engine::UiRect>();
+    auto& button = o.addComponent<engine::Button>();
+    button.interactable = c.interactable;
+    int clicks = 0;
+    button.clicked.addListener([&clicks] { ++clicks; });
+    app::ScriptRunner runner(app::parseScript(c.script, &error), {});
+    ASSERT_EQ(error, "");
+    while (runner.beforeFrame(e))
+        e.step(1.0f / 60.0f);
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_EQ(clicks, c.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, PointerTap,
+    ::testing::Values(
+        TapCase{"OnIt", "press 270 480\nadvance 1 frame\nrelease 270 480", true, 1},
+        TapCase{"DraggedWithin", "press 225 435\nmove 400 800\nrelease 315 525", true, 1},
+        TapCase{"ReleasedWhereItIs", "press 270 480\nadvance 1 frame\nrelease", true, 1},
+        TapCase{"SlidOff", "press 270 480\nadvance 1 frame\nrelease 330 480", true, 0},
+        TapCase{"SlidOn", "press 100 100\nadvance 1 frame\nrelease 270 480", true, 0},
+        TapCase{"Disabled", "press 270 480\nrelease 270 480", false, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
