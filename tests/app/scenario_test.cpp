@@ -358,6 +358,45 @@ TEST_F(Scenario, TheBotPlaysAWholeSongPassThroughTheStartPlatformWithoutAMiss) {
     EXPECT_GT(late["music"]["track"]["time"].get<double>(), 80.0);
 }
 
+struct AimCase {
+    const char* name;
+    const char* error;
+    bool lands;
+    bool perfect;
+};
+
+class BotAim : public ::testing::TestWithParam<AimCase> {};
+
+TEST_P(BotAim, ASidewaysErrorGradesOrMissesTheLandings) {
+    const AimCase& c = GetParam();
+    TempDir data;
+    seedStore(data.path(), kReturningPlayer);
+    const std::string script =
+        std::string(
+            "wait scene 1 timeout 10\nadvance 10 frames\nclick DistanceModeButton\n"
+            "click Map0Button\nclick PlaySongButton\nbot on") +
+        c.error + "\nadvance 6 seconds\ndump aimed\n";
+    const ProgramRun run = testing_app::runScript(data.path(), script);
+    expectClean(run);
+    const json& bot = run.dump("aimed")["bot"];
+    if (c.lands) {
+        EXPECT_EQ(bot["misses"], 0);
+        EXPECT_GE(bot["landings"].get<int>(), 10);
+        EXPECT_EQ(bot["perfect"], c.perfect ? bot["landings"] : json(0));
+    } else {
+        EXPECT_EQ(bot["misses"], 1);
+        EXPECT_EQ(run.dump("aimed")["gameState"], 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BotAim,
+                         ::testing::Values(AimCase{"OnTheCentre", "", true, true},
+                                           AimCase{"WithinThePerfectRadius", " error 0.3", true,
+                                                   true},
+                                           AimCase{"BesideTheCentre", " error -0.8", true, false},
+                                           AimCase{"OffThePlatform", " error 1.2", false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(Scenario, SameSeedAndScriptGiveTheSameBytes) {
     seedStore(data.path(), kReturningPlayer);
     TempDir other;
