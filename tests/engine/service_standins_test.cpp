@@ -76,6 +76,20 @@ TEST(AnalyticsFile, EachEventIsOneLineWrittenAtOnceAndAReopenAppends) {
     EXPECT_EQ(nlohmann::json::parse(lines[2])["params"]["level_index"], -2147483647LL - 1);
 }
 
+TEST(AnalyticsFile, ALineCutShortByACrashLeavesTheNextEventALineOfItsOwn) {
+    TempDir dir("velmora-analytics-cut");
+    const fs::path file = dir.path / services::kAnalyticsFileName;
+    std::ofstream(file) << "{\"name\":\"level_start\"}\n{\"name\":\"lev";
+    {
+        services::JsonLinesAnalytics sink(file);
+        sink.CustomEvent("level_complete", {{"level_index", std::int32_t{4}}});
+    }
+    const auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "{\"name\":\"lev") << "what was there is kept as it was";
+    EXPECT_EQ(nlohmann::json::parse(lines[2])["name"], "level_complete");
+}
+
 TEST(AnalyticsFile, AFileThatCannotBeOpenedIsReportedAndEventsStayInMemory) {
     engine::Log log;
     log.setEcho(false);
