@@ -445,6 +445,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"NotAControl", "wait scene 1 timeout 10\nclick GameManager\n", 1,
                   "velmora: script line 2: \"GameManager\" is not a control (it has no button)",
                   false},
+        BadScript{"ClickUnderAnAd",
+                  "wait scene 1 timeout 10\nadvance 10 frames\nclick WatchVideoButton\n"
+                  "advance 2 frames\nclick ShopButton\n",
+                  1,
+                  "velmora: script line 5: a full-screen ad covers the screen; \"wait focus\" "
+                  "until it closes",
+                  false},
         BadScript{"WaitTimesOut",
                   "# the menu waits for a player\ndump\nwait state Gameplay timeout 2\n", 1,
                   "velmora: script line 3: wait state Gameplay timed out: still not so after 2 s "
