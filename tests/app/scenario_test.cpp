@@ -358,6 +358,37 @@ TEST_F(Scenario, TheBotPlaysAWholeSongPassThroughTheStartPlatformWithoutAMiss) {
     EXPECT_GT(late["music"]["track"]["time"].get<double>(), 80.0);
 }
 
+TEST_F(Scenario, WithoutVideosOrSignInTheGameSaysSoAndGoesOn) {
+    const ProgramRun run = play("no_fill_and_sign_in.txt");
+    expectClean(run);
+    EXPECT_EQ(run.dump("menu")["gameServices"]["signedIn"], false);
+    const json& noVideo = run.dump("no-video");
+    EXPECT_TRUE(contains(noVideo["panels"], "RewardedPanel"));
+    EXPECT_TRUE(noVideo["ads"]["fullScreen"].is_null());
+    EXPECT_EQ(noVideo["ads"]["shows"]["first"]["video"], 0);
+    EXPECT_EQ(noVideo["ads"]["shows"]["second"]["video"], 0);
+    EXPECT_EQ(noVideo["focus"], true);
+    EXPECT_EQ(stored(noVideo, "Stars"), -1) << "no video, no stars";
+    EXPECT_EQ(run.dump("signed-in")["gameServices"]["signedIn"], true);
+}
+
+TEST_F(Scenario, AVideoFromTheMenuHoldsTheFocusThenPaysStars) {
+    const ProgramRun run = play("video_for_stars.txt");
+    expectClean(run);
+    const json& playing = run.dump("playing");
+    EXPECT_EQ(playing["focus"], false);
+    EXPECT_EQ(playing["timeScale"], 0.0);
+    EXPECT_EQ(playing["ads"]["fullScreen"]["format"], "video");
+    EXPECT_EQ(playing["watchVid"], 1) << "this video pays stars, not a revive";
+    const json& paid = run.dump("paid");
+    EXPECT_EQ(paid["focus"], true);
+    EXPECT_EQ(paid["timeScale"], 1.0);
+    EXPECT_EQ(stored(paid, "Stars"), 10);
+    const int held = paid["frame"].get<int>() - playing["frame"].get<int>();
+    EXPECT_GE(held, 90 - 4) << "the ad held the focus for its 1.5 s";
+    EXPECT_LE(held, 90 + 4);
+}
+
 struct AimCase {
     const char* name;
     const char* error;
