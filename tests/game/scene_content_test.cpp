@@ -133,6 +133,20 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
     }
 }
 
+TEST_F(SceneContent, TheCarouselNamesTheCharacterItShows) {
+    boot();
+    click("ShopButton");
+    steps(1);
+    const auto* name = e.find("CharacterNameText")->getComponent<engine::Text>();
+    EXPECT_EQ(name->text, scenes::kCharacters[0].name);
+    click("RightArrow");
+    steps(1);
+    EXPECT_EQ(name->text, scenes::kCharacters[1].name);
+    click("LeftArrow");
+    steps(1);
+    EXPECT_EQ(name->text, scenes::kCharacters[0].name);
+}
+
 TEST_F(SceneContent, TheTrackTemplatesAreDrawn) {
     boot();
     const engine::TemplateRef templates[] = {
