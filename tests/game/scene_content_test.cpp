@@ -17,6 +17,7 @@
 #include "audio/AudioProcessor.h"
 #include "audio/SpectrumEffects.h"
 #include "menu/DailyRewards.h"
+#include "platform/engine/AudioMixer.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Renderer.h"
@@ -457,6 +458,70 @@ TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     })) << "the beat flashes the bars in the map's colours";
     (void)restingPulse;
 }
+
+// Only the first touch starts a run: after a fall, a press that reaches the touch surface (or a
+// click on it) must not resume the run without a revive.
+TEST_F(SceneContent, TheTouchSurfaceStartsARunButNeverResumesALostOne) {
+    boot();
+    startRun();
+    e.findFirst<AutoplayBot>()->sidewaysError = 3.0f;  // aims beside the platforms
+    for (int i = 0; i < 20 * 60 && gm->gameState != GameState::Lost; ++i)
+        e.step(kFrame);
+    ASSERT_EQ(gm->gameState, GameState::Lost);
+    e.destroy(*e.find("TestBot"));
+    steps(2);
+    e.input().release(Vec2(270.0f, 480.0f));
+    steps(1);
+    e.input().press(Vec2(270.0f, 480.0f));
+    steps(2);
+    e.input().release(Vec2(270.0f, 480.0f));
+    steps(2);
+    EXPECT_EQ(gm->gameState, GameState::Lost);
+    engine::clickButton(e, "PlayTouchPanel");
+    steps(2);
+    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_TRUE(gm->revivePanel->activeSelf()) << "the offer waits";
+}
+
+struct SwitchCase {
+    const char* name;
+    const char* key;
+    int stored;  // -1: nothing stored
+    bool on;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Switches : public SceneContent, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(Switches, EachSettingsSwitchShowsAndFlipsItsStoredState) {
+    const SwitchCase c = GetParam();
+    if (c.stored >= 0) store.setInt(c.key, c.stored);
+    boot();
+    const std::string name = std::string(c.key) + "Switch";
+    engine::Transform& sw = e.find(name)->transform();
+    EXPECT_EQ(sw.find(name + "On")->gameObject().activeSelf(), c.on);
+    EXPECT_EQ(sw.find(name + "Off")->gameObject().activeSelf(), !c.on);
+    click(name);
+    EXPECT_EQ(store.getInt(c.key), c.on ? 0 : 1);
+    EXPECT_EQ(sw.find(name + "On")->gameObject().activeSelf(), !c.on);
+    if (std::string(c.key) == "Tutorial") {
+        EXPECT_EQ(gm->isTutorialOn, !c.on);
+    } else {
+        float level = 1.0f;
+        ASSERT_TRUE(e.mixer().getFloat("Music Volume", &level));
+        EXPECT_EQ(level, c.on ? engine::AudioMixer::kSilenceDb : 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Switches,
+                         ::testing::Values(SwitchCase{"SoundAbsent", "Sound", -1, true},
+                                           SwitchCase{"SoundOff", "Sound", 0, false},
+                                           SwitchCase{"TutorialAbsent", "Tutorial", -1, true},
+                                           SwitchCase{"TutorialOff", "Tutorial", 0, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 class MapLooks : public SceneContent, public ::testing::WithParamInterface<int> {};
 
