@@ -25,11 +25,11 @@
 #include "player/CameraShake.h"
 #include "presentation/CharacterPresenter.h"
 #include "presentation/MapAtmosphere.h"
-#include "presentation/MapVariant.h"
 #include "presentation/MenuClosePresenter.h"
 #include "presentation/PlatformPresenter.h"
 #include "presentation/PowerUpBarPresenter.h"
 #include "presentation/RevivePanelPresenter.h"
+#include "presentation/SceneryBelt.h"
 #include "presentation/ScorePopPresenter.h"
 #include "scenes/Characters.h"
 #include "scenes/Looks.h"
@@ -269,6 +269,8 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     ASSERT_NE(follow, nullptr);
     const GroudController* ground = e.findFirst<GroudController>();
     ASSERT_NE(ground, nullptr);
+    const SceneryBelt* belt = e.findFirst<SceneryBelt>();
+    ASSERT_NE(belt, nullptr);
 
     // Each landing dips its platform (the one just left behind as the hop's start).
     std::vector<PlatformPresenter*> landedOn;
@@ -308,6 +310,15 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
         EXPECT_LE(from, camera->transform().position().z);
         EXPECT_GE(to, at.z + scenes::kGroundReach * 0.9f);
         EXPECT_GT(from, at.z - scenes::kGroundReach - 40.0f);
+        // The roadside belt reaches from behind the camera to far ahead, with no gap.
+        std::vector<float> slots;
+        for (const engine::ObjectRef& slot : belt->sets[0])
+            slots.push_back(slot->transform().position().z);
+        std::sort(slots.begin(), slots.end());
+        EXPECT_LE(slots.front(), camera->transform().position().z);
+        EXPECT_GE(slots.back(), at.z + 100.0f);
+        for (std::size_t i = 1; i < slots.size(); ++i)
+            EXPECT_NEAR(slots[i] - slots[i - 1], belt->spacing, 1e-3f);
     }
     EXPECT_EQ(tally.misses, 0);
     EXPECT_GE(tally.landings, 30);
@@ -542,28 +553,20 @@ TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
     for (int other = 0; other < 3; ++other)
         EXPECT_EQ(gm->maps[static_cast<std::size_t>(other)]->activeSelf(), other == map);
     e.step(kFrame);
-    const GroudController* ground = e.findFirst<GroudController>();
-    ASSERT_NE(ground, nullptr);
-    ASSERT_FALSE(ground->currentRooms.empty());
-    for (const engine::ObjectRef& piece : ground->currentRooms) {
-        const MapVariant* dressing = piece->getComponent<MapVariant>();
-        ASSERT_NE(dressing, nullptr);
-        EXPECT_EQ(dressing->shown(), map);
-        ASSERT_NE(dressing->dressing(), nullptr);
-        EXPECT_EQ(dressing->dressing()->name(), "Dressing" + std::to_string(map));
-        // Only the map's own dressing is left on the piece, with one arrangement switched on.
-        int dressings = 0;
-        for (std::size_t i = 0; i < piece->transform().childCount(); ++i)
-            if (piece->transform().child(i)->gameObject().name().rfind("Dressing", 0) == 0)
-                ++dressings;
-        EXPECT_EQ(dressings, 1);
-        int arrangements = 0;
-        const engine::Transform& d = dressing->dressing()->transform();
-        for (std::size_t i = 0; i < d.childCount(); ++i)
-            if (d.child(i)->gameObject().activeSelf()) ++arrangements;
-        EXPECT_EQ(arrangements, 1);
-        EXPECT_TRUE(drawable(renderers(dressing->dressing())));
-    }
+    // The roadside shows the map's own dressing, one arrangement in each slot.
+    const SceneryBelt* belt = e.findFirst<SceneryBelt>();
+    ASSERT_NE(belt, nullptr);
+    EXPECT_EQ(belt->shownMap(), map);
+    ASSERT_EQ(belt->sets.size(), 3u);
+    for (std::size_t other = 0; other < 3; ++other)
+        for (const engine::ObjectRef& slot : belt->sets[other]) {
+            EXPECT_EQ(slot->activeSelf(), static_cast<int>(other) == map);
+            int arrangements = 0;
+            for (std::size_t i = 0; i < slot->transform().childCount(); ++i)
+                if (slot->transform().child(i)->gameObject().activeSelf()) ++arrangements;
+            EXPECT_EQ(arrangements, 1);
+            EXPECT_TRUE(drawable(renderers(slot.get())));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeMaps, MapLooks, ::testing::Values(0, 1, 2));
