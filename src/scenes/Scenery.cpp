@@ -245,14 +245,14 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
         }
     }
 
-    // The ground strip, laid around the player as it goes.
+    // The ground strip, laid around the player as it goes; long pieces, so few are made in a run.
     GameObject& strip = group(e, "GroundStrip", &player.transform());
     auto& ground = strip.addComponent<GroudController>();
-    ground.availableRooms = {groundPiece("GroundPiece20", 20.0f),
-                             groundPiece("GroundPiece28", 28.0f),
-                             groundPiece("GroundPiece36", 36.0f)};
+    ground.availableRooms = {groundPiece("GroundPiece40", 40.0f),
+                             groundPiece("GroundPiece50", 50.0f),
+                             groundPiece("GroundPiece60", 60.0f)};
     // One piece already lies behind the start, under the camera.
-    GameObject& first = e.instantiate(*ground.availableRooms[2], Vec3(0.0f, 0.0f, -18.0f),
+    GameObject& first = e.instantiate(*ground.availableRooms[2], Vec3(0.0f, 0.0f, -30.0f),
                                       engine::Quat(1, 0, 0, 0));
     ground.currentRooms.emplace_back(first);
 }

@@ -309,7 +309,9 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
         }
         EXPECT_LE(from, camera->transform().position().z);
         EXPECT_GE(to, at.z + scenes::kGroundReach * 0.9f);
-        EXPECT_GT(from, at.z - scenes::kGroundReach - 40.0f);
+        // The longest piece is 60, and the strip looks four times a second.
+        EXPECT_GT(from, at.z - scenes::kGroundReach - 60.0f - 0.25f * player->Speed())
+            << "no piece is kept far behind";
         // The roadside belt reaches from behind the camera to far ahead, with no gap.
         std::vector<float> slots;
         for (const engine::ObjectRef& slot : belt->sets[0])
