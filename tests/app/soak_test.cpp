@@ -1,26 +1,36 @@
-// Long play: two hours of game time at the 60 fps step, half an hour in each game mode, each in
-// a program start of its own, the autoplay bot playing. The program's memory is sampled from the
-// outside while it plays: after the warm-up (songs decoded, pools made) it must stay flat. Every
-// run must end with the track holding exactly its platforms, every hop landed and no error.
+// Long play: the real game as the headless runner drives it, for two hours of game time at the
+// 60 fps step. The autoplay bot plays every mode in turn, long stretches of perfect hops, then a
+// fall and a revive by video, a fall and a game over, an immediate restart, a fall, a game over
+// with the rate-us prompt declined, and back to the menu; twice over. Along the way:
+// - the track always holds exactly its platforms while a run is on;
+// - the scene's objects do not pile up (pools, pickups, effects) and memory stays flat after the
+//   warm-up;
+// - nothing is logged as an error, and the progress is stored in a real store file.
 //
 // Release builds only: under the sanitizers the same play takes many minutes. scripts/test runs
 // it on the release build.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SqliteStore.h"
+#include "run/GameManager.h"
+#include "scenes/GameScenes.h"
+#include "track/LevelGenerator.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -34,98 +44,124 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-constexpr std::int64_t kFramesPerMode = 30 * 60 * 60;  // half an hour at 60 fps
-constexpr int kPlatformsOnTheTrack = 7;
+constexpr double kGameSeconds = 2 * 60 * 60;
 // Resident memory may move by this much after the warm-up: allocator noise, not growth.
 constexpr long kFlatKilobytes = 1024;
 
-long residentKilobytes(pid_t pid) {
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+long residentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
-    if (!(statm >> pages >> resident)) return -1;
+    statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-struct Soak {
-    nlohmann::json result;
-    int status = -1;
-    std::vector<long> resident;  // kilobytes, every 20 ms of play
-};
-
-Soak play(int mode) {
-    Soak soak;
-    char out[] = "/tmp/velmora-soak-XXXXXX";
-    const int fd = mkstemp(out);
-    const std::string frames = std::to_string(kFramesPerMode), modeText = std::to_string(mode);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(fd, STDOUT_FILENO);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDERR_FILENO);
-        execl(VELMORA_BINARY, VELMORA_BINARY, "--headless", "--demo", "--frames", frames.c_str(),
-              "--mode", modeText.c_str(), "--seed", "11", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    for (;;) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            soak.status = status;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > give_up) {
-            kill(child, SIGKILL);
-            waitpid(child, &soak.status, 0);
-            break;
-        }
-        if (const long kb = residentKilobytes(child); kb > 0) soak.resident.push_back(kb);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream in(out);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    close(fd);
-    unlink(out);
-    soak.result = nlohmann::json::parse(last.empty() ? "null" : last, nullptr, false);
-    return soak;
+// One mode's turn; `perfect` seconds of perfect hops first.
+std::string turn(const std::string& modeButton, int perfect) {
+    const std::string fall = "bot on error 3\nwait state Lost timeout 60\n";
+    const std::string afterAd = "advance 5 frames\nwait focus timeout 10\n";
+    return "click " + modeButton + "\nclick Map0Button\nclick PlaySongButton\nbot on\n" +
+           "advance " + std::to_string(perfect) + " seconds\n" + fall +
+           // revived by a video, then a game over
+           "ads video finished\nclick VideoReviveButton\nwait focus timeout 10\n"
+           "wait showing PlayButton timeout 10\nclick PlayButton\nbot on\nadvance 20 seconds\n" +
+           fall + "click NoThanksButton\nwait showing GameOverResult timeout 10\n" + afterAd +
+           // at once again, then the second game over: the rate-us prompt, declined
+           "click RestartButton\nwait state Gameplay timeout 20\nbot on\nadvance 20 seconds\n" +
+           fall + "click NoThanksButton\n" + afterAd +
+           "wait showing RateUsPanel timeout 10\nclick RateLaterButton\n" + afterAd +
+           "wait showing GameOverResult timeout 10\n"
+           // to the menu: the bot lets go, so the next run's first touch is a new press
+           "bot off\nclick MenuButton\nwait scene 1 timeout 20\nadvance 10 frames\n";
 }
 
-TEST(Soak, TwoHoursOfPlayAcrossTheModesKeepMemoryFlatAndTheTrackWhole) {
+std::string soakScript() {
+    // Each turn's falls, revive, restart and menu take about 40 s on top of its perfect play.
+    const int turns = 8;
+    const int perfect = static_cast<int>(kGameSeconds / turns) - 40;
+    std::string s =
+        "wait scene 1 timeout 10\nads show-seconds 0.2\nclick ButtonClaim\n"
+        "click ButtonCloseReward\nadvance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
+    for (int round = 0; round < 2; ++round)
+        for (const char* mode : {"DistanceModeButton", "TimeTrialModeButton",
+                                 "ImpossibleModeButton", "SciFiModeButton"})
+            s += turn(mode, perfect);
+    return s;
+}
+
+TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
     if (kSanitized) GTEST_SKIP() << "a release build runs this (scripts/test does)";
 #ifndef NDEBUG
     GTEST_SKIP() << "a release build runs this (scripts/test does)";
 #endif
-    for (int mode = 0; mode < 4; ++mode) {
-        SCOPED_TRACE("game mode " + std::to_string(mode));
-        const Soak soak = play(mode);
-        ASSERT_TRUE(WIFEXITED(soak.status) && WEXITSTATUS(soak.status) == 0)
-            << "the program did not finish its half hour (status " << soak.status << ")";
-        const nlohmann::json& r = soak.result;
-        ASSERT_TRUE(r.is_object()) << "no result line";
-        EXPECT_EQ(r.at("frames").get<std::int64_t>(), kFramesPerMode);
-        EXPECT_EQ(r.at("errors").get<int>(), 0);
-        EXPECT_EQ(r.at("platformsInList").get<int>(), kPlatformsOnTheTrack);
-        EXPECT_EQ(r.at("misses").get<int>(), 0);
-        // One hop per beat of the 120 BPM song: two landings a second, give or take the start;
-        // the impossible mode's speed steps make hops ever quicker.
-        const double landings = r.at("landings").get<double>();
-        if (mode == 2)
-            EXPECT_GT(landings, kFramesPerMode / 30.0);
-        else
-            EXPECT_NEAR(landings, kFramesPerMode / 30.0, kFramesPerMode / 300.0);
+    char pattern[] = "/tmp/velmora-soak-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
 
-        // Flat after the first quarter of the play.
-        ASSERT_GT(soak.resident.size(), 20u) << "too few memory samples";
-        const std::size_t warm = soak.resident.size() / 4;
-        const long settled = soak.resident[warm];
-        const long peak = *std::max_element(soak.resident.begin() + warm, soak.resident.end());
-        EXPECT_LE(peak - settled, kFlatKilobytes)
-            << "resident memory grew from " << settled << " kB to " << peak << " kB";
-        RecordProperty("mode" + std::to_string(mode) + "_resident_kb", static_cast<int>(peak));
-        RecordProperty("mode" + std::to_string(mode) + "_growth_kb",
-                       static_cast<int>(peak - settled));
+    engine::EngineOptions options;
+    options.echoLog = false;
+    options.seed = 5;
+    engine::Engine e(options);
+    // A bounded buffer of recent lines fills up over two hours of beats; that is not growth.
+    e.log().setCapacity(200);
+    auto store = engine::SqliteStore::open(dir / "progress.db", e.log());
+    // A returning player who owns every mode and map.
+    for (const char* key :
+         {"firstTime", "Menututorial", "Modetutorial", "Maptutorial", "Abouttutorial",
+          "unlockmode0", "unlockmode1", "unlockmode2", "unlockmap0", "unlockmap1"})
+        store->setInt(key, 1);
+    store->setInt("Tutorial", 0);
+    store->setInt("Stars", 1000);
+    e.setStore(store.get());
+    scenes::registerGameScenes(e);
+    e.scenes().loadNow(scenes::kStartSceneIndex);
+
+    std::string error;
+    app::ScriptRunner runner(app::parseScript(soakScript(), &error), app::ScriptRunner::Options{});
+    ASSERT_TRUE(error.empty()) << error;
+
+    // The first round through the modes warms up; the second must need nothing more.
+    constexpr auto kWarmUpFrames = static_cast<std::int64_t>(kGameSeconds * 60 / 2);
+    std::int64_t frames = 0, runFrames = 0;
+    std::size_t platforms = 0;
+    std::size_t objectsWarm = 0, objectsLater = 0;
+    long residentWarm = 0, residentLater = 0;
+    while (runner.beforeFrame(e)) {
+        e.step(1.0f / 60.0f);
+        ++frames;
+        const GameManager* gm = GameManager::Instance();
+        const LevelGenerator* level = LevelGenerator::Instance();
+        if (gm && level && gm->gameState == GameState::Gameplay) {
+            ++runFrames;
+            if (platforms == 0) platforms = level->platformList.size();
+            ASSERT_EQ(level->platformList.size(), platforms) << "at frame " << frames;
+        }
+        if (frames % 600 != 0) continue;
+        if (frames <= kWarmUpFrames) {
+            objectsWarm = std::max(objectsWarm, e.objectCount());
+            residentWarm = std::max(residentWarm, residentKilobytes());
+        } else {
+            objectsLater = std::max(objectsLater, e.objectCount());
+            residentLater = std::max(residentLater, residentKilobytes());
+        }
     }
+    ASSERT_FALSE(runner.failed()) << runner.error();
+    EXPECT_GE(frames, static_cast<std::int64_t>(kGameSeconds * 60)) << "less than two hours";
+    EXPECT_GT(runFrames, frames * 9 / 10) << "most of the time is spent running";
+    EXPECT_GT(platforms, 0u);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u)
+        << (e.log().lines().empty() ? "" : e.log().lines().back().text);
+    EXPECT_LE(objectsLater, objectsWarm) << "objects pile up";
+    EXPECT_LE(residentLater - residentWarm, kFlatKilobytes)
+        << "resident memory grew from " << residentWarm << " kB to " << residentLater << " kB";
+    RecordProperty("frames", static_cast<int>(frames));
+    RecordProperty("objects", static_cast<int>(objectsLater));
+    RecordProperty("resident_kb", static_cast<int>(residentLater));
+    RecordProperty("growth_kb", static_cast<int>(residentLater - residentWarm));
+
+    e.setStore(nullptr);
+    store.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace
