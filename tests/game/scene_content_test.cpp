@@ -50,6 +50,18 @@ void renderersOf(const engine::GameObject& o, std::vector<const engine::MeshRend
         renderersOf(o.transform().child(i)->gameObject(), out);
 }
 
+// What shows of a look: the renderers on active objects only (hidden gear left out).
+std::vector<const engine::MeshRenderer*> shownRenderers(const engine::GameObject& o) {
+    std::vector<const engine::MeshRenderer*> out;
+    if (!o.activeSelf()) return out;
+    if (const auto* r = o.getComponent<engine::MeshRenderer>()) out.push_back(r);
+    for (std::size_t i = 0; i < o.transform().childCount(); ++i) {
+        const auto more = shownRenderers(o.transform().child(i)->gameObject());
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
 std::vector<const engine::MeshRenderer*> renderers(const engine::GameObject* o) {
     std::vector<const engine::MeshRenderer*> out;
     if (o) renderersOf(*o, out);
@@ -110,7 +122,7 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
         EXPECT_GT(gm->PowerUpTimeArray[i], 0.0f);
         engine::Transform* model = character->transform().find("Model");
         ASSERT_NE(model, nullptr);
-        const auto parts = renderers(&model->gameObject());
+        const auto parts = shownRenderers(model->gameObject());
         EXPECT_GE(parts.size(), 3u);
         EXPECT_TRUE(drawable(parts));
         looks.insert(signature(parts));
@@ -126,11 +138,13 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
     ASSERT_NE(models, nullptr);
     ASSERT_EQ(models->transform().childCount(), gm->PlayerMesh.size());
     for (std::size_t i = 0; i < gm->PlayerMesh.size(); ++i) {
-        const auto menuParts = renderers(&models->transform().child(i)->gameObject());
+        engine::GameObject& menuModel = models->transform().child(i)->gameObject();
+        menuModel.setActive(true);  // the carousel shows one at a time
+        const auto menuParts = shownRenderers(menuModel);
         EXPECT_TRUE(drawable(menuParts));
         EXPECT_EQ(
             signature(menuParts),
-            signature(renderers(&gm->PlayerMesh[i]->transform().find("Model")->gameObject())));
+            signature(shownRenderers(gm->PlayerMesh[i]->transform().find("Model")->gameObject())));
     }
 }
 
