@@ -206,7 +206,8 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
     // An equaliser on the horizon: one bar per band, lowest on the left.
     GameObject& bars = group(e, "SpectrumBars", &player.transform(), Vec3(0.0f, kGroundTop, 42.0f));
     auto& spectrum = bars.addComponent<SpectrumEffects>();
-    spectrum.height = 0.6f;
+    spectrum.height =
+        300.0f;  // the bands run to about 0.03 on the bundled music: bars up to ~9 high
     spectrum.width = 1.4f;
     for (int i = 0; i < 12; ++i) {
         GameObject& bar =

@@ -474,6 +474,11 @@ TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     }
     EXPECT_GE(moved, 6) << "most bands carry the music";
     EXPECT_GE(heights.size(), 4u) << "the bars differ band by band";
+    float tallest = 0.0f;
+    for (const engine::ObjectRef& b : bars->cubeList)
+        tallest = std::max(tallest, b->transform().localScale().y);
+    EXPECT_GE(tallest, 1.0f) << "bars a player can see on the horizon";
+    EXPECT_LE(tallest, 30.0f) << "and not towers over the whole view";
     int beats = 0;
     for (const engine::LogLine& l : e.log().lines())
         if (l.text == "Beat!!!") ++beats;
