@@ -9,6 +9,7 @@
 // loads the game scene behind the loading bar, runs for the given seconds of game time on the
 // player's saved progress and prints one JSON line about where it got to.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/TrackDemo.h"
+#include "desktop/Desktop.h"
 #include "audio/SongLibrary.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Engine.h"
@@ -112,6 +114,9 @@ int runGame(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without --headless the game opens its window, which reads its own options.
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--headless"; }))
+        return desktop::runFromCommandLine(argc, argv);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

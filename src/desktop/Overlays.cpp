@@ -1,0 +1,122 @@
+#include "desktop/Overlays.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/services/ServiceSimulation.h"
+
+namespace desktop {
+
+using engine::Rect;
+using engine::Vec2;
+using engine::Vec4;
+
+namespace {
+
+constexpr double kRefreshSeconds = 0.2;
+const Vec4 kAdBack{0.10f, 0.10f, 0.12f, 0.96f};
+const Vec4 kAdAccent{0.25f, 0.80f, 0.55f, 1.0f};
+
+// A banner's size in screen units by its size number: the standard 320x50, the large 320x100,
+// the medium rectangle 300x250, the full-width smart banner; anything else reads as standard.
+Vec2 bannerSize(int size, float screenWidth) {
+    switch (size) {
+        case 1:
+            return Vec2(320.0f, 100.0f);
+        case 2:
+            return Vec2(300.0f, 250.0f);
+        case 3:
+        case 4:
+            return Vec2(screenWidth, 60.0f);
+        default:
+            return Vec2(320.0f, 50.0f);
+    }
+}
+
+// Positions by number: top, bottom, top left, top right, bottom left, bottom right, centre.
+Vec2 bannerCorner(int position, Vec2 size, Vec2 screen) {
+    const float left = 0.0f;
+    const float centre = (screen.x - size.x) * 0.5f;
+    const float right = screen.x - size.x;
+    const float top = screen.y - size.y;
+    switch (position) {
+        case 0:
+            return Vec2(centre, top);
+        case 2:
+            return Vec2(left, top);
+        case 3:
+            return Vec2(right, top);
+        case 4:
+            return Vec2(left, 0.0f);
+        case 5:
+            return Vec2(right, 0.0f);
+        case 6:
+            return Vec2(centre, (screen.y - size.y) * 0.5f);
+        default:
+            return Vec2(centre, 0.0f);
+    }
+}
+
+}  // namespace
+
+void Overlays::refresh(double now) {
+    if (refreshedAt_ >= 0.0 && now - refreshedAt_ < kRefreshSeconds) return;
+    refreshedAt_ = now;
+    banners_.clear();
+    for (const services::AdSimulation::Banner& b : services::adSimulation().banners())
+        if (b.exists && b.visible) banners_.push_back(Banner{b.position, b.size});
+    const services::AdSimulation::FullScreen f = services::adSimulation().fullScreen();
+    fullScreen_ = f.showing;
+    video_ = f.format == services::AdFormat::RewardedVideo;
+    secondsLeft_ = f.secondsLeft;
+    servicesScreen_ = services::gameServicesSimulation().screenShowing();
+}
+
+void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
+    for (const Banner& b : banners_) {
+        const Vec2 size = bannerSize(b.size, screen.x);
+        const Rect r{bannerCorner(b.position, size, screen), size};
+        ui.fill(r, kAdBack);
+        ui.frame(r, 2.0f, kAdAccent);
+        ui.text("Ad  ·  Velmora sponsor", r, 20, Vec4(1.0f));
+    }
+    if (fullScreen_) {
+        const Rect all{Vec2(0.0f), screen};
+        ui.fill(all, Vec4(0.04f, 0.04f, 0.06f, 1.0f));
+        const Rect card{Vec2(40.0f, screen.y * 0.3f), Vec2(screen.x - 80.0f, screen.y * 0.4f)};
+        ui.fill(card, Vec4(0.14f, 0.16f, 0.22f, 1.0f));
+        ui.frame(card, 3.0f, kAdAccent);
+        ui.text(
+            video_ ? "Rewarded video" : "Advertisement",
+            Rect{card.min + Vec2(0, card.size.y * 0.55f), Vec2(card.size.x, card.size.y * 0.3f)},
+            44, Vec4(1.0f));
+        char line[64];
+        std::snprintf(line, sizeof line, "closes in %d s",
+                      static_cast<int>(std::ceil(secondsLeft_)));
+        ui.text(
+            line,
+            Rect{card.min + Vec2(0, card.size.y * 0.2f), Vec2(card.size.x, card.size.y * 0.25f)},
+            28, Vec4(0.8f, 0.8f, 0.85f, 1.0f));
+    }
+    if (!servicesScreen_.empty()) {
+        const Rect sheet{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+        ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 0.98f));
+        ui.fill(Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)},
+                Vec4(0.10f, 0.55f, 0.30f, 1.0f));
+        ui.text(servicesScreen_ == "leaderboards" ? "Leaderboards" : "Achievements",
+                Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)}, 40,
+                Vec4(1.0f));
+        ui.text("Game services (simulated)",
+                Rect{sheet.min + Vec2(0, sheet.size.y * 0.4f), Vec2(sheet.size.x, 60.0f)}, 28,
+                Vec4(0.2f, 0.2f, 0.25f, 1.0f));
+    }
+    if (paused) {
+        const Rect all{Vec2(0.0f), screen};
+        ui.fill(all, theme::kShade);
+        ui.text("Paused", Rect{Vec2(0.0f, screen.y * 0.5f), Vec2(screen.x, 90.0f)}, 64, Vec4(1.0f));
+        ui.text("Esc to play on", Rect{Vec2(0.0f, screen.y * 0.5f - 70.0f), Vec2(screen.x, 60.0f)},
+                30, Vec4(0.9f, 0.9f, 0.9f, 1.0f));
+    }
+}
+
+}  // namespace desktop

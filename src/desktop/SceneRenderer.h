@@ -1,0 +1,39 @@
+#pragma once
+// Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
+// an enabled renderer and a material (lit, fogged toward the horizon), and the playing particle
+// effects. Nothing is allocated per frame.
+
+#include <string>
+
+#include "desktop/MeshCache.h"
+#include "desktop/Shaders.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace desktop {
+
+class SceneRenderer {
+  public:
+    bool init(std::string* error);
+    // Draw into the current framebuffer of `width` by `height` pixels.
+    void draw(const engine::Engine& engine, int width, int height);
+
+  private:
+    void drawParticles(const engine::Engine& engine);
+    void setModel(const engine::Mat4& model);
+
+    LitProgram lit_;
+    SkyProgram sky_;
+    MeshCache meshes_;
+    GLuint emptyVao_ = 0;
+};
+
+// The colours of the sky for a clear colour: the zenith is a deeper shade, the horizon (which
+// the fog fades into) a lighter one, so the far end of the track melts into the sky.
+engine::Vec3 skyTopColor(const engine::Vec4& clearColor);
+engine::Vec3 horizonColor(const engine::Vec4& clearColor);
+
+}  // namespace desktop
