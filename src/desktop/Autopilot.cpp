@@ -32,6 +32,10 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         }
     }
     if (gm->CurrentGameState() != GameState::Menu) return;
+    // The calendar opens over the menu on a new day; a player closes it first.
+    if (engine::GameObject* close = e.find("ButtonCloseWindow");
+        close && close->activeInHierarchy())
+        engine::clickButton(e, "ButtonCloseWindow");
     if (e.clock().unscaledTime - menuSince_ < kMenuPause) return;
     if (!played_) {
         played_ = engine::clickButton(e, "PlaySongButton") == engine::ClickResult::Clicked;

@@ -172,7 +172,8 @@ void UiRenderer::drawButton(const UiItem& item, bool pressed) {
         int size = static_cast<int>(std::clamp(r.size.y * 0.38f, 12.0f, 40.0f));
         // Smaller until every word fits across and the lines fit in the button.
         while (size > 12) {
-            const int px = std::max(4, static_cast<int>(std::lround(static_cast<float>(size) * scale_)));
+            const int px =
+                std::max(4, static_cast<int>(std::lround(static_cast<float>(size) * scale_)));
             float word = 0.0f;
             float widest = 0.0f;
             int words = label.empty() ? 0 : 1;
