@@ -7,6 +7,28 @@
 #include "player/Player.h"
 #include "track/MovingLoop.h"
 
+void AutoplayBot::onStart() {
+    Player* p = player.get();
+    if (!p || !tally) return;
+    watched_ = player;
+    // The tally may be taken away before the bot goes (its runner ends first).
+    landedId_ = p->landed.addListener([this](bool perfect) {
+        if (!tally) return;
+        ++tally->landings;
+        if (perfect) ++tally->perfect;
+    });
+    missedId_ = p->missed.addListener([this] {
+        if (tally) ++tally->misses;
+    });
+}
+
+void AutoplayBot::onDestroy() {
+    if (Player* p = watched_.get()) {
+        p->landed.removeListener(landedId_);
+        p->missed.removeListener(missedId_);
+    }
+}
+
 float AutoplayBot::landingTargetX() const {
     Player* p = player.get();
     if (!p) return 0.0f;
@@ -37,8 +59,8 @@ void AutoplayBot::lateUpdate() {
     }
     if (!p->isTurning) return;
     // The steering goal is the drag's offset plus the ground point under the pointer.
-    const float wantX =
-        (landingTargetX() - p->playerOffset.x) / (p->turnSpeed != 0.0f ? p->turnSpeed : 1.0f);
+    const float wantX = (landingTargetX() + sidewaysError - p->playerOffset.x) /
+                        (p->turnSpeed != 0.0f ? p->turnSpeed : 1.0f);
     engine::RaycastHit hit;
     const engine::Ray ray =
         cam->screenPointToRay(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));

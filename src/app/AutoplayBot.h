@@ -4,15 +4,28 @@
 // at the landing). It acts only through pointer input.
 
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
 
 class Player;
 
 class AutoplayBot : public engine::Behaviour {
   public:
-    engine::Ref<Player> player;
-    float screenY = 0.3f;  // height of the drag on the screen, as a fraction
+    // What the bot saw of the landings while it played; kept by whoever runs it, so the count
+    // outlives the scene (and the bot) it was made in.
+    struct Tally {
+        int landings = 0;
+        int perfect = 0;
+        int misses = 0;
+    };
 
+    engine::Ref<Player> player;
+    float screenY = 0.3f;        // height of the drag on the screen, as a fraction
+    float sidewaysError = 0.0f;  // world units off the landing point: a large one misses
+    Tally* tally = nullptr;      // optional; must outlive the bot
+
+    void onStart() override;
+    void onDestroy() override;
     void lateUpdate() override;
 
     // The x at which the character should come down on its current target platform.
@@ -20,4 +33,7 @@ class AutoplayBot : public engine::Behaviour {
 
   private:
     bool pressed_ = false;
+    engine::Ref<Player> watched_;
+    engine::Event<bool>::ListenerId landedId_ = 0;
+    engine::Event<>::ListenerId missedId_ = 0;
 };

@@ -1,44 +1,53 @@
 // velmora: the game's command line.
 //
+//   velmora --headless --script FILE|- [--seed N] [--fps N] [--data-dir DIR]
+//   velmora --headless [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
+//   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
-//   velmora --headless [--seconds S] [--fps N] [--seed N]
-//   common: [--data-dir DIR] [--assets DIR]
+//   common: [--assets DIR]
 //
-// The demo plays the track with the autoplay bot and prints one JSON line; it keeps its progress
-// in memory unless --data-dir is given. Without --demo the headless game boots the start scene,
-// loads the game scene behind the loading bar, runs for the given seconds of game time on the
-// player's saved progress and prints one JSON line about where it got to.
+// A script drives the real scenes on the saved progress in the data directory and prints its
+// dumps (docs/automation.md). Without a script the headless game boots the start scene, loads the
+// game scene behind the loading bar, runs for the given seconds and prints one JSON line about
+// where it got to. The demo plays the track with the autoplay bot and prints one JSON line; it
+// keeps its progress in memory unless --data-dir is given.
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "app/HeadlessRunner.h"
 #include "app/TrackDemo.h"
 #include "desktop/Desktop.h"
 #include "audio/SongLibrary.h"
 #include "platform/engine/DataDirectory.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
-#include "platform/services/AppLifetime.h"
-#include "scenes/GameScenes.h"
 
 namespace {
 
 void usage(std::FILE* to) {
     std::fprintf(
         to,
-        "usage: velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
+        "usage: velmora --headless --script FILE|- [--seed N] [--fps N] [--data-dir DIR]\n"
+        "       velmora --headless [--seconds S] [--fps N] [--seed N] [--data-dir DIR]\n"
+        "       velmora --headless --list-controls\n"
+        "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
-        "       velmora --headless [--seconds S] [--fps N] [--seed N]\n"
-        "       common options: [--data-dir DIR] [--assets DIR]\n"
+        "       common option: [--assets DIR]\n"
+        "  --script   plays an automation script (- or no file: standard input); see\n"
+        "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"
+        "  (no script) boots the start scene into the game scene; prints one JSON line\n"
+        "  --list-controls  every clickable control by scene and object name\n"
         "  --demo     the track and the player with the autoplay bot; prints one JSON line\n"
-        "  (no demo)  boots the start scene into the game scene; prints one JSON line\n"
         "  --data-dir where the saved progress lives (default $XDG_DATA_HOME/velmora)\n"
         "  --assets   the folder holding \"Songs\" (default: the build's assets)\n");
 }
@@ -56,25 +65,23 @@ bool parseNumber(const char* text, long long min, long long max, long long* out)
 struct Options {
     bool headless = false;
     bool demo = false;
+    bool listControls = false;
+    bool script = false;
+    std::string scriptFile;  // empty or "-": standard input
     app::DemoOptions demoOptions;
     long long seconds = 7;
     std::string dataDir;
     bool dataDirGiven = false;
 };
 
-// Opens the saved progress in the data directory; the engine's log reports any trouble.
-std::unique_ptr<engine::SqliteStore> openStore(const Options& o, engine::Log& log) {
-    const std::filesystem::path dir = engine::dataDirectory(o.dataDir, log);
-    if (dir.empty()) return nullptr;
-    return engine::SqliteStore::open(dir / engine::kStoreFileName, log);
-}
-
 int runDemo(const Options& o) {
     app::DemoOptions options = o.demoOptions;
     engine::Log startupLog;
     std::unique_ptr<engine::SqliteStore> store;
     if (o.dataDirGiven) {
-        store = openStore(o, startupLog);
+        const std::filesystem::path dir = engine::dataDirectory(o.dataDir, startupLog);
+        if (!dir.empty())
+            store = engine::SqliteStore::open(dir / engine::kStoreFileName, startupLog);
         options.store = store.get();
     }
     const app::DemoResult result = app::runDemo(options);
@@ -83,32 +90,21 @@ int runDemo(const Options& o) {
     return 0;
 }
 
-int runGame(const Options& o) {
-    engine::Log startupLog;
-    std::unique_ptr<engine::SqliteStore> store = openStore(o, startupLog);
-    engine::EngineOptions eo;
-    eo.seed = o.demoOptions.seed;
-    engine::Engine e(eo);
-    if (store) e.setStore(store.get());
-    scenes::registerGameScenes(e);
-    e.scenes().loadNow(scenes::kStartSceneIndex);
-    const int fps = o.demoOptions.fps;
-    const long long frames = o.seconds * fps;
-    // The menu's quit button asks to end the app; the run stops after that frame.
-    for (long long i = 0; i < frames && !services::appLifetime().quitRequested(); ++i)
-        e.step(1.0f / static_cast<float>(fps));
-    if (store) store->flush();
-    nlohmann::ordered_json line;
-    line["seconds"] = o.seconds;
-    line["scene"] = e.scenes().activeScene();
-    line["sceneName"] = std::string(e.scenes().activeSceneName());
-    line["loads"] = e.scenes().loadCount();
-    line["songs"] = SongLibrary::loadAll("Songs", e.log()).size();
-    line["stars"] = e.store().getInt("Stars", 0);
-    line["errors"] =
-        e.log().count(engine::LogLevel::Error) + startupLog.count(engine::LogLevel::Error);
-    std::printf("%s\n", line.dump().c_str());
-    return 0;
+int runScript(const Options& o, const app::HeadlessOptions& headless) {
+    std::string text;
+    if (o.scriptFile.empty() || o.scriptFile == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(o.scriptFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "velmora: cannot read the script \"%s\"\n", o.scriptFile.c_str());
+            return app::kExitBadUsage;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    return app::runScript(headless, text, stdout, stderr);
 }
 
 }  // namespace
@@ -125,7 +121,7 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc || !parseNumber(argv[i + 1], min, max, &n)) {
                 std::fprintf(stderr, "velmora: %s needs a whole number from %lld to %lld\n",
                              argv[i], min, max);
-                std::exit(2);
+                std::exit(app::kExitBadUsage);
             }
             ++i;
             return n;
@@ -133,7 +129,7 @@ int main(int argc, char** argv) {
         auto text = [&]() -> std::string {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::fprintf(stderr, "velmora: %s needs a value\n", argv[i]);
-                std::exit(2);
+                std::exit(app::kExitBadUsage);
             }
             return argv[++i];
         };
@@ -141,6 +137,13 @@ int main(int argc, char** argv) {
             o.headless = true;
         } else if (arg == "--demo") {
             o.demo = true;
+        } else if (arg == "--list-controls") {
+            o.listControls = true;
+        } else if (arg == "--script") {
+            o.script = true;
+            // A script file, or standard input for "-" or nothing.
+            if (i + 1 < argc && (argv[i + 1][0] != '-' || std::string_view(argv[i + 1]) == "-"))
+                o.scriptFile = argv[++i];
         } else if (arg == "--seed") {
             o.demoOptions.seed = static_cast<std::uint64_t>(number(0, 0x7fffffffffffffffLL));
         } else if (arg == "--frames") {
@@ -164,13 +167,28 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr, "velmora: unknown option %s\n", argv[i]);
             usage(stderr);
-            return 2;
+            return app::kExitBadUsage;
         }
     }
     if (!o.headless) {
         std::fprintf(stderr, "velmora: the window is not built yet; use --headless.\n");
         usage(stderr);
-        return 2;
+        return app::kExitBadUsage;
     }
-    return o.demo ? runDemo(o) : runGame(o);
+    if (o.demo + o.script + o.listControls > 1) {
+        std::fprintf(stderr, "velmora: --demo, --script and --list-controls go alone\n");
+        return app::kExitBadUsage;
+    }
+    if (o.demo) return runDemo(o);
+    if (o.listControls) {
+        for (const app::Control& c : app::listControls())
+            std::printf("%d\t%s\n", c.scene, c.name.c_str());
+        return 0;
+    }
+    app::HeadlessOptions headless;
+    headless.seed = o.demoOptions.seed;
+    headless.fps = o.demoOptions.fps;
+    headless.dataDir = o.dataDir;
+    if (o.script) return runScript(o, headless);
+    return app::runBoot(headless, o.seconds, stdout);
 }

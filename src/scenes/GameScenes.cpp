@@ -1,11 +1,16 @@
 #include "scenes/GameScenes.h"
 
 #include <string_view>
+#include <vector>
 
+#include "audio/SongLibrary.h"
+#include "audio/SongManager.h"
+#include "menu/SongHolder.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
+#include "presentation/MenuClosePresenter.h"
 #include "run/GameManager.h"
 #include "scenes/StartScene.h"
 #include "scenes/TrackDemoScene.h"
@@ -29,8 +34,23 @@ void buildGameInterface(engine::Engine& e) {
 
     engine::UiRect& menu = uiObject(e, "MainMenu", &canvasObj);
     menu.stretch();
+    auto& menuBackdrop = menu.gameObject().addComponent<engine::Image>();
+    menuBackdrop.color = engine::Vec4(0.05f, 0.03f, 0.12f, 0.55f);
     auto& menuAnim = menu.gameObject().addComponent<engine::Animator>();
     menuAnim.declareTrigger("Close");
+    auto& menuClose = menu.gameObject().addComponent<MenuClosePresenter>();
+    menuClose.anim = engine::Ref<engine::Animator>(menuAnim);
+    menuClose.rect = engine::Ref<engine::UiRect>(menu);
+    menuClose.background = engine::Ref<engine::Image>(menuBackdrop);
+
+    engine::UiRect& title = uiObject(e, "GameTitle", &menu.gameObject());
+    title.anchorMin = title.anchorMax = title.pivot = Vec2(0.5f, 1.0f);
+    title.anchoredPosition = Vec2(0.0f, -40.0f);
+    title.size = Vec2(480.0f, 80.0f);
+    auto& titleText = title.gameObject().addComponent<engine::Text>();
+    titleText.text = "VELMORA";
+    titleText.fontSize = 64;
+    titleText.color = engine::Vec4(1.0f, 0.84f, 0.2f, 1.0f);
 
     engine::UiRect& best = uiObject(e, "BestScoreText", &menu.gameObject());
     best.anchorMin = best.anchorMax = best.pivot = Vec2(0.5f, 1.0f);
@@ -54,12 +74,30 @@ void buildGameInterface(engine::Engine& e) {
     ui.bestScoreText = engine::Ref<engine::Text>(bestText);
 }
 
+// The menu plays this song when the library has it, else its first; the demo beat without any.
+constexpr std::string_view kMenuSong = "Neon Steps";
+
+SongRef menuSong(engine::Engine& e) {
+    const std::vector<SongRef>& songs = SongLibrary::loadAll("Songs", e.log());
+    for (const SongRef& s : songs)
+        if (s && s->name == kMenuSong) return s;
+    return songs.empty() ? demoSong() : songs.front();
+}
+
 void buildGameScene(engine::Engine& e) {
     TrackDemoSettings track;
     // The mode outlives scene loads: the track is laid out for the mode already chosen.
     track.gameMode = GameManager::gameMode;
+    track.song = menuSong(e);
     buildTrackDemoScene(e, track);
     buildGameInterface(e);
+
+    // Hands the menu its song as the scene comes up.
+    auto& songs = e.createObject("SongManager").addComponent<SongManager>();
+    if (SongHolder* holder = e.findFirst<SongHolder>()) {
+        songs.songHolderObject = engine::ObjectRef(holder->gameObject());
+        songs.song = holder->song;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/Setting.h"
 #include "menu/SongHolder.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
@@ -12,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "run/GameManager.h"
+#include "scenes/Characters.h"
 
 #include "scenes/UiParts.h"
 
@@ -72,13 +74,17 @@ std::function<void()> both(std::function<void()> first, std::function<void()> se
 }
 
 // A paged panel: its pages (page 0 shown), then its text line and its continue button.
-GameObject& pagedPanel(engine::Engine& e, const std::string& name, GameObject& parent, int pages,
-                       const std::string& firstText, engine::Ref<engine::Text>& textField,
-                       std::function<void()> onContinue) {
+// Each page carries its heading; the panel's text line below it changes with the page.
+GameObject& pagedPanel(engine::Engine& e, const std::string& name, GameObject& parent,
+                       const std::vector<const char*>& headings, const std::string& firstText,
+                       engine::Ref<engine::Text>& textField, std::function<void()> onContinue) {
     GameObject& p = panel(e, name, parent, false);
-    for (int i = 0; i < pages; ++i)
-        uiChild(e, name + "Page" + std::to_string(i), p, Vec2(0.0f, 120.0f), Vec2(440.0f, 360.0f),
-                i == 0);
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        GameObject& page = uiChild(e, name + "Page" + std::to_string(i), p, Vec2(0.0f, 120.0f),
+                                   Vec2(440.0f, 360.0f), i == 0);
+        page.addComponent<engine::Image>().color = Vec4(0.12f, 0.10f, 0.24f, 0.92f);
+        text(e, name + "Heading" + std::to_string(i), page, Vec2(0.0f, 120.0f), headings[i], 40);
+    }
     textField = text(e, name + "Text", p, Vec2(0.0f, -160.0f), firstText, 30);
     button(e, name + "Continue", p, Vec2(0.0f, -300.0f), Vec2(240.0f, 80.0f),
            std::move(onContinue));
@@ -88,7 +94,7 @@ GameObject& pagedPanel(engine::Engine& e, const std::string& name, GameObject& p
 // What the menu's "Close" animation looks like here: the controller's panels go away when the
 // interface manager closes the menu. It reads the trigger's count and leaves the trigger set for
 // whatever else plays the animation.
-class MenuClosePresenter : public engine::Behaviour {
+class MenuPanelsCloser : public engine::Behaviour {
   public:
     void update() override {
         UIManager* ui = UIManager::Instance();
@@ -113,7 +119,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& menu = e.createObject("SongHolder");
     menu.addComponent<engine::UiRect>().stretch();
     auto& holder = menu.addComponent<SongHolder>();
-    menu.addComponent<MenuClosePresenter>();
+    menu.addComponent<MenuPanelsCloser>();
     const engine::Ref<SongHolder> h(holder);
 
     holder.song = song;
@@ -141,9 +147,12 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     // The character shop: one menu model per character of the run, shown by the carousel.
     holder.totalPlayers = static_cast<int>(gm.PlayerMesh.size());
     if (GameObject* models = gm.MainMenuPlayers.get())
-        for (int i = 0; i < holder.totalPlayers; ++i)
-            e.createObject("MenuCharacter" + std::to_string(i), &models->transform())
-                .setActive(false);
+        for (int i = 0; i < holder.totalPlayers; ++i) {
+            engine::GameObject& model =
+                e.createObject("MenuCharacter" + std::to_string(i), &models->transform());
+            buildCharacterModel(e, &model.transform(), i);
+            model.setActive(false);
+        }
     GameObject& shop = panel(e, "CharacterShop", menu, false);
     button(e, "ShopButton", menu, Vec2(-180.0f, -260.0f), Vec2(140.0f, 80.0f),
            both(setActive(shop, true), call(h, &SongHolder::ShowPlayers)));
@@ -238,31 +247,38 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     }
 
     // The four paged tutorials, three pages each, opened from the menu.
-    holder.NewMenuTutTex = {"Drag sideways so that every hop lands on its platform.",
-                            "Stars you collect buy characters, modes and maps."};
-    holder.MenuTutTextArr = {"Every song sets the pace of its track.", "Thanks for playing!"};
-    holder.ModeTutTextArr = {"Time trial: every perfect landing adds a second.",
-                             "Impossible: moving platforms and a rising speed."};
-    holder.MapTutTextArr = {"The city: buy it once with 50 stars.",
-                            "The jungle: buy it once with 100 stars."};
+    holder.NewMenuTutTex = {
+        "Drag left and right to steer. Land on the glowing centre for a PERFECT.",
+        "Gold gems are stars. Power-ups carry you: jetpack, spring and car."};
+    holder.MenuTutTextArr = {"Every track is laid from its song's tempo: listen and hop in time.",
+                             "Thanks for playing! Rate us and share your best run with friends."};
+    holder.ModeTutTextArr = {
+        "Time trial: 10 seconds on the clock; every perfect landing adds one.",
+        "Impossible and sci-fi: moving platforms and a speed that keeps rising."};
+    holder.MapTutTextArr = {"The city: a skyline at noon. Unlock it once for 50 stars.",
+                            "The jungle: trees and waterfalls. Unlock it once for 100 stars."};
     holder.ScrollVal = {0.5f, 1.0f};
-    GameObject& menuTutorial =
-        pagedPanel(e, "MenuTutorial", menu, 3, "Welcome to Velmora: one hop on every beat.",
-                   holder.MenuTutText, call(h, &SongHolder::ContinueMenututorial));
+    GameObject& menuTutorial = pagedPanel(
+        e, "MenuTutorial", menu, {"Hop on the beat", "Steer and land", "Stars and power-ups"},
+        "Touch to start: your character hops once on every beat of the song.", holder.MenuTutText,
+        call(h, &SongHolder::ContinueMenututorial));
     holder.TutorialPanelMM = engine::ObjectRef(menuTutorial);
     GameObject& about =
-        pagedPanel(e, "AboutUs", menu, 3, "Velmora is a rhythm runner made by a small team.",
-                   holder.AboutUsText, call(h, &SongHolder::ContinueAboutUstutorial));
+        pagedPanel(e, "AboutUs", menu, {"Velmora", "Made to the music", "Thank you"},
+                   "Velmora is a rhythm runner: the music sets the road.", holder.AboutUsText,
+                   call(h, &SongHolder::ContinueAboutUstutorial));
     holder.TutorialPanelAboutUs = engine::ObjectRef(about);
     GameObject& modeTutorial =
-        pagedPanel(e, "ModeTutorial", menu, 3, "Distance: count the platforms you land on.",
-                   holder.ModeTutText, call(h, &SongHolder::ContinueModetutorial));
+        pagedPanel(e, "ModeTutorial", menu, {"Distance", "Time trial", "Impossible and sci-fi"},
+                   "Distance: every platform you land on counts.", holder.ModeTutText,
+                   call(h, &SongHolder::ContinueModetutorial));
     holder.TutorialPanelMode = engine::ObjectRef(modeTutorial);
     GameObject& mapParent = panel(e, "MapTutorialHolder", menu, false);
     holder.TutorialMapParent = engine::ObjectRef(mapParent);
     GameObject& mapTutorial =
-        pagedPanel(e, "MapTutorial", mapParent, 3, "Pick the world you run through.",
-                   holder.MapTutText, call(h, &SongHolder::ContinueMaptutorial));
+        pagedPanel(e, "MapTutorial", mapParent, {"Neon Night", "City", "Jungle"},
+                   "Neon Night is yours from the start: pick a world to run in.", holder.MapTutText,
+                   call(h, &SongHolder::ContinueMaptutorial));
     mapTutorial.setActive(true);  // shown and hidden with its holder
     holder.TutorialPanelMap = engine::ObjectRef(mapTutorial);
     button(e, "HelpButton", menu, Vec2(-220.0f, 440.0f), Vec2(80.0f, 80.0f),
@@ -282,6 +298,28 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     });
     button(e, "PromoCloseButton", promo, Vec2(200.0f, 200.0f), Vec2(60.0f, 60.0f),
            call(h, &SongHolder::ClosePromoAd));
+
+    // The settings: sound and the mode tutorials, each a switch with an on and an off picture.
+    const std::pair<const char*, const char*> switches[] = {{"SoundSwitch", "Sound"},
+                                                            {"TutorialSwitch", "Tutorial"}};
+    x = 150.0f;
+    for (const auto& [name, key] : switches) {
+        GameObject& sw = uiChild(e, name, menu, Vec2(x, 440.0f), Vec2(80.0f, 80.0f));
+        GameObject& on =
+            uiChild(e, std::string(name) + "On", sw, Vec2(0.0f, 0.0f), Vec2(80.0f, 80.0f));
+        on.addComponent<engine::Image>().color = Vec4(0.3f, 0.9f, 0.4f, 1.0f);
+        GameObject& off =
+            uiChild(e, std::string(name) + "Off", sw, Vec2(0.0f, 0.0f), Vec2(80.0f, 80.0f), false);
+        off.addComponent<engine::Image>().color = Vec4(0.5f, 0.5f, 0.5f, 1.0f);
+        auto& setting = sw.addComponent<Setting>();
+        setting.settingName = key;
+        setting.on = engine::ObjectRef(on);
+        setting.off = engine::ObjectRef(off);
+        sw.addComponent<engine::Button>().clicked.bind([s = engine::Ref<Setting>(setting)] {
+            if (Setting* st = s.get()) st->ChangeSetting();
+        });
+        x += 90.0f;
+    }
 
     // The services and the way out.
     GameObject& services =

@@ -4,12 +4,19 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Ui.h"
+#include "presentation/PowerUpBarPresenter.h"
+#include "presentation/RevivePanelPresenter.h"
+#include "presentation/ScorePopPresenter.h"
 #include "run/GameManager.h"
+#include "scenes/Characters.h"
 #include "scenes/Layers.h"
+#include "scenes/Looks.h"
+#include "scenes/StartTouchArea.h"
 #include "scenes/TrackTemplates.h"
 #include "track/GroundScript.h"
 #include "track/HitDetection.h"
@@ -29,6 +36,13 @@ engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameO
     return uiText(e, name, parent, at, Vec2(420.0f, 60.0f), value, fontSize);
 }
 
+// The caption of a button, on a child that takes no clicks.
+void buttonLabel(engine::Engine& e, GameObject& button, const std::string& caption) {
+    const engine::UiRect* r = button.getComponent<engine::UiRect>();
+    uiText(e, button.name() + "Label", button, Vec2(0.0f, 0.0f), r ? r->size : Vec2(200.0f, 60.0f),
+           caption, 30);
+}
+
 // A button that calls one operation of the scene's GameManager.
 void bindTo(GameObject& buttonObject, const engine::Ref<GameManager>& gm,
             void (GameManager::*operation)()) {
@@ -37,26 +51,13 @@ void bindTo(GameObject& buttonObject, const engine::Ref<GameManager>& gm,
     });
 }
 
-// What the revive panel's "No" trigger looks like: the result takes the offer's place.
-class RevivePanelPresenter : public engine::Behaviour {
-  public:
-    engine::Ref<engine::Animator> anim;
-    engine::ObjectRef offer;
-    engine::ObjectRef result;
-
-    void update() override {
-        engine::Animator* a = anim.get();
-        if (!a || !a->enabled || !a->consumeTrigger("No")) return;
-        if (GameObject* o = offer.get()) o->setActive(false);
-        if (GameObject* r = result.get()) r->setActive(true);
-    }
-};
-
 }  // namespace
 
 void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, GameObject& ground) {
     const engine::Ref<GameManager> manager(gm);
-    gm.PowerUpTimeArray = {5.0f, 6.0f, 7.0f, 8.0f, 10.0f};  // seconds, by character
+    gm.PowerUpTimeArray.clear();
+    for (const CharacterSpec& c : kCharacters)
+        gm.PowerUpTimeArray.push_back(c.powerUpTime);
     gm.destroyEffect = burstTemplate("DestroyEffect");
 
     // HUD: the counter of the mode, its record, the run's stars and the mode icons.
@@ -67,6 +68,11 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     auto& scoreAnim = gm.scoreText->gameObject().addComponent<engine::Animator>();
     scoreAnim.declareTrigger("Up");
     gm.scoreAnim = engine::Ref<engine::Animator>(scoreAnim);
+    auto& scorePop = gm.scoreText->gameObject().addComponent<ScorePopPresenter>();
+    scorePop.anim = gm.scoreAnim;
+    scorePop.rect =
+        engine::Ref<engine::UiRect>(gm.scoreText->gameObject().getComponent<engine::UiRect>());
+    scorePop.text = gm.scoreText;
     gm.BestScoreValue = text(e, "BestScoreValue", hud, Vec2(0.0f, 340.0f), "0", 32);
     gm.Showtext = text(e, "RunStars", hud, Vec2(200.0f, 400.0f), "0", 40);
     gm.DistanceIcon = engine::ObjectRef(
@@ -78,11 +84,28 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& progress =
         uiChild(e, "LevelProgress", hud, Vec2(0.0f, 300.0f), Vec2(300.0f, 16.0f));
     gm.levelProgress = engine::Ref<engine::Image>(progress.addComponent<engine::Image>());
-    gm.PlayTouchPanel =
-        engine::ObjectRef(uiChild(e, "PlayTouchPanel", hud, Vec2(0, 0), Vec2(540, 960), false));
+    GameObject& touch = uiChild(e, "PlayTouchPanel", hud, Vec2(0, 0), Vec2(540, 960), false);
+    touch.getComponent<engine::UiRect>()->stretch();
+    // Only the first touch starts the run: a press that reaches it after a fall (through the
+    // revive panel's gaps) must not resume the run without a revive.
+    touch.addComponent<engine::Button>().clicked.bind([manager] {
+        if (GameManager* g = manager.get(); g && g->gameState == GameState::Menu) g->StartGame();
+    });
+    touch.addComponent<StartTouchArea>();
+    gm.PlayTouchPanel = engine::ObjectRef(touch);
     GameObject& bar =
         uiChild(e, "PUProgressBar", hud, Vec2(0.0f, 260.0f), Vec2(300.0f, 16.0f), false);
-    bar.addComponent<engine::Animator>().declareInteger("PUvalue");
+    bar.addComponent<engine::Image>().color = engine::Vec4(0.1f, 0.1f, 0.15f, 0.8f);
+    auto& barAnim = bar.addComponent<engine::Animator>();
+    barAnim.declareInteger("PUvalue");
+    GameObject& barFill = uiChild(e, "PUProgressFill", bar, Vec2(0.0f, 0.0f), Vec2(300.0f, 16.0f));
+    auto& fillImage = barFill.addComponent<engine::Image>();
+    fillImage.fillDirection = engine::FillDirection::LeftToRight;
+    auto& barLook = bar.addComponent<PowerUpBarPresenter>();
+    barLook.anim = engine::Ref<engine::Animator>(barAnim);
+    barLook.fill = engine::Ref<engine::Image>(fillImage);
+    for (const CharacterSpec& c : kCharacters)
+        barLook.colors.push_back(c.barColor);
     gm.PUProgressBar = engine::ObjectRef(bar);
 
     // The revive and game-over panel: child 0 is the offer, child 3 the result.
@@ -106,8 +129,12 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
         uiChild(e, "NoThanksButton", offer, Vec2(0.0f, -170.0f), Vec2(240.0f, 70.0f));
     noThanks.addComponent<engine::Button>();
     bindTo(noThanks, manager, &GameManager::NoThanks);
-    uiChild(e, "ReviveTitle", panel, Vec2(0.0f, 300.0f), Vec2(400.0f, 80.0f));
-    uiChild(e, "ReviveTimer", panel, Vec2(0.0f, 220.0f), Vec2(200.0f, 60.0f));
+    buttonLabel(e, videoRevive, "Revive - watch a video");
+    buttonLabel(e, reviveStar, "Revive - 3 stars");
+    buttonLabel(e, noThanks, "No thanks");
+    // Children 1 and 2: the heading and the hint, over both the offer and the result.
+    text(e, "ReviveTitle", panel, Vec2(0.0f, 300.0f), "You fell!", 56);
+    text(e, "ReviveTimer", panel, Vec2(0.0f, 220.0f), "Keep your run going?", 30);
     GameObject& result =
         uiChild(e, "GameOverResult", panel, Vec2(0.0f, 0.0f), Vec2(480.0f, 600.0f), false);
     gm.yourscoreText = text(e, "YourScoreLabel", result, Vec2(0.0f, 200.0f), "Score");
@@ -126,6 +153,8 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // The game-over marker: counts a game over when the result first shows (unless declined).
     GameObject& marker = e.createObject("FailMarker", &result.transform());
     marker.addComponent<GroundScript>().isFAIL = true;
+    buttonLabel(e, menuButton, "Menu");
+    buttonLabel(e, restartButton, "Again");
     auto& presenter = panel.addComponent<RevivePanelPresenter>();
     presenter.anim = gm.reviveAnim;
     presenter.offer = engine::ObjectRef(offer);
@@ -143,55 +172,106 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.playButton = engine::ObjectRef(playButton);
     GameObject& rate = e.createObject("RateUsPanel");
     rate.addComponent<engine::UiRect>().stretch();
+    text(e, "RateTitle", rate, Vec2(0.0f, 220.0f), "Enjoying Velmora?", 52);
+    text(e, "RateText", rate, Vec2(0.0f, 140.0f), "A rating helps other players find the beat.",
+         28);
     GameObject& rateButton = uiChild(e, "RateButton", rate, Vec2(0.0f, 0.0f), Vec2(300.0f, 90.0f));
     rateButton.addComponent<engine::Button>();
     bindTo(rateButton, manager, &GameManager::RateUS);
+    buttonLabel(e, rateButton, "Rate us");
     GameObject& laterButton =
         uiChild(e, "RateLaterButton", rate, Vec2(0.0f, -120.0f), Vec2(300.0f, 90.0f));
     laterButton.addComponent<engine::Button>();
     bindTo(laterButton, manager, &GameManager::ShowGameOver);
+    buttonLabel(e, laterButton, "Later");
     rate.setActive(false);
     gm.RateUSPanel = engine::ObjectRef(rate);
 
-    // First-run tutorial, the start barrier, and the menu's character camera (under its holder).
+    // The first-run tutorial: a card that explains the touch, and the hints that follow the first
+    // landings (shown one at a time by the player while the tutorial's slow motion lasts).
     GameObject& tutorial = e.createObject("FirstRunTutorial");
+    tutorial.addComponent<engine::UiRect>().stretch();
+    text(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), "Welcome to Velmora", 48);
+    text(e, "FirstRunText", tutorial, Vec2(0.0f, 260.0f),
+         "Touch the screen to start. Hop on the beat!", 28);
+    GameObject& gotIt =
+        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -360.0f), Vec2(220.0f, 80.0f));
+    gotIt.addComponent<engine::Button>();
+    bindTo(gotIt, manager, &GameManager::closeTutorial);
+    buttonLabel(e, gotIt, "Got it");
     tutorial.setActive(false);
     gm.Tutorial = engine::ObjectRef(tutorial);
-    gm.startBarrier = engine::ObjectRef(e.createObject("StartBarrier"));
-    GameObject& cameraHolder = e.createObject("MenuCameraHolder");
-    gm.PlayerCamera = engine::ObjectRef(e.createObject("PlayerCamera", &cameraHolder.transform()));
-    GameObject& menuPlayers = e.createObject("MainMenuPlayers");
+    GameObject& hints = e.createObject("TutorialHints");
+    hints.addComponent<engine::UiRect>().stretch();
+    static const char* const kHints[] = {
+        "Touch anywhere to start: your character hops once on every beat.",
+        "Drag your finger left and right to steer onto the next platform.",
+        "Land on the glowing centre of a platform for a PERFECT.",
+        "Grab the gold gems: stars buy characters, modes and maps.",
+        "Power-ups: the jetpack flies, the spring bounces high, the car smashes through.",
+        "Orange platforms slide sideways: aim where they will be when you come down.",
+        "Miss a platform and you fall: watch a video or pay 3 stars to revive.",
+    };
+    gm.tutEffect.clear();
+    for (int i = 0; i < 7; ++i) {
+        engine::Ref<engine::Text> hint =
+            uiText(e, "TutorialMarker" + std::to_string(i), hints, Vec2(0.0f, 180.0f),
+                   Vec2(500.0f, 90.0f), kHints[i], 30);
+        hint->gameObject().setActive(false);
+        gm.tutEffect.emplace_back(hint->gameObject());
+    }
+
+    // A gate over the first platform; the first-run tutorial opens it.
+    GameObject& barrier = group(e, "StartBarrier", nullptr, Vec3(0.0f, 0.0f, 1.6f));
+    for (const float x : {-1.6f, 1.6f})
+        part(e, "Post", &barrier.transform(), engine::PrimitiveShape::Cylinder, palette().glow,
+             Vec3(x, 1.0f, 0.0f), Vec3(0.2f, 2.0f, 0.2f));
+    part(e, "Beam", &barrier.transform(), engine::PrimitiveShape::Box, palette().glow,
+         Vec3(0.0f, 2.0f, 0.0f), Vec3(3.4f, 0.2f, 0.2f));
+    gm.startBarrier = engine::ObjectRef(barrier);
+
+    // The menu's character camera and models, above the track, out of the run camera's sight;
+    // hidden together when a map is activated.
+    GameObject& cameraHolder = group(e, "MenuCameraHolder", nullptr, Vec3(0.0f, 60.0f, 0.0f));
+    GameObject& menuCamera =
+        group(e, "PlayerCamera", &cameraHolder.transform(), Vec3(0.0f, 1.2f, -3.2f));
+    menuCamera.transform().setLocalEulerAngles(Vec3(8.0f, 0.0f, 0.0f));
+    menuCamera.addComponent<engine::Camera>().fieldOfView = 40.0f;
+    gm.PlayerCamera = engine::ObjectRef(menuCamera);
+    GameObject& menuPlayers = group(e, "MainMenuPlayers", &cameraHolder.transform());
+    menuPlayers.transform().setLocalEulerAngles(Vec3(0.0f, 200.0f, 0.0f));
     gm.MainMenuPlayers = engine::ObjectRef(menuPlayers);
+
+    // One card per mode, shown at the map's activation while the tutorial setting is on.
+    static const char* const kModeCards[][2] = {
+        {"Distance", "Every platform you land on counts. How far can you go?"},
+        {"Time trial", "10 seconds on the clock. Each perfect landing adds one more."},
+        {"Impossible", "10 points a perfect, 5 a landing. Platforms move, the speed climbs."},
+        {"Sci-fi", "Distance on the impossible track: moving platforms all the way."},
+    };
     for (int mode = 0; mode < 4; ++mode) {
         GameObject& t = e.createObject("ModeTutorial" + std::to_string(mode));
+        t.addComponent<engine::UiRect>().stretch();
+        text(e, "ModeCardTitle", t, Vec2(0.0f, 120.0f), kModeCards[mode][0], 44);
+        text(e, "ModeCardText", t, Vec2(0.0f, 60.0f), kModeCards[mode][1], 26);
+        GameObject& close = uiChild(e, "ModeCardClose" + std::to_string(mode), t,
+                                    Vec2(0.0f, -20.0f), Vec2(160.0f, 60.0f));
+        close.addComponent<engine::Button>().clicked.bind([card = engine::ObjectRef(t)] {
+            if (GameObject* c = card.get()) c->setActive(false);
+        });
+        buttonLabel(e, close, "OK");
         t.setActive(false);
         gm.ModeTutorials.emplace_back(t);
     }
 
-    // Three maps, each with its scenery and its per-map objects.
-    for (int map = 0; map < 3; ++map) {
-        GameObject& scenery = e.createObject("MapScenery" + std::to_string(map));
-        scenery.setActive(false);
-        gm.maps.emplace_back(scenery);
-        GameObject& current = e.createObject("MapObjects" + std::to_string(map));
-        current.setActive(false);
-        gm.currentMap.emplace_back(current);
-    }
-
-    // Power-up visuals on the character, and the collider that smashes platforms under the car.
+    // Power-up gear on each character, the car under the jumping part.
     for (std::size_t i = 0; i < gm.PlayerMesh.size(); ++i) {
         GameObject* mesh = gm.PlayerMesh[i].get();
-        engine::Transform* at = mesh ? &mesh->transform() : &jumping.transform();
-        GameObject& jet = e.createObject("Jetpack" + std::to_string(i), at);
-        jet.setActive(false);
-        gm.Jetpack.emplace_back(jet);
-        GameObject& boost = e.createObject("JumpBoost" + std::to_string(i), at);
-        boost.setActive(false);
-        gm.JumpingPU.emplace_back(boost);
+        engine::Transform& at = mesh ? mesh->transform() : jumping.transform();
+        gm.Jetpack.emplace_back(buildJetpack(e, at, static_cast<int>(i)));
+        gm.JumpingPU.emplace_back(buildJumpBoost(e, at, static_cast<int>(i)));
     }
-    GameObject& car = e.createObject("PlayerCar", &jumping.transform());
-    car.setActive(false);
-    gm.PlayerCarPU = engine::ObjectRef(car);
+    gm.PlayerCarPU = engine::ObjectRef(buildCar(e, jumping.transform()));
     // It trails the car: a zone at the character would knock away the platform ahead before the
     // landing check finds it, and every car ride would end in a miss. 3 behind with radius 1, it
     // reaches a platform (up to 1.84 from its centre, turned any way) only once it is left behind.

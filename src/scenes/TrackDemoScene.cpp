@@ -10,11 +10,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
+#include "player/CameraFollow.h"
+#include "player/CameraShake.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
+#include "scenes/Characters.h"
 #include "scenes/Layers.h"
+#include "scenes/Looks.h"
 #include "scenes/MenuObjects.h"
 #include "scenes/RunObjects.h"
+#include "scenes/Scenery.h"
 #include "scenes/TrackTemplates.h"
 #include "track/LevelGenerator.h"
 #include "track/Pool.h"
@@ -47,33 +52,53 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     bodyCollider.isTrigger = true;
     jumping.addComponent<engine::Animator>().declareBool("levitate", true);
     // The characters of the carousel, by index; the run shows the selected one.
-    constexpr int kCharacters = 5;
     const int selected = e.store().getInt("player", 0);
+    const int count = static_cast<int>(kCharacters.size());
     std::vector<engine::ObjectRef> characters;
-    for (int i = 0; i < kCharacters; ++i) {
-        engine::GameObject& character =
-            e.createObject("Character" + std::to_string(i), &jumping.transform());
-        auto& characterAnim = character.addComponent<engine::Animator>();
-        characterAnim.declareBool("start");
-        characterAnim.declareBool("fly");
-        character.setActive(i == selected || (i == 0 && (selected < 0 || selected >= kCharacters)));
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject& character = buildRunCharacter(e, jumping.transform(), i);
+        character.setActive(i == selected || (i == 0 && (selected < 0 || selected >= count)));
         characters.emplace_back(character);
     }
+    // A glowing disc under the character while it waits to start.
     engine::GameObject& levitate = e.createObject("LevitateEffect", &playerObj.transform());
-    auto effect = [&](const char* name) -> engine::ParticleEffect& {
-        return e.createObject(name).addComponent<engine::ParticleEffect>();
+    part(e, "Halo", &levitate.transform(), engine::PrimitiveShape::Cylinder, palette().glow,
+         Vec3(0.0f, 0.05f, 0.0f), Vec3(1.4f, 0.04f, 1.4f));
+    auto effect = [&](const char* name, Vec3 color, int particles) -> engine::ParticleEffect& {
+        auto& fx = e.createObject(name).addComponent<engine::ParticleEffect>();
+        fx.color = color;
+        fx.particleCount = particles;
+        fx.duration = 0.6f;
+        return fx;
     };
-    engine::ParticleEffect& hitEffect = effect("HitEffect");
-    engine::ParticleEffect& deathEffect = effect("DeathEffect");
-    engine::ParticleEffect& jumpEffect = effect("HitEffectJump");
+    engine::ParticleEffect& hitEffect = effect("HitEffect", Vec3(0.6f, 0.95f, 1.0f), 16);
+    engine::ParticleEffect& deathEffect = effect("DeathEffect", Vec3(1.0f, 0.3f, 0.3f), 48);
+    engine::ParticleEffect& jumpEffect = effect("HitEffectJump", Vec3(1.0f, 0.9f, 0.3f), 32);
 
-    // Camera behind and above the player, riding along with it.
-    engine::GameObject& cameraObj = e.createObject("Main Camera", &playerObj.transform());
+    // The camera trails a point ahead of the player, smoothly, from behind and above; it is a
+    // child of the rig so that a shake jiggles it around the rig without fighting the follow.
+    engine::GameObject& focus = e.createObject("CameraFocus", &playerObj.transform());
+    focus.transform().setLocalPosition(Vec3(0.0f, 0.0f, 8.0f));
+    const Vec3 cameraOffset(0.0f, 6.5f, -15.0f);
+    engine::GameObject& rig = e.createObject("CameraRig");
+    rig.transform().setPosition(focus.transform().position() + cameraOffset);
+    rig.transform().lookAt(focus.transform().position());
+    auto& follow = rig.addComponent<CameraFollow>();
+    follow.target = engine::TransformRef(focus.transform());
+    follow.offset = cameraOffset;
+    follow.smoothDamp = 0.15f;
+    engine::GameObject& cameraObj = e.createObject("Main Camera", &rig.transform());
     cameraObj.setTag("MainCamera");
-    cameraObj.transform().setLocalPosition(Vec3(0.0f, 7.0f, -9.0f));
-    cameraObj.transform().setLocalEulerAngles(Vec3(28.0f, 0.0f, 0.0f));
     auto& camera = cameraObj.addComponent<engine::Camera>();
     camera.fieldOfView = 60.0f;
+    camera.farClip = 400.0f;
+    const float aspect = e.screen().height > 0 ? static_cast<float>(e.screen().width) /
+                                                     static_cast<float>(e.screen().height)
+                                               : 1.0f;
+    camera.orthographicSize = kGroundReach / (2.0f * aspect);
+    auto& shake = cameraObj.addComponent<CameraShake>();
+    shake.camTransform = engine::TransformRef(cameraObj.transform());
+    shake.shakeAmount = 0.7f;
 
     // The plane the steering ray hits, below the track, moving with the player.
     engine::GameObject& steerPlane = e.createObject("SteeringPlane", &playerObj.transform());
@@ -98,12 +123,6 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     engine::GameObject& gmObj = e.createObject("GameManager");
     auto& gm = gmObj.addComponent<GameManager>();
     gm.PlayerMesh = characters;
-    for (int i = 0; i < 7; ++i) {
-        engine::GameObject& marker =
-            e.createObject("TutorialMarker" + std::to_string(i), &gmObj.transform());
-        marker.setActive(false);
-        gm.tutEffect.emplace_back(marker);
-    }
     buildRunObjects(e, gm, jumping, steerPlane);
 
     engine::GameObject& soundObj = e.createObject("SoundManager");
@@ -130,6 +149,8 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
         sound.track->outputGroup = *music;
         sound.MMtrack->outputGroup = *music;
     }
+
+    buildScenery(e, gm, playerObj, sound.track->gameObject());
 
     engine::GameObject& levelObj = e.createObject("LevelGenerator");
     engine::GameObject& stillPoolObj = e.createObject("PlatformPool", &levelObj.transform());

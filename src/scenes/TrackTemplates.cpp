@@ -1,11 +1,15 @@
 #include "scenes/TrackTemplates.h"
 
+#include <string_view>
+
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
+#include "presentation/PlatformPresenter.h"
 #include "run/PowerUps.h"
 #include "scenes/Layers.h"
+#include "scenes/Looks.h"
 #include "track/HurdleScript.h"
 #include "track/MovingLoop.h"
 #include "track/Platform.h"
@@ -13,6 +17,9 @@
 
 namespace scenes {
 namespace {
+
+using engine::PrimitiveShape;
+using engine::Vec3;
 
 // A platform's top is at its origin; the slab hangs below it.
 void buildPlatform(engine::GameObject& root, const char* tag) {
@@ -27,6 +34,73 @@ void buildPlatform(engine::GameObject& root, const char* tag) {
     anim.declareTrigger("Perfect");
     auto& platform = root.addComponent<Platform>();
     platform.anim = engine::Ref<engine::Animator>(anim);
+
+    // What shows: the slab in the kind's colour, and a trim with a centre mark (where a landing
+    // counts as perfect) in a material of its own, which a perfect landing lights up.
+    engine::Engine& e = root.engine();
+    const bool moving = std::string_view(tag) == "Moving";
+    const Palette& p = palette();
+    const engine::Vec4 trimColor =
+        moving ? engine::Vec4(1.0f, 0.85f, 0.6f, 1.0f) : engine::Vec4(0.55f, 0.9f, 1.0f, 1.0f);
+    engine::MaterialRef trim = engine::makeMaterial("PlatformTrim", trimColor);
+    engine::GameObject& visual = group(e, "Visual", &root.transform());
+    part(e, "Slab", &visual.transform(), PrimitiveShape::Box,
+         moving ? p.movingPlatform : p.stillPlatform, Vec3(0.0f, -0.25f, 0.0f),
+         Vec3(2.6f, 0.5f, 2.6f));
+    part(e, "Trim", &visual.transform(), PrimitiveShape::Box, trim, Vec3(0.0f, -0.02f, 0.0f),
+         Vec3(2.72f, 0.06f, 2.72f));
+    part(e, "CentreMark", &visual.transform(), PrimitiveShape::Cylinder, trim,
+         Vec3(0.0f, 0.01f, 0.0f), Vec3(0.9f, 0.02f, 0.9f));
+    if (moving)
+        for (const float x : {-1.0f, 1.0f})
+            part(e, "Arrow", &visual.transform(), PrimitiveShape::Cone, trim, Vec3(x, 0.05f, 0.0f),
+                 Vec3(0.3f, 0.35f, 0.3f), Vec3(0.0f, 0.0f, -90.0f * x));
+    auto& presenter = root.addComponent<PlatformPresenter>();
+    presenter.anim = platform.anim;
+    presenter.visual = engine::TransformRef(visual.transform());
+    presenter.trim = trim;
+    presenter.trimColor = trimColor;
+}
+
+// The pickups' looks: a gold gem, a pair of jet tanks, a spring, a little car.
+void dressPickup(engine::GameObject& look, int kind) {
+    engine::Engine& e = look.engine();
+    const Palette& p = palette();
+    engine::Transform* at = &look.transform();
+    switch (kind) {
+        case 0:
+            part(e, "GemTop", at, PrimitiveShape::Cone, p.star, Vec3(0.0f, 0.2f, 0.0f),
+                 Vec3(0.6f, 0.4f, 0.6f));
+            part(e, "GemBottom", at, PrimitiveShape::Cone, p.star, Vec3(0.0f, -0.2f, 0.0f),
+                 Vec3(0.6f, 0.4f, 0.6f), Vec3(180.0f, 0.0f, 0.0f));
+            break;
+        case 1:
+            for (const float x : {-0.18f, 0.18f}) {
+                part(e, "Tank", at, PrimitiveShape::Cylinder, p.jetpack, Vec3(x, 0.0f, 0.0f),
+                     Vec3(0.26f, 0.6f, 0.26f));
+                part(e, "Nozzle", at, PrimitiveShape::Cone, p.flame, Vec3(x, -0.42f, 0.0f),
+                     Vec3(0.2f, 0.24f, 0.2f), Vec3(180.0f, 0.0f, 0.0f));
+            }
+            break;
+        case 2:
+            for (int i = 0; i < 4; ++i)
+                part(e, "Coil", at, PrimitiveShape::Cylinder, p.jumpBoost,
+                     Vec3(0.0f, -0.3f + 0.2f * static_cast<float>(i), 0.0f),
+                     Vec3(0.6f, 0.06f, 0.6f));
+            part(e, "Pad", at, PrimitiveShape::Box, p.jumpBoost, Vec3(0.0f, 0.45f, 0.0f),
+                 Vec3(0.7f, 0.08f, 0.7f));
+            break;
+        default:
+            part(e, "Chassis", at, PrimitiveShape::Box, p.car, Vec3(0.0f, 0.0f, 0.0f),
+                 Vec3(0.6f, 0.22f, 0.9f));
+            part(e, "Cabin", at, PrimitiveShape::Box, p.glow, Vec3(0.0f, 0.18f, -0.08f),
+                 Vec3(0.45f, 0.18f, 0.4f));
+            for (const float x : {-0.3f, 0.3f})
+                for (const float z : {-0.3f, 0.3f})
+                    part(e, "Wheel", at, PrimitiveShape::Cylinder, p.wheel, Vec3(x, -0.1f, z),
+                         Vec3(0.2f, 0.08f, 0.2f), Vec3(0.0f, 0.0f, 90.0f));
+            break;
+    }
 }
 
 }  // namespace
@@ -65,6 +139,7 @@ engine::TemplateRef pickupTemplate(int entry) {
             r.transform().setLocalPosition(engine::Vec3(0.0f, 1.0f, 0.0f));
             r.addComponent<engine::SphereCollider>().isTrigger = true;
             engine::GameObject& look = r.engine().createObject("Look", &r.transform());
+            dressPickup(look, kind);
             if (kind == 0) {
                 r.addComponent<Star>().collectedEffect = burstTemplate("StarCollected");
                 return;
@@ -90,6 +165,14 @@ engine::TemplateRef hurdleTemplate(int entry) {
             r.transform().setLocalEulerAngles(engine::Vec3(0.0f, yaw, 0.0f));
             r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
             r.addComponent<HurdleScript>();
+            // A red wall with white bands, the same size as its collider.
+            engine::Engine& e = r.engine();
+            const Palette& p = palette();
+            part(e, "Wall", &r.transform(), PrimitiveShape::Box, p.hurdle, Vec3(0.0f),
+                 Vec3(0.4f, 3.0f, 4.0f));
+            for (const float y : {-0.8f, 0.0f, 0.8f})
+                part(e, "Band", &r.transform(), PrimitiveShape::Box, p.hurdleStripe,
+                     Vec3(0.0f, y, 0.0f), Vec3(0.44f, 0.2f, 4.02f));
         });
     };
     static const engine::TemplateRef templates[] = {hurdle("HurdleRight", 90.0f),

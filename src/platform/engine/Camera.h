@@ -20,6 +20,9 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view height in world units
     Vec4 clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // Distance fog the window blends towards (exponential squared); 0 density draws none.
+    Vec4 fogColor{0.19f, 0.30f, 0.47f, 1.0f};
+    float fogDensity = 0.0f;
 
     // Width over height of the screen the camera draws to.
     float aspect() const;

@@ -20,6 +20,9 @@ using MaterialRef = std::shared_ptr<Material>;
 
 MaterialRef makeMaterial(std::string name, const Vec4& color = Vec4(1, 1, 1, 1));
 
+// Every shape fits the unit cube centred on its object's origin before the object's scale:
+// the box is 1 x 1 x 1, the sphere 1 across, the cylinder and the cone stand 1 high along y
+// and 1 across (the cone's point up), the quad is 1 x 1 in x and y, facing -z.
 enum class PrimitiveShape { Box, Sphere, Cylinder, Cone, Quad };
 
 // The shape's name as the state dump and the log write it ("box", "sphere", ...).

@@ -31,8 +31,12 @@ void AdSimulation::setShowSeconds(float realSeconds) {
     showSeconds_ = std::max(0.0f, realSeconds);
 }
 
+void resetSimulatedAdNetworks();    // SimulatedAdNetworks.cpp
+void resetSimulatedGameServices();  // SimulatedGameServices.cpp
+
 void AdSimulation::reset() {
     *this = AdSimulation{};
+    resetSimulatedAdNetworks();
 }
 
 AdSimulation& adSimulation() {
@@ -43,15 +47,9 @@ AdSimulation& adSimulation() {
 void GameServicesSimulation::setSignInSucceeds(bool succeeds) {
     signInSucceeds_ = succeeds;
 }
-bool GameServicesSimulation::signedIn() const {
-    return false;
-}
-std::string GameServicesSimulation::screenShowing() const {
-    return {};
-}
-void GameServicesSimulation::closeScreen() {}
 void GameServicesSimulation::reset() {
     *this = GameServicesSimulation{};
+    resetSimulatedGameServices();
 }
 
 GameServicesSimulation& gameServicesSimulation() {

@@ -1,0 +1,289 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "app/StateDump.h"
+#include "platform/engine/DeviceClock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
+#include "platform/services/AppLifetime.h"
+#include "platform/services/ServiceSimulation.h"
+#include "player/Player.h"
+#include "run/GameManager.h"
+
+namespace app {
+namespace {
+
+std::string quotedName(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// The control a finger at `point` would touch: the last made of the active, clickable buttons
+// whose rectangle holds it (later objects draw over earlier ones).
+engine::Button* controlAt(engine::Engine& e, engine::Vec2 point) {
+    engine::Button* found = nullptr;
+    e.forEachObject([&](engine::GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        engine::Button* b = o.getComponent<engine::Button>();
+        const engine::UiRect* rect = o.getComponent<engine::UiRect>();
+        if (b && rect && b->interactable && rect->screenRect().contains(point)) found = b;
+    });
+    return found;
+}
+
+Player* findPlayer(engine::Engine& e) {
+    if (GameManager* gm = GameManager::Instance())
+        if (Player* p = gm->player.get()) return p;
+    return e.findFirst<Player>();
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Script script, Options options)
+    : script_(std::move(script)), options_(std::move(options)) {
+    if (options_.fps < 1) options_.fps = 1;
+}
+
+ScriptRunner::~ScriptRunner() {
+    // The bot counts into this runner: it must not outlive it.
+    if (AutoplayBot* b = bot_.get()) b->tally = nullptr;
+}
+
+std::int64_t ScriptRunner::framesFor(double seconds) const {
+    return static_cast<std::int64_t>(std::llround(seconds * options_.fps));
+}
+
+bool ScriptRunner::fail(const Command& command, std::string message) {
+    error_ = "script line " + std::to_string(command.line) + ": " + std::move(message);
+    finished_ = true;
+    return false;
+}
+
+bool ScriptRunner::beforeFrame(engine::Engine& e) {
+    if (finished_) return false;
+    if (started_) ++frames_;  // the frame asked for by the last call has been stepped
+    started_ = true;
+    for (;;) {
+        if (pendingFrames_ > 0) {
+            --pendingFrames_;
+            keepBot(e);
+            return true;
+        }
+        if (waiting_) {
+            const auto& w = std::get<WaitCommand>(waiting_->body);
+            if (conditionHolds(e, w.condition)) {
+                waiting_ = nullptr;
+                continue;
+            }
+            if (waitedFrames_ >= waitLimit_) {
+                const Command& c = *waiting_;
+                waiting_ = nullptr;
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%g", w.timeoutSeconds);
+                return fail(c, describe(c) + " timed out: still not so after " + seconds + " s (" +
+                                   std::to_string(waitLimit_) + " frames)");
+            }
+            ++waitedFrames_;
+            keepBot(e);
+            return true;
+        }
+        if (next_ >= script_.commands.size()) {
+            finished_ = true;
+            return false;
+        }
+        const Command& c = script_.commands[next_++];
+        if (!execute(e, c) || finished_) return false;
+    }
+}
+
+bool ScriptRunner::conditionHolds(engine::Engine& e, const Condition& c) const {
+    switch (c.kind) {
+        case Condition::Kind::Scene:
+            return e.scenes().activeScene() == c.number;
+        case Condition::Kind::State: {
+            const GameManager* gm = GameManager::Instance();
+            return gm && static_cast<std::int64_t>(gm->gameState) == c.number;
+        }
+        case Condition::Kind::Showing:
+            return e.find(c.name) != nullptr;
+        case Condition::Kind::Hidden:
+            return e.find(c.name) == nullptr;
+        case Condition::Kind::Hits: {
+            const Player* p = findPlayer(e);
+            return p && p->platformHitCount >= c.number;
+        }
+    }
+    return false;
+}
+
+bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
+    return std::visit(
+        [&](const auto& body) -> bool {
+            using T = std::decay_t<decltype(body)>;
+            if constexpr (std::is_same_v<T, AdvanceCommand>) {
+                pendingFrames_ = body.inSeconds ? framesFor(body.seconds) : body.frames;
+            } else if constexpr (std::is_same_v<T, WaitCommand>) {
+                waiting_ = &command;
+                waitedFrames_ = 0;
+                waitLimit_ = framesFor(body.timeoutSeconds);
+            } else if constexpr (std::is_same_v<T, PointerCommand>) {
+                pointer(e, body);
+            } else if constexpr (std::is_same_v<T, ClickCommand>) {
+                return click(e, command, body.name);
+            } else if constexpr (std::is_same_v<T, FocusCommand>) {
+                e.setFocus(body.hasFocus);
+            } else if constexpr (std::is_same_v<T, AdFillCommand> ||
+                                 std::is_same_v<T, VideoOutcomeCommand> ||
+                                 std::is_same_v<T, AdTimingCommand> ||
+                                 std::is_same_v<T, SignInCommand>) {
+                return services(command);
+            } else if constexpr (std::is_same_v<T, ClockCommand>) {
+                auto* clock = dynamic_cast<engine::SimulatedDeviceClock*>(&e.deviceClock());
+                if (!clock)
+                    return fail(command,
+                                "the device clock here is the real one; only a simulated clock "
+                                "can be moved");
+                clock->moveBy(engine::TimeSpan::fromMinutes(body.minutes));
+            } else if constexpr (std::is_same_v<T, BotCommand>) {
+                if (body.on) {
+                    botOn_ = true;
+                    botError_ = body.sidewaysError;
+                    keepBot(e);
+                } else {
+                    botOn_ = false;
+                    dropBot(e);
+                }
+            } else if constexpr (std::is_same_v<T, DumpCommand>) {
+                RunnerState state;
+                state.frame = frames_;
+                state.botOn = botOn_;
+                state.botError = botError_;
+                state.botLandings = tally_.landings;
+                state.botPerfect = tally_.perfect;
+                state.botMisses = tally_.misses;
+                if (options_.output) options_.output(stateDump(e, state, body.label));
+            } else if constexpr (std::is_same_v<T, QuitCommand>) {
+                services::appLifetime().requestQuit();
+                finished_ = true;
+            }
+            return true;
+        },
+        command.body);
+}
+
+void ScriptRunner::pointer(engine::Engine& e, const PointerCommand& p) {
+    engine::PointerInput& input = e.input();
+    const engine::Vec2 at = p.atCurrent ? input.position() : engine::Vec2(p.x, p.y);
+    switch (p.action) {
+        case PointerCommand::Action::Press:
+            input.press(at);
+            if (options_.clickUnderPointer)
+                if (engine::Button* b = controlAt(e, at))
+                    pressedControl_ = engine::ObjectRef(b->gameObject());
+            break;
+        case PointerCommand::Action::Move:
+            input.move(at);
+            break;
+        case PointerCommand::Action::Release: {
+            input.release(at);
+            engine::GameObject* pressed = pressedControl_.get();
+            pressedControl_ = engine::ObjectRef();
+            if (options_.clickUnderPointer && pressed)
+                if (engine::Button* b = controlAt(e, at); b && &b->gameObject() == pressed)
+                    b->click();
+            break;
+        }
+    }
+    pointerAt_ = at;
+}
+
+bool ScriptRunner::click(engine::Engine& e, const Command& command, const std::string& name) {
+    switch (engine::clickButton(e, name)) {
+        case engine::ClickResult::Clicked:
+            return true;
+        case engine::ClickResult::NotInteractable:
+            return fail(command, "control " + quotedName(name) +
+                                     " shows but cannot be clicked now (not interactable)");
+        case engine::ClickResult::NoSuchButton:
+            break;
+    }
+    // Say why: hidden, not a control, or not there at all.
+    bool hiddenControl = false;
+    bool activeNonControl = false;
+    e.forEachObject([&](const engine::GameObject& o) {
+        if (o.name() != name) return;
+        if (o.getComponent<engine::Button>())
+            hiddenControl = true;
+        else if (o.activeInHierarchy())
+            activeNonControl = true;
+    });
+    if (hiddenControl) return fail(command, "control " + quotedName(name) + " is not showing");
+    if (activeNonControl)
+        return fail(command, quotedName(name) + " is not a control (it has no button)");
+    return fail(command, "no control named " + quotedName(name) +
+                             " (velmora --headless --list-controls lists them)");
+}
+
+bool ScriptRunner::services(const Command& command) {
+    std::visit(
+        [](const auto& body) {
+            using T = std::decay_t<decltype(body)>;
+            services::AdSimulation& ads = services::adSimulation();
+            if constexpr (std::is_same_v<T, AdFillCommand>) {
+                const auto network = body.network == AdNetworkChoice::First
+                                         ? services::AdNetwork::First
+                                         : services::AdNetwork::Second;
+                const auto format = body.format == AdFormatChoice::Banner
+                                        ? services::AdFormat::Banner
+                                    : body.format == AdFormatChoice::Interstitial
+                                        ? services::AdFormat::Interstitial
+                                        : services::AdFormat::RewardedVideo;
+                ads.setFill(network, format, body.fills);
+            } else if constexpr (std::is_same_v<T, VideoOutcomeCommand>) {
+                ads.setVideoOutcome(
+                    body.outcome == VideoOutcomeChoice::Finished  ? services::ShowResult::Finished
+                    : body.outcome == VideoOutcomeChoice::Skipped ? services::ShowResult::Skipped
+                                                                  : services::ShowResult::Failed);
+            } else if constexpr (std::is_same_v<T, AdTimingCommand>) {
+                const float seconds = static_cast<float>(body.seconds);
+                if (body.what == AdTimingCommand::What::LoadDelay)
+                    ads.setLoadDelay(seconds);
+                else
+                    ads.setShowSeconds(seconds);
+            } else if constexpr (std::is_same_v<T, SignInCommand>) {
+                services::gameServicesSimulation().setSignInSucceeds(body.succeeds);
+            }
+        },
+        command.body);
+    return true;
+}
+
+void ScriptRunner::keepBot(engine::Engine& e) {
+    if (!botOn_) return;
+    AutoplayBot* b = bot_.get();
+    if (!b) {
+        // The bot lives in the scene, so each load of the game scene needs a new one.
+        Player* p = findPlayer(e);
+        if (!p) return;
+        engine::GameObject& rig = e.createObject("AutoplayBot");
+        b = &rig.addComponent<AutoplayBot>();
+        b->player = engine::Ref<Player>(p);
+        b->tally = &tally_;
+        bot_ = engine::Ref<AutoplayBot>(*b);
+    }
+    b->sidewaysError = botError_;
+}
+
+void ScriptRunner::dropBot(engine::Engine& e) {
+    AutoplayBot* b = bot_.get();
+    if (!b) return;
+    b->setEnabled(false);
+    b->tally = nullptr;
+    e.destroy(b->gameObject());
+    bot_ = engine::Ref<AutoplayBot>();
+    // The bot's finger leaves the screen where it was.
+    e.input().release(e.input().position());
+}
+
+}  // namespace app

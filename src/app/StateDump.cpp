@@ -1,0 +1,164 @@
+#include "app/StateDump.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <set>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
+#include "platform/services/ServiceSimulation.h"
+#include "player/Player.h"
+#include "run/GameManager.h"
+
+namespace app {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A float as its shortest decimal text reads back: 0.3f dumps as 0.3, not 0.30000001192092896.
+double shortest(float v) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    *r.ptr = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+Json number(float v) {
+    // JSON has no infinities or NaN; they show as null rather than as a broken line.
+    if (v != v || v - v != 0.0f) return nullptr;
+    return shortest(v);
+}
+
+constexpr std::string_view kPanelWords[] = {"Panel", "Menu",  "Screen", "Tutorial", "Shop",
+                                            "Popup", "Offer", "Result", "Splash",   "Rewards",
+                                            "HUD",   "Promo", "About",  "Calendar", "Dialog"};
+
+}  // namespace
+
+bool isPanel(const engine::GameObject& o) {
+    if (!o.getComponent<engine::UiRect>() || o.getComponent<engine::Button>() ||
+        o.getComponent<engine::Text>() || o.getComponent<engine::ScrollBar>())
+        return false;
+    for (std::string_view word : kPanelWords)
+        if (o.name().find(word) != std::string::npos) return true;
+    return false;
+}
+
+std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_view label) {
+    Json line;
+    if (!label.empty()) line["label"] = std::string(label);
+    line["frame"] = runner.frame;
+    line["scene"] = e.scenes().activeScene();
+    line["sceneName"] = std::string(e.scenes().activeSceneName());
+    line["timeScale"] = number(e.clock().timeScale);
+    line["focus"] = e.hasFocus();
+    line["gameMode"] = GameManager::gameMode;
+    line["failCount"] = GameManager::failCount;
+    line["watchVid"] = GameManager::watchVid;
+
+    GameManager* gm = GameManager::Instance();
+    Player* player = gm && gm->player ? gm->player.get() : e.findFirst<Player>();
+    if (gm) {
+        Json run;
+        run["gameState"] = static_cast<std::int32_t>(gm->gameState);
+        run["score"] = gm->score;
+        run["time"] = number(gm->time);
+        run["distance"] = gm->distance;
+        run["star"] = gm->star;
+        run["gameSpeed"] = gm->gameSpeed;
+        run["Timer"] = number(gm->Timer);
+        run["canRevive"] = gm->canRevive;
+        run["canreviveStar"] = gm->canreviveStar;
+        run["isTutorialOn"] = gm->isTutorialOn;
+        run["gameOverPending"] = gm->gameOverPending();
+        run["powerUps"] = {
+            {"isFlying", gm->isFlying}, {"isJumpingPU", gm->isJumpingPU}, {"isCarPU", gm->isCarPU}};
+        Json markers = Json::array();
+        for (std::size_t i = 0; i < gm->tutEffect.size(); ++i)
+            if (const engine::GameObject* m = gm->tutEffect[i].get(); m && m->activeInHierarchy())
+                markers.push_back(i);
+        run["tutorialMarkers"] = std::move(markers);
+        line["gameState"] = run["gameState"];
+        line["run"] = std::move(run);
+    } else {
+        line["gameState"] = nullptr;
+        line["run"] = nullptr;
+    }
+    if (player) {
+        line["platformHitCount"] = player->platformHitCount;
+        line["TotalHit"] = player->TotalHit;
+        line["playerZ"] = number(player->transform().position().z);
+    } else {
+        line["platformHitCount"] = nullptr;
+        line["TotalHit"] = nullptr;
+        line["playerZ"] = nullptr;
+    }
+
+    // Panels and texts that show, in creation order; a name that repeats is listed once, with
+    // the first text of that name.
+    Json panels = Json::array();
+    Json texts = Json::object();
+    std::set<std::string, std::less<>> seenPanels;
+    e.forEachObject([&](const engine::GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (isPanel(o) && seenPanels.insert(o.name()).second) panels.push_back(o.name());
+        if (const engine::Text* t = o.getComponent<engine::Text>())
+            if (!texts.contains(o.name())) texts[o.name()] = t->text;
+    });
+    line["panels"] = std::move(panels);
+    line["texts"] = std::move(texts);
+
+    line["bot"] = {{"on", runner.botOn},
+                   {"error", number(runner.botError)},
+                   {"landings", runner.botLandings},
+                   {"perfect", runner.botPerfect},
+                   {"misses", runner.botMisses}};
+
+    const services::AdSimulation& ads = services::adSimulation();
+    Json banners = Json::array();
+    for (const services::AdSimulation::Banner& b : ads.banners())
+        banners.push_back({{"exists", b.exists},
+                           {"visible", b.visible},
+                           {"position", b.position},
+                           {"size", b.size},
+                           {"unitId", b.unitId}});
+    const services::AdSimulation::FullScreen full = ads.fullScreen();
+    Json fullScreen = nullptr;
+    if (full.showing)
+        fullScreen = {{"network", full.network == services::AdNetwork::First ? "first" : "second"},
+                      {"format", full.format == services::AdFormat::Banner         ? "banner"
+                                 : full.format == services::AdFormat::Interstitial ? "interstitial"
+                                                                                   : "video"}};
+    Json shows = Json::object();
+    for (const auto network : {services::AdNetwork::First, services::AdNetwork::Second}) {
+        Json perFormat = Json::object();
+        perFormat["banner"] = ads.shows(network, services::AdFormat::Banner);
+        perFormat["interstitial"] = ads.shows(network, services::AdFormat::Interstitial);
+        perFormat["video"] = ads.shows(network, services::AdFormat::RewardedVideo);
+        shows[network == services::AdNetwork::First ? "first" : "second"] = std::move(perFormat);
+    }
+    line["ads"] = {{"banners", std::move(banners)},
+                   {"fullScreen", std::move(fullScreen)},
+                   {"shows", std::move(shows)}};
+    const services::GameServicesSimulation& games = services::gameServicesSimulation();
+    line["gameServices"] = {{"signedIn", games.signedIn()}, {"screen", games.screenShowing()}};
+
+    Json stored = Json::object();
+    for (const auto& [key, value] : e.store().entries()) {
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            stored[key] = *i;
+        else if (const auto* f = std::get_if<float>(&value))
+            stored[key] = number(*f);
+        else
+            stored[key] = std::get<std::string>(value);
+    }
+    line["stored"] = std::move(stored);
+    line["errors"] = e.log().count(engine::LogLevel::Error);
+    // Bytes that are not UTF-8 (a hand-edited store) are replaced rather than stopping the dump.
+    return line.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace app

@@ -1,0 +1,31 @@
+#pragma once
+// What the HUD counter's "Up" trigger looks like: the number jumps up a little, swells and
+// flashes, then settles back. The trigger is consumed as it is played.
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ui.h"
+
+class ScorePopPresenter : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::UiRect> rect;
+    engine::Ref<engine::Text> text;
+    engine::Vec4 flashColor{1.0f, 0.84f, 0.2f, 1.0f};
+    float popTime = 0.25f;
+    float rise = 18.0f;  // pixels at the top of the jump
+    float swell = 0.3f;  // extra scale at the top of the jump
+
+    bool atRest() const { return left_ == 0.0f && posed_; }
+
+    void onCreate() override;
+    void update() override;
+
+  private:
+    engine::Vec2 restPosition_{0.0f, 0.0f};
+    engine::Vec4 restColor_{1.0f, 1.0f, 1.0f, 1.0f};
+    float left_ = 0.0f;
+    bool posed_ = true;
+};
