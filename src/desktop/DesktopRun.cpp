@@ -7,10 +7,11 @@
 
 #include <SDL.h>
 
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "desktop/AudioDevice.h"
 #include "desktop/Autopilot.h"
 #include "desktop/Desktop.h"
-#include "desktop/DesktopUrlOpener.h"
 #include "desktop/FontAtlas.h"
 #include "desktop/FramePacer.h"
 #include "desktop/InputRouter.h"
@@ -26,6 +27,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
 #include "platform/services/AppLifetime.h"
+#include "platform/services/DesktopUrlOpener.h"
 #include "scenes/GameScenes.h"
 
 namespace desktop {
@@ -131,11 +133,44 @@ void render(Session& s, engine::Engine& e) {
     s.ui.end();
 }
 
+// The script of --script, read and checked whole before the window opens.
+bool loadScript(const std::string& file, app::Script* script, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = "velmora: cannot read the script " + file;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    *script = app::parseScript(text, &why);
+    if (!why.empty()) {
+        *error = "velmora: " + why;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int run(const DesktopOptions& o) {
-    Session s;
     std::string error;
+    std::unique_ptr<app::ScriptRunner> script;
+    if (!o.script.empty()) {
+        app::Script parsed;
+        if (!loadScript(o.script, &parsed, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        app::ScriptRunner::Options ro;
+        ro.fps = 60;  // "advance S seconds" counts frames as at 60 a second
+        ro.output = [](const std::string& line) {
+            std::fputs(line.c_str(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        };
+        script = std::make_unique<app::ScriptRunner>(std::move(parsed), ro);
+    }
+    Session s;
     WindowSettings ws;
     ws.width = o.width;
     ws.height = o.height;
@@ -169,7 +204,7 @@ int run(const DesktopOptions& o) {
 
     WindowLifetime lifetime;
     services::setAppLifetime(&lifetime);
-    DesktopUrlOpener urls;
+    services::DesktopUrlOpener urls(e.log());
     services::setUrlOpener(&urls);
 
     // The device opens before any scene plays a sound, so the mixer knows who renders.
@@ -189,13 +224,32 @@ int run(const DesktopOptions& o) {
     while (true) {
         if (!pollEvents(s, e) || lifetime.quit) break;
         if (o.autoplay) autopilot.beforeFrame(e);
+        // A script drives the frames it needs; once it is over the window closes (a screenshot
+        // still to come is taken of its last frame).
+        bool scriptOver = false;
+        if (script && !script->beforeFrame(e)) {
+            if (script->failed()) {
+                std::fprintf(stderr, "velmora: %s\n", script->error().c_str());
+                status = 1;
+                break;
+            }
+            scriptOver = true;
+        }
         const double now = seconds();
-        e.step(static_cast<float>(now - last));
+        if (!scriptOver) e.step(static_cast<float>(now - last));
         last = now;
         if (lifetime.quit) break;
         render(s, e);
         const double gameTime = e.clock().gameTime;
-        if (o.screenshotAfter >= 0.0 && gameTime >= o.screenshotAfter) {
+        if (scriptOver && o.screenshotAfter < 0.0) break;
+        if (o.screenshotAfter >= 0.0 && (gameTime >= o.screenshotAfter || scriptOver)) {
+            if (std::getenv("VELMORA_DEBUG_UI"))
+                for (const UiItem& i : s.tree.items())
+                    std::fprintf(
+                        stderr, "ui %s img=%d a=%.2f btn=%d txt=%d rect=%.0f,%.0f %.0fx%.0f\n",
+                        i.object->name().c_str(), i.image != nullptr,
+                        i.image ? i.image->color.w : 0.0f, i.button != nullptr, i.text != nullptr,
+                        i.rect.min.x, i.rect.min.y, i.rect.size.x, i.rect.size.y);
             if (!saveScreenshot(o.screenshotFile, s.mapping.pixelWidth, s.mapping.pixelHeight,
                                 &error)) {
                 std::fprintf(stderr, "velmora: the screenshot failed: %s\n", error.c_str());

@@ -62,6 +62,7 @@ bool UiRenderer::init(FontAtlas& font, std::string* error) {
                           reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
     vertices_.reserve(6 * 4096);
+    labelsDue_.reserve(32);
     lines_.reserve(64);
     return true;
 }
@@ -150,9 +151,29 @@ const std::string& UiRenderer::labelOf(const engine::GameObject& object) {
     return it->second;
 }
 
-void UiRenderer::drawButton(const UiItem& item, bool pressed) {
+bool UiRenderer::isLock(const engine::GameObject& object) {
+    constexpr std::string_view kLock = "Lock";
+    const std::string_view name = object.name();
+    return name.size() > kLock.size() && name.substr(name.size() - kLock.size()) == kLock;
+}
+
+bool UiRenderer::drawButton(const UiItem& item, bool pressed) {
     const engine::Button& b = *item.button;
     Rect r = item.rect;
+    // A bare button over most of the screen is a touch surface (the tap that starts a run),
+    // not something to look at.
+    const float screenArea =
+        static_cast<float>(width_) * static_cast<float>(height_) / (scale_ * scale_);
+    if (!item.image && r.size.x * r.size.y >= 0.6f * screenArea) return false;
+    // A lock over a control the player has not bought yet: the control shows through, dimmed.
+    if (!item.image && isLock(*item.object)) {
+        fill(r, theme::kLock);
+        const Rect band{r.min, Vec2(r.size.x, std::min(r.size.y * 0.32f, 30.0f))};
+        fill(band, theme::kLockBand);
+        text("LOCKED", band, static_cast<int>(std::clamp(band.size.y * 0.6f, 10.0f, 18.0f)),
+             theme::kLabel);
+        return false;
+    }
     if (!item.image) {
         const Vec4 body = b.interactable ? theme::kButton : theme::kButtonDisabled;
         // A drop edge below the button, which a press closes.
@@ -167,37 +188,42 @@ void UiRenderer::drawButton(const UiItem& item, bool pressed) {
     } else if (pressed) {
         fill(r, Vec4(0.0f, 0.0f, 0.0f, 0.2f));
     }
-    if (!item.hasLabel) {
-        const std::string& label = labelOf(*item.object);
-        int size = static_cast<int>(std::clamp(r.size.y * 0.38f, 12.0f, 40.0f));
-        // Smaller until every word fits across and the lines fit in the button.
-        while (size > 12) {
-            const int px =
-                std::max(4, static_cast<int>(std::lround(static_cast<float>(size) * scale_)));
-            float word = 0.0f;
-            float widest = 0.0f;
-            int words = label.empty() ? 0 : 1;
-            std::size_t at = 0;
-            while (at < label.size()) {
-                const char32_t c = nextCodePoint(label, at);
-                if (c == U' ') {
-                    word = 0.0f;
-                    ++words;
-                    continue;
-                }
-                word += static_cast<float>(font_->glyph(px, c).advance);
-                widest = std::max(widest, word);
-            }
-            const float lines = std::min(static_cast<float>(words), 2.0f);
-            if (widest <= r.size.x * scale_ * 0.88f &&
-                lines * static_cast<float>(font_->lineHeight(px)) <= r.size.y * scale_ * 0.92f)
-                break;
-            size -= 2;
-        }
-        Vec4 color = theme::kLabel;
-        if (!b.interactable) color.w = 0.6f;
-        text(label, r, size, color);
+    return !item.hasLabel;
+}
+
+void UiRenderer::drawLabel(const UiItem& item, bool pressed) {
+    const engine::Button& b = *item.button;
+    Rect r = item.rect;
+    if (!item.image && !pressed) {  // the face of the default look sits above its drop edge
+        r.min.y += 5.0f;
+        r.size.y -= 5.0f;
     }
+    const std::string& label = labelOf(*item.object);
+    const float maxWidth = r.size.x * scale_ * 0.9f;
+    int size = static_cast<int>(std::clamp(r.size.y * 0.34f, 12.0f, 34.0f));
+    // Smaller until no word is cut and the lines fit in the button.
+    for (; size > 10; size -= 2) {
+        const int px =
+            std::max(4, static_cast<int>(std::lround(static_cast<float>(size) * scale_)));
+        float word = 0.0f;
+        float widest = 0.0f;
+        std::size_t at = 0;
+        while (at < label.size()) {
+            const char32_t c = nextCodePoint(label, at);
+            word = c == U' ' ? 0.0f : word + static_cast<float>(font_->glyph(px, c).advance);
+            widest = std::max(widest, word);
+        }
+        breakLines(
+            label, maxWidth,
+            [&](char32_t c) { return static_cast<float>(font_->glyph(px, c).advance); }, lines_);
+        const float height =
+            static_cast<float>(lines_.size()) * static_cast<float>(font_->lineHeight(px));
+        if (widest <= maxWidth && height <= r.size.y * scale_ * 0.95f) break;
+    }
+    Vec4 color = theme::kLabel;
+    if (!b.interactable) color.w = 0.6f;
+    text(label, Rect{r.min + Vec2(r.size.x * 0.05f, 0.0f), Vec2(r.size.x * 0.9f, r.size.y)}, size,
+         color);
 }
 
 void UiRenderer::drawScrollBar(const UiItem& item) {
@@ -218,13 +244,29 @@ void UiRenderer::drawScrollBar(const UiItem& item) {
 }
 
 void UiRenderer::drawTree(const UiTree& tree, const engine::Button* pressed) {
+    // A button's own label goes over its pictures, so it waits until its subtree is drawn.
+    labelsDue_.clear();
     for (const UiItem& item : tree.items()) {
+        while (!labelsDue_.empty() && labelsDue_.back()->depth >= item.depth) {
+            drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
+            labelsDue_.pop_back();
+        }
+        // A lock goes over its control's label too.
+        if (item.button && isLock(*item.object))
+            while (!labelsDue_.empty()) {
+                drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
+                labelsDue_.pop_back();
+            }
         if (item.image) fill(item.image->filledPart(item.rect), item.image->color);
         if (item.scrollBar) drawScrollBar(item);
-        if (item.button) drawButton(item, item.button == pressed);
+        if (item.button && drawButton(item, item.button == pressed)) labelsDue_.push_back(&item);
         if (item.text)
             text(item.text->text, item.rect, item.text->fontSize, item.text->color,
                  item.text->alignment);
+    }
+    while (!labelsDue_.empty()) {
+        drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
+        labelsDue_.pop_back();
     }
 }
 

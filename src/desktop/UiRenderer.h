@@ -29,6 +29,8 @@ inline const engine::Vec4 kLabel{1.0f, 1.0f, 1.0f, 1.0f};
 inline const engine::Vec4 kScrollTrack{1.0f, 1.0f, 1.0f, 0.18f};
 inline const engine::Vec4 kScrollHandle{1.0f, 1.0f, 1.0f, 0.75f};
 inline const engine::Vec4 kShade{0.0f, 0.0f, 0.0f, 0.6f};
+inline const engine::Vec4 kLock{0.08f, 0.06f, 0.14f, 0.62f};
+inline const engine::Vec4 kLockBand{0.15f, 0.12f, 0.25f, 0.95f};
 }  // namespace theme
 
 // The words of a button's object name, for a button that carries no text of its own:
@@ -57,7 +59,10 @@ class UiRenderer {
     };
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               const engine::Vec4& c);
-    void drawButton(const UiItem& item, bool pressed);
+    // The button's look; true when it wants its name as a label (drawn after its subtree).
+    bool drawButton(const UiItem& item, bool pressed);
+    void drawLabel(const UiItem& item, bool pressed);
+    static bool isLock(const engine::GameObject& object);
     void drawScrollBar(const UiItem& item);
     const std::string& labelOf(const engine::GameObject& object);
 
@@ -68,6 +73,7 @@ class UiRenderer {
     std::size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<TextLine> lines_;
+    std::vector<const UiItem*> labelsDue_;
     std::unordered_map<std::uint64_t, std::string> labels_;
     int width_ = 1;
     int height_ = 1;

@@ -39,7 +39,7 @@ void UiTree::collect(const engine::Engine& engine) {
     std::stable_sort(tops_.begin(), tops_.end(),
                      [](const Pending& a, const Pending& b) { return a.sortOrder < b.sortOrder; });
     for (const Pending& p : tops_)
-        emit(*p.object, p.parentRect);
+        emit(*p.object, p.parentRect, 0);
 }
 
 void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
@@ -54,8 +54,9 @@ void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
     }
 }
 
-void UiTree::emit(GameObject& object, const Rect& parentRect) {
+void UiTree::emit(GameObject& object, const Rect& parentRect, int depth) {
     Rect rect = parentRect;
+    int below = depth;
     if (const engine::UiRect* r = object.getComponent<engine::UiRect>()) {
         rect = r->placeIn(parentRect);
         UiItem item;
@@ -66,12 +67,14 @@ void UiTree::emit(GameObject& object, const Rect& parentRect) {
         item.button = object.getComponent<engine::Button>();
         item.scrollBar = object.getComponent<engine::ScrollBar>();
         if (item.button) item.hasLabel = hasTextBelow(object);
+        item.depth = depth;
         items_.push_back(item);
+        below = depth + 1;
     }
     const engine::Transform& t = object.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         GameObject& c = t.child(i)->gameObject();
-        if (c.activeInHierarchy()) emit(c, rect);
+        if (c.activeInHierarchy()) emit(c, rect, below);
     }
 }
 

@@ -24,6 +24,7 @@ struct UiItem {
     engine::Button* button = nullptr;
     const engine::ScrollBar* scrollBar = nullptr;
     bool hasLabel = false;  // a text on this object or below it (a button shows its own then)
+    int depth = 0;          // rectangles above it
 };
 
 class UiTree {
@@ -45,7 +46,7 @@ class UiTree {
         int order;
     };
     void walk(engine::GameObject& object, const engine::Rect& parentRect, bool underRect);
-    void emit(engine::GameObject& object, const engine::Rect& parentRect);
+    void emit(engine::GameObject& object, const engine::Rect& parentRect, int depth);
 
     std::vector<UiItem> items_;
     std::vector<Pending> tops_;
