@@ -112,6 +112,8 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // The revive and game-over panel: child 0 is the offer, child 3 the result.
     GameObject& panel = e.createObject("RevivePanel");
     panel.addComponent<engine::UiRect>().stretch();
+    // A backdrop: the run behind it dims, and presses go to the panel alone.
+    panel.addComponent<engine::Image>().color = engine::Vec4(0.03f, 0.02f, 0.08f, 0.78f);
     auto& reviveAnim = panel.addComponent<engine::Animator>();
     reviveAnim.declareTrigger("No");
     gm.revivePanel = engine::ObjectRef(panel);
