@@ -170,6 +170,11 @@ int run(const DesktopOptions& o) {
         };
         script = std::make_unique<app::ScriptRunner>(std::move(parsed), ro);
     }
+    // The font is checked before a window flashes up and goes.
+    if (findFont("DejaVuSans.ttf").empty()) {
+        std::fprintf(stderr, "%s\n", missingFontMessage().c_str());
+        return 1;
+    }
     Session s;
     WindowSettings ws;
     ws.width = o.width;

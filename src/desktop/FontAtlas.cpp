@@ -22,10 +22,11 @@ std::string findFont(const char* fileName) {
         "/usr/share/fonts/dejavu/",
         "/usr/local/share/fonts/",
     };
-    if (const char* own = std::getenv("VELMORA_FONT_DIR")) {
+    // A folder given here is the only one looked in (packagers, tests).
+    if (const char* own = std::getenv("VELMORA_FONT_DIR"); own && *own) {
         std::error_code ec;
         const std::filesystem::path p = std::filesystem::path(own) / fileName;
-        if (std::filesystem::is_regular_file(p, ec)) return p.string();
+        return std::filesystem::is_regular_file(p, ec) ? p.string() : std::string();
     }
     for (const char* folder : kFolders) {
         std::error_code ec;
@@ -35,15 +36,19 @@ std::string findFont(const char* fileName) {
     return {};
 }
 
+std::string missingFontMessage() {
+    const char* own = std::getenv("VELMORA_FONT_DIR");
+    return std::string("velmora: the font DejaVu Sans (DejaVuSans.ttf) is missing from ") +
+           (own && *own ? own : "/usr/share/fonts/truetype/dejavu") +
+           ".\n  Install the package fonts-dejavu-core (sudo apt-get install fonts-dejavu-core), "
+           "or play without a window: velmora --headless --demo";
+}
+
 std::unique_ptr<FontAtlas> FontAtlas::open(std::string* error) {
     std::unique_ptr<FontAtlas> atlas(new FontAtlas());
     atlas->regularPath_ = findFont("DejaVuSans.ttf");
     if (atlas->regularPath_.empty()) {
-        *error =
-            "velmora: the font DejaVu Sans (DejaVuSans.ttf) is missing from "
-            "/usr/share/fonts/truetype/dejavu/.\n  Install the package fonts-dejavu-core "
-            "(sudo apt-get install fonts-dejavu-core), or play without a window: velmora "
-            "--headless.";
+        *error = missingFontMessage();
         return nullptr;
     }
     atlas->boldPath_ = findFont("DejaVuSans-Bold.ttf");

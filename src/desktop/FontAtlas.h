@@ -62,7 +62,9 @@ class FontAtlas {
     std::vector<unsigned char> scratch_;
 };
 
-// Where DejaVu Sans lives on Debian, or empty.
+// Where a DejaVu font file lives (in $VELMORA_FONT_DIR alone when that is set), or empty.
 std::string findFont(const char* fileName);
+// What to tell the player when DejaVu Sans is not there.
+std::string missingFontMessage();
 
 }  // namespace desktop

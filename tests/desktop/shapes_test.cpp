@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "desktop/MeshData.h"
@@ -19,6 +21,11 @@ struct ShapeCase {
     Vec3 extentMin;
     Vec3 extentMax;
 };
+
+// Names the case in test listings.
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << engine::shapeName(c.shape);
+}
 
 class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ struct Utf8Case {
     std::string bytes;
     std::u32string expect;
 };
+
+// Names the case in test listings.
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+    *os << '"' << c.what << '"';
+}
 
 class Utf8 : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -60,6 +67,11 @@ struct BreakCase {
     float width;
     std::vector<std::string> expect;
 };
+
+// Names the case in test listings.
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << '"' << c.what << '"';
+}
 
 class Breaking : public ::testing::TestWithParam<BreakCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "desktop/FramePacer.h"
@@ -19,6 +21,11 @@ struct GlCase {
     bool es;
     bool enough;
 };
+
+// Names the case in test listings.
+void PrintTo(const GlCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class GlVersions : public ::testing::TestWithParam<GlCase> {};
 
@@ -79,6 +86,11 @@ struct MappingCase {
     int gameW, gameH;
     float pixelsPerUnit;
 };
+
+// Names the case in test listings.
+void PrintTo(const MappingCase& c, std::ostream* os) {
+    *os << '"' << c.what << '"';
+}
 
 class Mapping : public ::testing::TestWithParam<MappingCase> {};
 

@@ -73,4 +73,21 @@ expect_share "the HUD's counter" "$out/run.png" "$white" 20 "540x220+0+0"
 expect_share "the game-over buttons" "$out/gameover.png" "$coral" 20 "540x300+0+560"
 expect_share "the game-over result texts" "$out/gameover.png" "$white" 20 "540x400+0+140"
 [ "$(share "$out/run.png" "$coral")" -lt 5 ] || fail "run.png still shows the menu's buttons"
-echo "window smoke: menu, run and game over look right ($out)"
+# Missing parts: an OpenGL older than 3.3 is named and refused; without a sound device the game
+# plays on silently and says so once.
+set +e
+MESA_GL_VERSION_OVERRIDE=3.0 timeout 120 xvfb-run -a -s "-screen 0 540x960x24" \
+    "$velmora" --data-dir "$out/oldgl-data" --quit-after 1 >"$out/oldgl.log" 2>&1
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "an OpenGL 3.0 context was accepted"
+grep -q "needs OpenGL 3.3 (core profile), but found 3.0" "$out/oldgl.log" ||
+    fail "no clear message for OpenGL 3.0 (see $out/oldgl.log)"
+SDL_AUDIODRIVER=no-such-driver timeout 300 xvfb-run -a -s "-screen 0 540x960x24" \
+    "$velmora" --data-dir "$out/silent-data" --script "$here/menu.vms" \
+    --screenshot-after 3600 "$out/silent.png" >"$out/silent.log" 2>&1 ||
+    fail "the game did not run without a sound device (see $out/silent.log)"
+[ "$(grep -c "No audio device" "$out/silent.log")" -eq 1 ] ||
+    fail "the missing sound device is not reported exactly once (see $out/silent.log)"
+expect_picture "$out/silent.png"
+echo "window smoke: menu, run and game over look right; old OpenGL and no sound handled ($out)"
