@@ -52,7 +52,14 @@ void AutoplayBot::lateUpdate() {
     engine::PointerInput& input = engine().input();
     const engine::Screen& screen = engine().screen();
     const float sy = static_cast<float>(screen.height) * screenY;
-    if (!pressed_) {
+    // A finger left down from before this bot (the last scene's bot) lifts first, so that the
+    // bot's own press is a fresh touch.
+    if (!pressed_ && input.isHeld()) {
+        input.release(input.position());
+        return;
+    }
+    // A finger that was lifted (by a script, or a panel's tap) goes down again.
+    if (!pressed_ || !input.isHeld()) {
         input.press(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
         pressed_ = true;
         return;

@@ -123,6 +123,10 @@ class LineReader {
             if (words_[1] == "gain") return FocusCommand{true};
             return fail("focus takes lose or gain, not " + quoted(words_[1]));
         }
+        if (verb == "pause" || verb == "resume") {
+            if (!count(1, verb)) return std::nullopt;
+            return PauseCommand{verb == "pause"};
+        }
         if (verb == "ads") return ads();
         if (verb == "signin") {
             if (!count(2, "signin succeeds|fails")) return std::nullopt;
@@ -141,8 +145,8 @@ class LineReader {
             return QuitCommand{};
         }
         return fail("unknown command " + quoted(verb) +
-                    " (commands: advance, wait, press, move, release, click, focus, ads, signin, "
-                    "clock, bot, dump, quit)");
+                    " (commands: advance, wait, press, move, release, click, focus, pause, resume, "
+                    "ads, signin, clock, bot, dump, quit)");
     }
 
   private:
@@ -183,7 +187,7 @@ class LineReader {
     std::optional<CommandBody> wait() {
         const char* form =
             "wait scene N | wait state Menu|Lost|Gameplay | wait showing NAME | wait hidden NAME "
-            "| wait hits N, each with an optional: timeout S";
+            "| wait hits N | wait focus, each with an optional: timeout S";
         std::size_t n = words_.size();
         WaitCommand w;
         if (n >= 2 && words_[n - 2] == "timeout") {
@@ -193,6 +197,10 @@ class LineReader {
                             quoted(words_[n - 1]));
             w.timeoutSeconds = *s;
             n -= 2;
+        }
+        if (n == 2 && words_[1] == "focus") {
+            w.condition.kind = Condition::Kind::Focus;
+            return w;
         }
         if (n != 3) return fail(std::string("the form is: ") + form);
         const std::string& what = words_[1];
@@ -224,7 +232,8 @@ class LineReader {
             if (!v) return fail("wait hits needs a whole number of landings, not " + quoted(arg));
             c.number = *v;
         } else {
-            return fail("wait for scene, state, showing, hidden or hits, not " + quoted(what));
+            return fail("wait for scene, state, showing, hidden, hits or focus, not " +
+                        quoted(what));
         }
         return w;
     }
@@ -397,6 +406,9 @@ std::string describe(const Command& command) {
         std::string operator()(const PointerCommand&) const { return "pointer"; }
         std::string operator()(const ClickCommand& c) const { return "click " + quoted(c.name); }
         std::string operator()(const FocusCommand&) const { return "focus"; }
+        std::string operator()(const PauseCommand& p) const {
+            return p.paused ? "pause" : "resume";
+        }
         std::string operator()(const AdFillCommand&) const { return "ads fill"; }
         std::string operator()(const VideoOutcomeCommand&) const { return "ads video"; }
         std::string operator()(const AdTimingCommand&) const { return "ads timing"; }

@@ -29,6 +29,7 @@ struct Condition {
         Showing,  // an object named `name` is active in the hierarchy
         Hidden,   // no object named `name` is
         Hits,     // the player's platformHitCount is at least `number`
+        Focus,    // the app has focus (no full-screen ad holds it)
     };
     Kind kind = Kind::Scene;
     std::int64_t number = 0;
@@ -54,6 +55,12 @@ struct ClickCommand {
 
 struct FocusCommand {
     bool hasFocus = true;
+};
+
+// The app goes to the background (loses focus, then pauses) or comes back (resumes, then regains
+// focus), as a phone reports it.
+struct PauseCommand {
+    bool paused = true;
 };
 
 // The simulated ad networks.
@@ -97,9 +104,10 @@ struct DumpCommand {
 
 struct QuitCommand {};
 
-using CommandBody = std::variant<AdvanceCommand, WaitCommand, PointerCommand, ClickCommand,
-                                 FocusCommand, AdFillCommand, VideoOutcomeCommand, AdTimingCommand,
-                                 SignInCommand, ClockCommand, BotCommand, DumpCommand, QuitCommand>;
+using CommandBody =
+    std::variant<AdvanceCommand, WaitCommand, PointerCommand, ClickCommand, FocusCommand,
+                 PauseCommand, AdFillCommand, VideoOutcomeCommand, AdTimingCommand, SignInCommand,
+                 ClockCommand, BotCommand, DumpCommand, QuitCommand>;
 
 struct Command {
     int line = 0;  // 1-based line of the script

@@ -62,8 +62,16 @@ bool ScriptRunner::fail(const Command& command, std::string message) {
 
 bool ScriptRunner::beforeFrame(engine::Engine& e) {
     if (finished_) return false;
-    if (started_) ++frames_;  // the frame asked for by the last call has been stepped
+    if (started_) {
+        ++frames_;  // the frame asked for by the last call has been stepped
+        ++framesInScene_;
+    }
     started_ = true;
+    const auto loads = static_cast<std::int64_t>(e.scenes().loadCount());
+    if (loads != loadsSeen_) {
+        loadsSeen_ = loads;
+        framesInScene_ = 0;
+    }
     for (;;) {
         if (pendingFrames_ > 0) {
             --pendingFrames_;
@@ -109,6 +117,8 @@ bool ScriptRunner::conditionHolds(engine::Engine& e, const Condition& c) const {
             return e.find(c.name) != nullptr;
         case Condition::Kind::Hidden:
             return e.find(c.name) == nullptr;
+        case Condition::Kind::Focus:
+            return e.hasFocus();
         case Condition::Kind::Hits: {
             const Player* p = findPlayer(e);
             return p && p->platformHitCount >= c.number;
@@ -133,6 +143,14 @@ bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
                 return click(e, command, body.name);
             } else if constexpr (std::is_same_v<T, FocusCommand>) {
                 e.setFocus(body.hasFocus);
+            } else if constexpr (std::is_same_v<T, PauseCommand>) {
+                if (body.paused) {
+                    e.setFocus(false);
+                    e.setPaused(true);
+                } else {
+                    e.setPaused(false);
+                    e.setFocus(true);
+                }
             } else if constexpr (std::is_same_v<T, AdFillCommand> ||
                                  std::is_same_v<T, VideoOutcomeCommand> ||
                                  std::is_same_v<T, AdTimingCommand> ||

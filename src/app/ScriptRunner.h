@@ -68,6 +68,11 @@ class ScriptRunner {
     std::string error_;
     std::int64_t frames_ = 0;
 
+    // Frames stepped since the last scene load: a scene counts as reached once its objects have
+    // had their first frame (their start hooks set up what a script clicks).
+    std::int64_t loadsSeen_ = -1;
+    std::int64_t framesInScene_ = 0;
+
     std::int64_t pendingFrames_ = 0;
     const Command* waiting_ = nullptr;
     std::int64_t waitedFrames_ = 0;

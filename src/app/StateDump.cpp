@@ -10,6 +10,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "platform/services/ServiceSimulation.h"
+#include "audio/SoundManager.h"
+#include "platform/engine/AudioSource.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
 
@@ -97,18 +99,35 @@ std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_
         line["playerZ"] = nullptr;
     }
 
-    // Panels and texts that show, in creation order; a name that repeats is listed once, with
-    // the first text of that name.
+    // The run's song and the menu music: whether each plays, and where.
+    Json music = nullptr;
+    if (SoundManager* sound = SoundManager::Instance()) {
+        auto source = [](const engine::Ref<engine::AudioSource>& ref) -> Json {
+            const engine::AudioSource* a = ref.get();
+            if (!a) return nullptr;
+            return {{"playing", a->isPlaying()}, {"time", number(a->time())}};
+        };
+        music = {{"track", source(sound->track)}, {"menu", source(sound->MMtrack)}};
+    }
+    line["music"] = std::move(music);
+
+    // Panels, clickable controls and texts that show, in creation order; a name that repeats is
+    // listed once, with the first text of that name.
     Json panels = Json::array();
+    Json controls = Json::array();
     Json texts = Json::object();
-    std::set<std::string, std::less<>> seenPanels;
+    std::set<std::string, std::less<>> seenPanels, seenControls;
     e.forEachObject([&](const engine::GameObject& o) {
         if (!o.activeInHierarchy()) return;
         if (isPanel(o) && seenPanels.insert(o.name()).second) panels.push_back(o.name());
+        if (const engine::Button* b = o.getComponent<engine::Button>();
+            b && b->interactable && seenControls.insert(o.name()).second)
+            controls.push_back(o.name());
         if (const engine::Text* t = o.getComponent<engine::Text>())
             if (!texts.contains(o.name())) texts[o.name()] = t->text;
     });
     line["panels"] = std::move(panels);
+    line["controls"] = std::move(controls);
     line["texts"] = std::move(texts);
 
     line["bot"] = {{"on", runner.botOn},

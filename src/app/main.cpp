@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "app/HeadlessRunner.h"
+#include "app/ServiceSetup.h"
 #include "app/TrackDemo.h"
 #include "desktop/Desktop.h"
 #include "audio/SongLibrary.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv) {
     headless.seed = o.demoOptions.seed;
     headless.fps = o.demoOptions.fps;
     headless.dataDir = o.dataDir;
+    app::installServices(o.dataDir);  // analytics.jsonl and leaderboards.db beside the store
     if (o.script) return runScript(o, headless);
     return app::runBoot(headless, o.seconds, stdout);
 }

@@ -22,7 +22,9 @@ inline float easeIn(float t) {
 
 // 0 at both ends, 1 half way: a bump that goes out and comes back.
 inline float bump(float t) {
-    return std::sin(engine::kPi * engine::clamp01(t));
+    // Exactly 0 at the ends, where sin(pi) in floats is not.
+    if (t <= 0.0f || t >= 1.0f) return 0.0f;
+    return std::sin(engine::kPi * t);
 }
 
 // The fraction done of an animation of `duration` seconds that has `left` seconds to go.

@@ -45,6 +45,21 @@ GameObject& button(engine::Engine& e, const std::string& name, GameObject& paren
     return o;
 }
 
+// The words on a button, on a child that takes no clicks.
+void caption(engine::Engine& e, GameObject& button, const std::string& words) {
+    const engine::UiRect* r = button.getComponent<engine::UiRect>();
+    uiText(e, button.name() + "Label", button, Vec2(0.0f, 0.0f), r ? r->size : Vec2(200.0f, 60.0f),
+           words, 26);
+}
+
+// What a lock asks: its price in stars, along its lower edge.
+void priceTag(engine::Engine& e, GameObject& lock, int price) {
+    const engine::UiRect* r = lock.getComponent<engine::UiRect>();
+    const Vec2 size = r ? r->size : Vec2(120.0f, 90.0f);
+    uiText(e, lock.name() + "Price", lock, Vec2(0.0f, -0.3f * size.y), Vec2(size.x, 0.35f * size.y),
+           std::to_string(price) + " stars", 20);
+}
+
 // A click that runs one operation of the menu's controller.
 std::function<void()> call(const engine::Ref<SongHolder>& holder, void (SongHolder::*op)()) {
     return [holder, op] {
@@ -141,8 +156,10 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.DistanceHighT = text(e, "DistanceHighText", menu, Vec2(0.0f, 240.0f), "0");
     holder.TimeTrialHighT = text(e, "TimeTrialHighText", menu, Vec2(0.0f, 190.0f), ".00");
     holder.ImpossibleHighT = text(e, "ImpossibleHighText", menu, Vec2(0.0f, 140.0f), "0");
-    button(e, "PlaySongButton", menu, Vec2(0.0f, -380.0f), Vec2(260.0f, 100.0f),
-           call(h, &SongHolder::PlaySong));
+    caption(e,
+            button(e, "PlaySongButton", menu, Vec2(0.0f, -380.0f), Vec2(260.0f, 100.0f),
+                   call(h, &SongHolder::PlaySong)),
+            "PLAY");
 
     // The character shop: one menu model per character of the run, shown by the carousel.
     holder.totalPlayers = static_cast<int>(gm.PlayerMesh.size());
@@ -187,26 +204,32 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 20.0f), Vec2(520.0f, 100.0f));
     struct ModeButton {
         const char* name;
+        const char* caption;
+        int price;  // stars, shown on the lock
         int mode;
         const char* lock;
         void (SongHolder::*unlock)();
         engine::ObjectRef SongHolder::*overlay;
     };
     const ModeButton modeButtons[] = {
-        {"DistanceModeButton", 0, nullptr, nullptr, nullptr},
-        {"TimeTrialModeButton", 1, "TimeTrialLock", &SongHolder::UnlockTimeMode,
+        {"DistanceModeButton", "Distance", 0, 0, nullptr, nullptr, nullptr},
+        {"TimeTrialModeButton", "Time trial", 25, 1, "TimeTrialLock", &SongHolder::UnlockTimeMode,
          &SongHolder::UnlockMode0},
-        {"ImpossibleModeButton", 2, "ImpossibleLock", &SongHolder::UnlockImpossibleMode,
-         &SongHolder::UnlockMode1},
-        {"SciFiModeButton", 3, "SciFiLock", &SongHolder::UnlockScifiMode, &SongHolder::UnlockMode2},
+        {"ImpossibleModeButton", "Impossible", 75, 2, "ImpossibleLock",
+         &SongHolder::UnlockImpossibleMode, &SongHolder::UnlockMode1},
+        {"SciFiModeButton", "Sci-fi", 100, 3, "SciFiLock", &SongHolder::UnlockScifiMode,
+         &SongHolder::UnlockMode2},
     };
     float x = -195.0f;
     for (const ModeButton& m : modeButtons) {
         GameObject& b = uiChild(e, m.name, modes, Vec2(x, 0.0f), Vec2(120.0f, 90.0f));
+        caption(e, b, m.caption);
         engine::ObjectRef lock;
         if (m.lock) {
-            lock = engine::ObjectRef(
-                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(120.0f, 90.0f), call(h, m.unlock)));
+            GameObject& overlay =
+                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(120.0f, 90.0f), call(h, m.unlock));
+            priceTag(e, overlay, m.price);
+            lock = engine::ObjectRef(overlay);
             holder.*m.overlay = lock;
         }
         b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, mode = m.mode] {
@@ -220,24 +243,30 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.scrollRect = engine::Ref<engine::ScrollBar>(maps.addComponent<engine::ScrollBar>());
     struct MapButton {
         const char* name;
+        const char* caption;
+        int price;
         int map;
         const char* lock;
         void (SongHolder::*unlock)();
         engine::ObjectRef SongHolder::*overlay;
     };
     const MapButton mapButtons[] = {
-        {"Map0Button", 0, nullptr, nullptr, nullptr},
-        {"CityMapButton", 1, "CityMapLock", &SongHolder::UnlockCityMap, &SongHolder::UnlockMap0},
-        {"JungleMapButton", 2, "JungleMapLock", &SongHolder::UnlockJungleMap,
+        {"Map0Button", "Neon Night", 0, 0, nullptr, nullptr, nullptr},
+        {"CityMapButton", "City", 50, 1, "CityMapLock", &SongHolder::UnlockCityMap,
+         &SongHolder::UnlockMap0},
+        {"JungleMapButton", "Jungle", 100, 2, "JungleMapLock", &SongHolder::UnlockJungleMap,
          &SongHolder::UnlockMap1},
     };
     x = -170.0f;
     for (const MapButton& m : mapButtons) {
         GameObject& b = uiChild(e, m.name, maps, Vec2(x, 0.0f), Vec2(160.0f, 110.0f));
+        caption(e, b, m.caption);
         engine::ObjectRef lock;
         if (m.lock) {
-            lock = engine::ObjectRef(
-                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(160.0f, 110.0f), call(h, m.unlock)));
+            GameObject& overlay =
+                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(160.0f, 110.0f), call(h, m.unlock));
+            priceTag(e, overlay, m.price);
+            lock = engine::ObjectRef(overlay);
             holder.*m.overlay = lock;
         }
         b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, map = m.map] {

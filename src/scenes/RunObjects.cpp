@@ -76,12 +76,15 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     scorePop.text = gm.scoreText;
     gm.BestScoreValue = text(e, "BestScoreValue", hud, Vec2(0.0f, 340.0f), "0", 32);
     gm.Showtext = text(e, "RunStars", hud, Vec2(200.0f, 400.0f), "0", 40);
-    gm.DistanceIcon = engine::ObjectRef(
-        uiChild(e, "DistanceIcon", hud, Vec2(-200.0f, 400.0f), Vec2(48, 48), false));
-    gm.TimeIcon =
-        engine::ObjectRef(uiChild(e, "TimeIcon", hud, Vec2(-200.0f, 400.0f), Vec2(48, 48), false));
-    gm.ScoreIcon =
-        engine::ObjectRef(uiChild(e, "ScoreIcon", hud, Vec2(-200.0f, 400.0f), Vec2(48, 48), false));
+    // The mode's icon beside the counter: a road marker, a clock, a trophy, by colour.
+    auto icon = [&](const char* name, engine::Vec4 color) {
+        GameObject& o = uiChild(e, name, hud, Vec2(-200.0f, 400.0f), Vec2(48, 48), false);
+        o.addComponent<engine::Image>().color = color;
+        return engine::ObjectRef(o);
+    };
+    gm.DistanceIcon = icon("DistanceIcon", engine::Vec4(0.3f, 0.8f, 1.0f, 1.0f));
+    gm.TimeIcon = icon("TimeIcon", engine::Vec4(1.0f, 0.8f, 0.2f, 1.0f));
+    gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f));
     GameObject& progress =
         uiChild(e, "LevelProgress", hud, Vec2(0.0f, 300.0f), Vec2(300.0f, 16.0f));
     gm.levelProgress = engine::Ref<engine::Image>(progress.addComponent<engine::Image>());
@@ -112,8 +115,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // The revive and game-over panel: child 0 is the offer, child 3 the result.
     GameObject& panel = e.createObject("RevivePanel");
     panel.addComponent<engine::UiRect>().stretch();
-    // A backdrop: the run behind it dims, and presses go to the panel alone.
-    panel.addComponent<engine::Image>().color = engine::Vec4(0.03f, 0.02f, 0.08f, 0.78f);
+    panel.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.7f);
     auto& reviveAnim = panel.addComponent<engine::Animator>();
     reviveAnim.declareTrigger("No");
     gm.revivePanel = engine::ObjectRef(panel);
@@ -175,6 +177,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.playButton = engine::ObjectRef(playButton);
     GameObject& rate = e.createObject("RateUsPanel");
     rate.addComponent<engine::UiRect>().stretch();
+    rate.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.7f);
     text(e, "RateTitle", rate, Vec2(0.0f, 220.0f), "Enjoying Velmora?", 52);
     text(e, "RateText", rate, Vec2(0.0f, 140.0f), "A rating helps other players find the beat.",
          28);
@@ -194,6 +197,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // landings (shown one at a time by the player while the tutorial's slow motion lasts).
     GameObject& tutorial = e.createObject("FirstRunTutorial");
     tutorial.addComponent<engine::UiRect>().stretch();
+    tutorial.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.45f);
     text(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), "Welcome to Velmora", 48);
     text(e, "FirstRunText", tutorial, Vec2(0.0f, 260.0f),
          "Touch the screen to start. Hop on the beat!", 28);
@@ -254,11 +258,14 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     };
     for (int mode = 0; mode < 4; ++mode) {
         GameObject& t = e.createObject("ModeTutorial" + std::to_string(mode));
-        t.addComponent<engine::UiRect>().stretch();
-        text(e, "ModeCardTitle", t, Vec2(0.0f, 120.0f), kModeCards[mode][0], 44);
-        text(e, "ModeCardText", t, Vec2(0.0f, 60.0f), kModeCards[mode][1], 26);
+        engine::UiRect& card = t.addComponent<engine::UiRect>();
+        card.anchoredPosition = Vec2(0.0f, 40.0f);
+        card.size = Vec2(480.0f, 280.0f);
+        t.addComponent<engine::Image>().color = engine::Vec4(0.10f, 0.08f, 0.22f, 0.92f);
+        text(e, "ModeCardTitle", t, Vec2(0.0f, 90.0f), kModeCards[mode][0], 44);
+        text(e, "ModeCardText", t, Vec2(0.0f, 20.0f), kModeCards[mode][1], 26);
         GameObject& close = uiChild(e, "ModeCardClose" + std::to_string(mode), t,
-                                    Vec2(0.0f, -20.0f), Vec2(160.0f, 60.0f));
+                                    Vec2(0.0f, -90.0f), Vec2(160.0f, 60.0f));
         close.addComponent<engine::Button>().clicked.bind([card = engine::ObjectRef(t)] {
             if (GameObject* c = card.get()) c->setActive(false);
         });

@@ -6,8 +6,8 @@
 #include "menu/LoadingScreen.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
+#include "scenes/AdsObjects.h"
 #include "scenes/DailyRewardObjects.h"
-#include "services/_ads_manager.h"
 
 namespace scenes {
 namespace {
@@ -23,12 +23,9 @@ engine::UiRect& uiObject(engine::Engine& e, std::string_view name, engine::GameO
 }  // namespace
 
 void buildStartScene(engine::Engine& e) {
-    // The coordinator comes with the first start scene and is kept from then on.
-    if (!_ads_manager::instance) {
-        engine::GameObject& ads = e.createObject("_ads_manager");
-        ads.addComponent<_ads_manager>();
-        e.keepAcrossLoads(ads);
-    }
+    // The coordinator comes with the start scene; the first one is kept from then on and a later
+    // copy removes itself.
+    buildAdsObjects(e);
     // So does the daily-reward calendar, which keeps itself; it opens over whatever shows.
     buildDailyRewardObjects(e);
 

@@ -170,6 +170,8 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
                            pickupTemplate(3)};
     level.hurdles = {hurdleTemplate(0), hurdleTemplate(1)};
     level.currentSong = s.song ? s.song : demoSong();
+    // The song's clip is on the track from the start, so the beat detector knows its rate.
+    if (level.currentSong) sound.track->clip = level.currentSong->song;
     if (s.gameMode == 0 || s.gameMode == 1) {
         level.NormalMode();
     } else {

@@ -38,6 +38,8 @@ TEST(ScriptParse, EachCommandReadsItsArguments) {
     EXPECT_EQ(showing.condition.name, "Main Camera");
     EXPECT_EQ(showing.timeoutSeconds, 30.0) << "the default timeout";
     EXPECT_EQ(std::get<app::WaitCommand>(only("wait hits 12").body).condition.number, 12);
+    EXPECT_EQ(std::get<app::WaitCommand>(only("wait focus timeout 3").body).condition.kind,
+              app::Condition::Kind::Focus);
     EXPECT_EQ(std::get<app::WaitCommand>(only("wait scene 1").body).condition.kind,
               app::Condition::Kind::Scene);
 
@@ -50,6 +52,8 @@ TEST(ScriptParse, EachCommandReadsItsArguments) {
 
     EXPECT_EQ(std::get<app::ClickCommand>(only("click RestartButton").body).name, "RestartButton");
     EXPECT_FALSE(std::get<app::FocusCommand>(only("focus lose").body).hasFocus);
+    EXPECT_TRUE(std::get<app::PauseCommand>(only("pause").body).paused);
+    EXPECT_FALSE(std::get<app::PauseCommand>(only("resume").body).paused);
     auto fill = std::get<app::AdFillCommand>(only("ads fill second video off").body);
     EXPECT_EQ(fill.network, app::AdNetworkChoice::Second);
     EXPECT_EQ(fill.format, app::AdFormatChoice::RewardedVideo);
@@ -113,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"wait state Paused", "Menu, Lost or Gameplay", 1},
         BadLine{"wait scene", "the form is: wait scene N", 1},
         BadLine{"wait scene 1 timeout soon", "timeout needs seconds", 1},
-        BadLine{"wait forever now", "scene, state, showing, hidden or hits", 1},
+        BadLine{"wait forever now", "scene, state, showing, hidden, hits or focus", 1},
         BadLine{"press 10", "press X Y", 1}, BadLine{"move a b", "two numbers", 1},
         BadLine{"click", "too few words", 1}, BadLine{"click Two Words", "too many words", 1},
         BadLine{"click \"Unclosed", "no closing quote", 1},
@@ -129,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"clock forward 1 weeks", "days, hours or minutes", 1},
         BadLine{"bot sideways", "bot on | bot on error X | bot off", 1},
         BadLine{"bot on error far", "world units", 1}, BadLine{"dump a b", "at most one label", 1},
-        BadLine{"quit now", "too many words", 1}, BadLine{"jump\x01\x7f", "\\x01\\x7f", 1}));
+        BadLine{"quit now", "too many words", 1}, BadLine{"pause 5", "too many words", 1},
+        BadLine{"jump\x01\x7f", "\\x01\\x7f", 1}));
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "run/GameManager.h"
 #include "scenes/TrackDemoScene.h"
 #include "services/_ads_manager.h"
+#include "AdsKit.h"
 #include "track/LevelGenerator.h"
 
 class MenuFixture : public ::testing::Test {
@@ -119,12 +120,8 @@ class MenuFixture : public ::testing::Test {
         refresh();
     }
 
-    _ads_manager& withAds() {
-        engine::GameObject& o = e.createObject("AdsManager");
-        auto& a = o.addComponent<_ads_manager>();
-        e.keepAcrossLoads(o);
-        return a;
-    }
+    // The ad coordinator as the start scene builds it, kept across loads, on fresh services.
+    _ads_manager& withAds() { return buildCoordinator(e); }
 
     void click(std::string_view name) {
         EXPECT_EQ(engine::clickButton(e, name), engine::ClickResult::Clicked) << name;

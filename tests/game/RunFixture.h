@@ -29,6 +29,7 @@
 #include "scenes/TrackDemoScene.h"
 #include "scenes/TrackTemplates.h"
 #include "services/_ads_manager.h"
+#include "AdsKit.h"
 #include "track/LevelGenerator.h"
 
 // A memory store that keeps a journal of every write ("set <key>") and flush ("flush").
@@ -157,13 +158,8 @@ class RunFixture : public ::testing::Test {
         ASSERT_NE(sound, nullptr);
     }
 
-    // The ad coordinator, kept across loads as the start scene's is.
-    _ads_manager& withAds() {
-        engine::GameObject& o = e.createObject("AdsManager");
-        auto& a = o.addComponent<_ads_manager>();
-        e.keepAcrossLoads(o);
-        return a;
-    }
+    // The ad coordinator as the start scene builds it, kept across loads, on fresh services.
+    _ads_manager& withAds() { return buildCoordinator(e); }
 
     // The menu: the mode and the map chosen, the play action lays the track.
     void setUpRun(int mode, int map = 0) {

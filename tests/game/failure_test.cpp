@@ -112,22 +112,24 @@ INSTANTIATE_TEST_SUITE_P(Failures, Allowance,
 struct Snapshot {
     std::size_t storeLines;
     std::uint32_t fallSounds;
-    int banners;
-    int scoreReports;
+    int bannerShows;
+    std::size_t scoreReports;
     std::size_t events;
 };
 
 class Repeats : public Failure {
   protected:
     Snapshot snapshot() const {
-        return {store.journal.size(), sound->fallSound->playCount(), ads->bannerRequests,
-                ads->scoreReports, events.events().size()};
+        return {store.journal.size(), sound->fallSound->playCount(),
+                shows(services::AdNetwork::First, services::AdFormat::Banner),
+                services::leaderboardReports().size(),
+                events.events().size()};
     }
     void expectUnchanged(const Snapshot& before) const {
         const Snapshot now = snapshot();
         EXPECT_EQ(now.storeLines, before.storeLines) << "no record written or flushed again";
         EXPECT_EQ(now.fallSounds, before.fallSounds);
-        EXPECT_EQ(now.banners, before.banners);
+        EXPECT_EQ(now.bannerShows, before.bannerShows);
         EXPECT_EQ(now.scoreReports, before.scoreReports);
         EXPECT_EQ(now.events, before.events);
     }
@@ -137,15 +139,18 @@ class Repeats : public Failure {
 TEST_F(Repeats, AFailureWhileTheOfferShowsChangesNothing) {
     ads = &withAds();
     openAndPlay(0);
+    signInNow(*ads);
     landPerfect();
     landPerfect();
     miss();
     ASSERT_TRUE(panel().activeSelf());
     ASSERT_EQ(store.writes("bestDistance"), 1);
     const Snapshot first = snapshot();
-    EXPECT_EQ(first.banners, 1);
+    EXPECT_EQ(first.bannerShows, 1);
+    EXPECT_TRUE(currentBanner(*ads).visible);
+    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(AdPosition::Top));
     EXPECT_EQ(ads->lastBannerPosition, AdPosition::Top);
-    EXPECT_EQ(first.scoreReports, 1);
+    EXPECT_EQ(first.scoreReports, 1u);
 
     ASSERT_GT(fallToGround(), 0.0f) << "the ground reports the fall again";
     gm->PlayerFailed();  // as a time-out in the same moment would
@@ -160,6 +165,7 @@ TEST_F(Repeats, AFailureWhileTheOfferShowsChangesNothing) {
 TEST_F(Repeats, WithNoReviveLeftTheFallAndItsGroundContactFailOnce) {
     ads = &withAds();
     openAndPlay(0);
+    signInNow(*ads);
     useBothRevives();
     const int writesBefore = store.writes("bestDistance");
     const Snapshot before = snapshot();
@@ -175,8 +181,9 @@ TEST_F(Repeats, WithNoReviveLeftTheFallAndItsGroundContactFailOnce) {
     EXPECT_TRUE(result().activeSelf());
     EXPECT_EQ(store.writes("bestDistance"), writesBefore + 1) << "the distance beat the record";
     EXPECT_EQ(sound->fallSound->playCount(), before.fallSounds + 1);
-    EXPECT_EQ(ads->bannerRequests, before.banners + 1);
-    EXPECT_EQ(ads->scoreReports, before.scoreReports + 1);
+    EXPECT_EQ(shows(services::AdNetwork::First, services::AdFormat::Banner),
+              before.bannerShows + 1);
+    EXPECT_EQ(services::leaderboardReports().size(), before.scoreReports + 1);
     EXPECT_EQ(countEvents("level_complete"), 1);
     EXPECT_EQ(countEvents("totalstars_collected"), 1);
     EXPECT_EQ(panelAnim().triggerCount("No"), 1u);
@@ -274,14 +281,15 @@ TEST_P(VideoRevive, AsksForTheVideoAndRevivesWhenItsRewardComes) {
         EXPECT_EQ(gm->gameState, GameState::Lost);
         return;
     }
-    EXPECT_EQ(ads->rewardedVideoRequests, 1);
+    EXPECT_EQ(videoShows(), 1);
 
-    gm->ReviveSucceed();  // the coordinator's reward
+    e.step(kFrame);  // the video plays to its end and the coordinator grants the revive
     EXPECT_FALSE(panel().activeSelf());
     EXPECT_TRUE(showing(gm->playButton));
     EXPECT_FALSE(gm->canRevive);
     EXPECT_TRUE(gm->canreviveStar);
-    EXPECT_EQ(ads->bannerHides, 1);
+    EXPECT_FALSE(currentBanner(*ads).visible) << "the revive hides the banner";
+    EXPECT_FALSE(_ads_manager::isOnLastExitBannerAvailable);
     EXPECT_EQ(gm->Showtext->text, "1");
     engine::Animator& anim = characterAnim();
     EXPECT_TRUE(anim.getBool("revive"));
@@ -310,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(Coordinator, VideoRevive, ::testing::Bool());
 // Declining counts a game over; every second one of an app start offers the rate-us prompt until
 // the player rates, also after the app starts again.
 TEST_F(Failure, TheRateUsPromptComesAtEverySecondDeclineUntilRated) {
-    _ads_manager& ads = withAds();
+    withAds();
     openAndPlay(0);
     for (int n = 1; n <= 6; ++n) {
         SCOPED_TRACE(n);
@@ -319,7 +327,7 @@ TEST_F(Failure, TheRateUsPromptComesAtEverySecondDeclineUntilRated) {
         click("NoThanksButton");
         EXPECT_EQ(GameManager::failCount, n);
         EXPECT_EQ(logCount("FAIL COUNT + " + std::to_string(n)), 1);
-        EXPECT_EQ(ads.interstitialRequests, n);
+        EXPECT_EQ(interstitialShows(), n);
         EXPECT_EQ(logCount("showIntestitialADGM"), n);
         const bool prompt = n == 2 || n == 4;
         EXPECT_EQ(showing(gm->RateUSPanel), prompt);
@@ -358,7 +366,7 @@ TEST_F(Failure, TheRateUsPromptComesAtEverySecondDeclineUntilRated) {
 // The result of a run with no revive left shows while no decline happened: the game-over marker
 // under the result counts it, with the same prompt on every second one.
 TEST_F(Failure, TheGameOverMarkerCountsAResultThatNoDeclineCounted) {
-    _ads_manager& ads = withAds();
+    withAds();
     open(0);
     setUpRun(0);
     touchToPlay();
@@ -367,7 +375,7 @@ TEST_F(Failure, TheGameOverMarkerCountsAResultThatNoDeclineCounted) {
         failWithNoReviveLeft();
         wait(1.1f);
         EXPECT_EQ(GameManager::failCount, n);
-        EXPECT_EQ(ads.interstitialRequests, n);
+        EXPECT_EQ(interstitialShows(), n);
         EXPECT_EQ(logCount("showIntestitialADfaillGROUND"), n);
         const bool prompt = n == 2;  // rated at the second
         EXPECT_EQ(showing(gm->RateUSPanel), prompt);

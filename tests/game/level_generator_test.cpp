@@ -18,11 +18,12 @@ class Track : public TrackFixture {
             z.push_back(p->transform().position().z);
         return z;
     }
-    // What a platform carries as a pickup: "" for none.
+    // What a platform carries as a pickup: "" for none. Its own look ("Visual") is no pickup.
     static std::string pickupOn(GameObject& platform) {
         std::string names;
         for (std::size_t i = 0; i < platform.transform().childCount(); ++i) {
             const std::string& n = platform.transform().child(i)->gameObject().name();
+            if (n == "Visual") continue;
             if (!names.empty()) names += ",";
             names += n;
         }
@@ -110,7 +111,7 @@ std::size_t pickupsOnPlatforms(LevelGenerator& level) {
     std::size_t n = 0;
     for (Pool* pool : {level.platformPool.get(), level.movingPlatformPool.get()})
         for (std::size_t i = 0; i < pool->transform().childCount(); ++i)
-            n += pool->transform().child(i)->childCount();
+            n += pool->transform().child(i)->childCount() - 1;  // all but the platform's look
     return n;
 }
 
@@ -171,9 +172,9 @@ TEST_F(Track, APickupTravelsWithItsPlatform) {
     GameObject* carrier = nullptr;
     while (!carrier) {
         GameObject& p = layOne();
-        if (p.transform().childCount() > 0) carrier = &p;
+        if (p.transform().childCount() > 1) carrier = &p;  // its look, and a pickup
     }
-    engine::Transform* star = carrier->transform().child(0);
+    engine::Transform* star = carrier->transform().child(1);
     const engine::Vec3 offset = star->position() - carrier->transform().position();
     // Recycle until the carrier is laid again somewhere else.
     const float firstZ = carrier->transform().position().z;

@@ -191,16 +191,17 @@ TEST_F(Rewards, RatingPaysOnceAndOpensTheStorePageEveryTime) {
 }
 
 TEST_F(Rewards, SharingPaysOnceAndSharesEveryTime) {
-    _ads_manager& ads = withAds();
+    withAds();
+    const auto& shares = services::simulatedAndroidBridge().shares();
     open();
     click("ShareButton");
     EXPECT_EQ(store.getInt("Stars"), 10);
     EXPECT_EQ(textOf(menu->totalstarUIText), "10");
     EXPECT_EQ(store.getInt("fShare"), 1);
-    EXPECT_EQ(ads.shareRequests, 1);
+    EXPECT_EQ(shares.size(), 1u);
     click("ShareButton");
     EXPECT_EQ(store.getInt("Stars"), 10);
-    EXPECT_EQ(ads.shareRequests, 2);
+    EXPECT_EQ(shares.size(), 2u);
     EXPECT_EQ(store.getInt("fRate"), 0) << "the two rewards are separate";
 }
 
@@ -227,28 +228,39 @@ class Services : public MenuFixture {};
 TEST_F(Services, EachButtonAsksTheCoordinatorForItsOneThing) {
     _ads_manager& ads = withAds();
     open();
-    const int interstitialsBefore = ads.interstitialRequests;
+    ads.cancelInvoke(&_ads_manager::init);  // only the presses toggle the sign-in here
+    for (int i = 0; i < 3; ++i) e.step(1.0f / 60.0f);  // the networks fill
+    const int interstitialsBefore = interstitialShows();
+    const std::int32_t starsBefore = store.getInt("Stars");
 
     click("WatchVideoButton");
     EXPECT_EQ(GameManager::watchVid, 1) << "the video pays stars, not a revive";
-    EXPECT_EQ(ads.rewardedVideoRequests, 1);
+    EXPECT_EQ(videoShows(), 1);
+    e.step(1.0f / 60.0f);  // the video ends
+    EXPECT_EQ(store.getInt("Stars"), starsBefore + 10);
 
+    auto& gs = services::gameServicesSimulation();
     click("LeaderboardButton");
-    EXPECT_EQ(ads.leaderboardRequests, 1);
+    EXPECT_EQ(gs.screenShowing(), "") << "signed out: no screen";
+    EXPECT_TRUE(e.log().contains("Cannot show Achievements, not logged in"));
     click("SignInButton");
+    EXPECT_TRUE(gs.signedIn());
+    click("LeaderboardButton");
+    EXPECT_EQ(gs.screenShowing(), "leaderboards");
+    gs.closeScreen();
     click("SignInButton");
-    EXPECT_EQ(ads.signInRequests, 2) << "every press toggles";
-    EXPECT_TRUE(e.log().contains("Signin Button Clicked"));
+    EXPECT_FALSE(gs.signedIn()) << "every press toggles";
+    EXPECT_EQ(logLines(e, "Signin Button Clicked"), 2);
 
     click("HideBannerTestButton");
-    EXPECT_EQ(ads.interstitialRequests, interstitialsBefore + 1);
-    EXPECT_EQ(ads.admobVideoRequests, 0);
+    EXPECT_EQ(interstitialShows(), interstitialsBefore + 1);
+    e.step(1.0f / 60.0f);  // it closes; the next one is on its way
     click("ShowBannerTestButton");
-    EXPECT_EQ(ads.admobVideoRequests, 1);
-    EXPECT_EQ(ads.interstitialRequests, interstitialsBefore + 2);
+    EXPECT_EQ(interstitialShows(), interstitialsBefore + 2);
+    EXPECT_EQ(videoShows(), 1) << "no other video was asked for";
 
-    EXPECT_EQ(ads.shareRequests, 0);
-    EXPECT_EQ(ads.bannerHides, 0);
+    EXPECT_TRUE(services::simulatedAndroidBridge().shares().empty());
+    EXPECT_TRUE(_ads_manager::isOnLastExitBannerAvailable) << "no banner was hidden";
     EXPECT_EQ(life.quitRequests, 0);
     EXPECT_TRUE(urls.opened.empty());
     EXPECT_TRUE(names().empty());

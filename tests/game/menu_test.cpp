@@ -305,7 +305,8 @@ TEST_F(Play, HandsTheSongToTheTrackClosesTheMenuStopsItsMusicAndCountsTheRun) {
     EXPECT_EQ(ui->menuAnim->triggerCount("Close"), 1u);
     EXPECT_TRUE(showingSelf(ui->gameUI));
     EXPECT_FALSE(music.isPlaying());
-    EXPECT_EQ(ads.bannerHides, 1);
+    EXPECT_FALSE(_ads_manager::isOnLastExitBannerAvailable) << "the banner is hidden for good";
+    EXPECT_FALSE(currentBanner(ads).visible);
     EXPECT_EQ(store.getInt("TotalGames"), 42);
     ASSERT_EQ(names(), Strings{"level_start"});
     EXPECT_EQ(onlyInt(events.events()[0], "level_index"), 42);

@@ -20,6 +20,7 @@
 #include "run/GameManager.h"
 #include "scenes/GameScenes.h"
 #include "services/_ads_manager.h"
+#include "AdsKit.h"
 #include "track/LevelGenerator.h"
 
 namespace {
@@ -68,6 +69,8 @@ class StartUp : public ::testing::TestWithParam<bool> {
 
     void SetUp() override {
         GameManager::gameMode = 0;
+        // The first interstitial is in before it is asked for, and closes in the frame it shows.
+        resetServices(0.5f, 0.0f);
         scenes::registerGameScenes(e);
         e.scenes().loadNow(scenes::kStartSceneIndex);
     }
@@ -104,7 +107,7 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
         if (!load && screen) load = screen->currentLoadingOperation;
         Frame f;
         f.elapsed = e.clock().gameTime - start;
-        f.requests = ads ? ads->interstitialRequests : 0;
+        f.requests = interstitialShows();
         f.activeScene = e.scenes().activeScene();
         f.loading = screen && screen->isLoading;
         f.screenActive = panel && panel->activeSelf();
@@ -161,8 +164,11 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
     if (withAds) {
         ASSERT_TRUE(ads) << "the coordinator survives the load";
         EXPECT_EQ(_ads_manager::instance.get(), ads.get());
-        EXPECT_EQ(ads->interstitialRequests, 1);
-        EXPECT_TRUE(e.log().contains(engine::LogLevel::Info, "[ads] interstitial requested"));
+        EXPECT_EQ(interstitialShows(), 1);
+        EXPECT_EQ(shows(services::AdNetwork::First, services::AdFormat::Interstitial), 1)
+            << "the first network's, loaded by then";
+        EXPECT_TRUE(e.log().contains(engine::LogLevel::Info,
+                                     "[ads] first network shows an interstitial"));
     } else {
         EXPECT_FALSE(_ads_manager::instance);
     }
@@ -180,16 +186,19 @@ INSTANTIATE_TEST_SUITE_P(Ads, StartUp, ::testing::Values(true, false),
                          [](const auto& p) { return p.param ? "WithAds" : "WithoutAds"; });
 
 TEST(StartScene, BringsTheCoordinatorOnlyOnce) {
+    resetServices();
     engine::Engine e(quiet());
     scenes::registerGameScenes(e);
     e.scenes().loadNow(0);
     engine::Ref<_ads_manager> first = _ads_manager::instance;
     ASSERT_TRUE(first);
+    e.step(kFrame);
     const std::size_t objects = e.objectCount();
     e.scenes().loadNow(1);
-    e.scenes().loadNow(0);  // back to the start scene: its build finds the coordinator there
+    e.scenes().loadNow(0);  // back to the start scene: its own coordinator removes itself
+    e.step(kFrame);
     EXPECT_EQ(_ads_manager::instance.get(), first.get());
-    EXPECT_EQ(e.objectCount(), objects);
+    EXPECT_EQ(e.objectCount(), objects) << "the copy went with its whole tree";
     e.step(kFrame);
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errorsOf(e);
 }

@@ -21,6 +21,9 @@ constexpr int kMaxChannels = 8;
 // Songs are minutes long; anything beyond this would only exhaust memory once decoded.
 constexpr double kMaxSeconds = 30.0 * 60.0;
 constexpr sf_count_t kChunkFrames = 16384;
+// No codec turns a byte of music into more than this many bytes of float samples; a header that
+// claims more is damaged or lying, and its length is no guide to how much room to make.
+constexpr std::uintmax_t kMostDecodedBytesPerFileByte = 64;
 
 AudioClipRef fail(std::string* error, const std::filesystem::path& file, const std::string& what) {
     if (error) *error = "audio file \"" + file.string() + "\" " + what;
@@ -113,7 +116,10 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
     const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
 
     std::vector<float> samples;
-    if (info.frames > 0 && info.frames <= maxFrames)
+    const bool plausible =
+        !ec && static_cast<std::uintmax_t>(info.frames) * channels * sizeof(float) <=
+                   bytes * kMostDecodedBytesPerFileByte;
+    if (info.frames > 0 && info.frames <= maxFrames && plausible)
         samples.reserve(static_cast<std::size_t>(info.frames + kChunkFrames) * channels);
     sf_count_t read = 0;
     for (;;) {

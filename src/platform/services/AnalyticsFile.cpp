@@ -27,11 +27,11 @@ std::string nowText() {
 }  // namespace
 
 JsonLinesAnalytics::JsonLinesAnalytics(const std::filesystem::path& file, engine::Log* log)
-    : path_(file), log_(log) {
+    : path_(file) {
     file_ = std::fopen(file.c_str(), "ab");
-    if (!file_ && log_)
-        log_->error("Cannot write the analytics file \"" + file.string() + "\" (" +
-                    std::strerror(errno) + "); events are kept in memory only");
+    if (!file_ && log)
+        log->error("Cannot write the analytics file \"" + file.string() + "\" (" +
+                   std::strerror(errno) + "); events are kept in memory only");
 }
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
@@ -58,10 +58,10 @@ void JsonLinesAnalytics::CustomEvent(std::string_view name,
     text += '\n';
     const bool ok =
         std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
-    if (!ok && !reportedFailure_ && log_) {
-        reportedFailure_ = true;
-        log_->error("Cannot write the analytics file \"" + path_.string() + "\" (" +
-                    std::strerror(errno) + ")");
+    if (!ok && !reportedFailure_) {
+        reportedFailure_ = true;  // the sink outlives any engine's log: say it on stderr
+        std::fprintf(stderr, "Cannot write the analytics file \"%s\" (%s)\n", path_.c_str(),
+                     std::strerror(errno));
     }
 }
 

@@ -22,7 +22,7 @@ inline constexpr std::string_view kAnalyticsFileName = "analytics.jsonl";
 class JsonLinesAnalytics : public RecordingAnalytics {
   public:
     // Opens `file` for appending; one that cannot be opened is reported in `log` (if given) and
-    // the events are only kept in memory.
+    // the events are only kept in memory. A later write that fails is reported on stderr once.
     explicit JsonLinesAnalytics(const std::filesystem::path& file, engine::Log* log = nullptr);
     ~JsonLinesAnalytics() override;
     JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
@@ -38,7 +38,6 @@ class JsonLinesAnalytics : public RecordingAnalytics {
   private:
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
-    engine::Log* log_ = nullptr;
     bool reportedFailure_ = false;
 };
 

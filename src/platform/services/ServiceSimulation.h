@@ -38,6 +38,7 @@ struct AdSimulation {  // services::adSimulation()
         int position;  // the banner position's number: Top 0, Bottom 1, ... Center 6
         int size;      // the banner size's number
         std::string unitId;
+        int timesShown = 0;  // show() calls on this banner (its first display on load not counted)
     };
     std::vector<Banner> banners() const;
     struct FullScreen {
@@ -50,7 +51,8 @@ struct AdSimulation {  // services::adSimulation()
     // Close the full-screen ad now, as the player's close button would (its outcome stands).
     void closeFullScreen();
 
-    // Counters of shows since the last reset, per network and format (for tests and dumps).
+    // Shows since the last reset, per network and format (for tests and dumps); for banners, the
+    // show() calls on any of them.
     int shows(AdNetwork network, AdFormat format) const;
 
   private:

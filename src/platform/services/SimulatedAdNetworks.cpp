@@ -52,6 +52,8 @@ struct PendingLoad {
 class Simulator;
 Simulator& simulator();
 
+int bannerShowCalls = 0;  // across every banner since the last reset
+
 class SimBanner : public BannerAd {
   public:
     SimBanner(std::string unitId, BannerSize size, BannerPosition position)
@@ -63,7 +65,10 @@ class SimBanner : public BannerAd {
         fresh_ = true;
     }
     void show() override {
-        if (!destroyed_) hidden_ = false;
+        if (destroyed_) return;
+        hidden_ = false;
+        ++timesShown_;
+        ++bannerShowCalls;
     }
     void hide() override {
         if (!destroyed_) hidden_ = true;
@@ -87,8 +92,12 @@ class SimBanner : public BannerAd {
         }
     }
     AdSimulation::Banner state() const {
-        return AdSimulation::Banner{!destroyed_, !destroyed_ && loaded_ && !hidden_,
-                                    static_cast<int>(position_), static_cast<int>(size_), unitId_};
+        return AdSimulation::Banner{!destroyed_,
+                                    !destroyed_ && loaded_ && !hidden_,
+                                    static_cast<int>(position_),
+                                    static_cast<int>(size_),
+                                    unitId_,
+                                    timesShown_};
     }
 
   private:
@@ -100,6 +109,7 @@ class SimBanner : public BannerAd {
     bool loaded_ = false;
     bool hidden_ = false;
     bool destroyed_ = false;
+    int timesShown_ = 0;
 };
 
 class SimInterstitial : public InterstitialAd,
@@ -400,7 +410,10 @@ class Simulator : public engine::FrameService {
             showing_.active, showing_.network, showing_.format,
             showing_.active ? std::max(0.0f, showing_.secondsLeft) : 0.0f};
     }
-    int shows(AdNetwork n, AdFormat f) const { return shows_[networkIndex(n)][formatIndex(f)]; }
+    int shows(AdNetwork n, AdFormat f) const {
+        if (f == AdFormat::Banner) return n == AdNetwork::First ? bannerShowCalls : 0;
+        return shows_[networkIndex(n)][formatIndex(f)];
+    }
 
     void bind(engine::Engine& engine) {
         if (engine_ == &engine && bound_) return;
@@ -419,6 +432,7 @@ class Simulator : public engine::FrameService {
         showing_ = Showing{};
         for (auto& row : shows_)
             row.fill(0);
+        bannerShowCalls = 0;
         first.reset();
         second.reset();
     }

@@ -1,0 +1,104 @@
+#pragma once
+// The real game: both scenes registered, the start scene booted into the game scene behind the
+// loading screen, on the fixture's own store and recording services. Helpers choose a mode and a
+// map, start a run, and let the autoplay bot play it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "GameStatics.h"
+#include "app/AutoplayBot.h"
+#include "menu/SongHolder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Store.h"
+#include "platform/engine/Ui.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AppLifetime.h"
+#include "platform/services/UrlOpener.h"
+#include "player/Player.h"
+#include "run/GameManager.h"
+#include "scenes/GameScenes.h"
+
+class GameBootFixture : public ::testing::Test {
+  protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    // Declared before the engine: they must outlive it.
+    engine::MemoryStore store;
+    services::RecordingAnalytics events;
+    services::RecordingUrlOpener urls;
+    services::RecordingAppLifetime life;
+    AutoplayBot::Tally tally;
+    engine::Engine e{options()};
+
+    static engine::EngineOptions options() {
+        engine::EngineOptions o;
+        o.seed = 2024;
+        o.echoLog = false;
+        return o;
+    }
+
+    void SetUp() override {
+        resetGameStatics();
+        e.setStore(&store);
+        services::setAnalytics(&events);
+        services::setUrlOpener(&urls);
+        services::setAppLifetime(&life);
+        scenes::registerGameScenes(e);
+    }
+
+    void TearDown() override {
+        resetGameStatics();
+        services::setAnalytics(nullptr);
+        services::setUrlOpener(nullptr);
+        services::setAppLifetime(nullptr);
+    }
+
+    void steps(int frames, float dt = kFrame) {
+        for (int i = 0; i < frames; ++i)
+            e.step(dt);
+    }
+
+    // Start scene, loading screen, game scene, and the menu's first frames.
+    void boot() {
+        e.scenes().loadNow(scenes::kStartSceneIndex);
+        for (int i = 0; i < 10 * 60 && e.scenes().activeScene() != scenes::kGameSceneIndex; ++i)
+            e.step(kFrame);
+        ASSERT_EQ(e.scenes().activeScene(), scenes::kGameSceneIndex) << "the game scene never came";
+        steps(30);
+        gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        player = gm->player.get();
+        ASSERT_NE(player, nullptr);
+    }
+
+    void click(std::string_view name) {
+        ASSERT_EQ(engine::clickButton(e, name), engine::ClickResult::Clicked) << name;
+    }
+
+    // From the menu: the mode's and the map's buttons, play, and the bot's first touch.
+    void startRun(const char* modeButton = "DistanceModeButton",
+                  const char* mapButton = "Map0Button") {
+        click(modeButton);
+        click(mapButton);
+        click("PlaySongButton");
+        engine::GameObject& rig = e.createObject("TestBot");
+        auto& bot = rig.addComponent<AutoplayBot>();
+        bot.player = engine::Ref<Player>(*player);
+        bot.tally = &tally;
+        steps(3);
+        ASSERT_EQ(gm->gameState, GameState::Gameplay) << "the first touch starts the run";
+    }
+
+    std::string errors() {
+        std::string out;
+        for (const engine::LogLine& l : e.log().lines())
+            if (l.level == engine::LogLevel::Error) out += "\n  " + l.text;
+        return out;
+    }
+
+    GameManager* gm = nullptr;
+    Player* player = nullptr;
+};

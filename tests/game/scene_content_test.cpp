@@ -1,0 +1,645 @@
+// The content of the real scenes: the characters and their looks, the locks of the modes and
+// maps as the store has them, the calendar's seventh day, the camera, the ground strip, the
+// spectrum bars on the beat detector and the maps' looks, all in a booted game with the bot
+// playing; and what each presentation behaviour does with its animator parameters.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "GameBootFixture.h"
+#include "audio/AudioProcessor.h"
+#include "audio/SpectrumEffects.h"
+#include "menu/DailyRewards.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/DeviceClock.h"
+#include "platform/engine/Renderer.h"
+#include "player/CameraFollow.h"
+#include "player/CameraShake.h"
+#include "presentation/CharacterPresenter.h"
+#include "presentation/MapAtmosphere.h"
+#include "presentation/MapVariant.h"
+#include "presentation/MenuClosePresenter.h"
+#include "presentation/PlatformPresenter.h"
+#include "presentation/PowerUpBarPresenter.h"
+#include "presentation/RevivePanelPresenter.h"
+#include "presentation/ScorePopPresenter.h"
+#include "scenes/Characters.h"
+#include "scenes/Looks.h"
+#include "scenes/Scenery.h"
+#include "scenes/TrackTemplates.h"
+#include "track/GroudController.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+// Every renderer in an object's tree, inactive parts included.
+void renderersOf(const engine::GameObject& o, std::vector<const engine::MeshRenderer*>& out) {
+    if (const auto* r = o.getComponent<engine::MeshRenderer>()) out.push_back(r);
+    for (std::size_t i = 0; i < o.transform().childCount(); ++i)
+        renderersOf(o.transform().child(i)->gameObject(), out);
+}
+
+std::vector<const engine::MeshRenderer*> renderers(const engine::GameObject* o) {
+    std::vector<const engine::MeshRenderer*> out;
+    if (o) renderersOf(*o, out);
+    return out;
+}
+
+bool drawable(const std::vector<const engine::MeshRenderer*>& rs) {
+    return !rs.empty() && std::all_of(rs.begin(), rs.end(), [](const engine::MeshRenderer* r) {
+        return r->material != nullptr && r->enabled;
+    });
+}
+
+// What tells two looks apart: the shapes in order and the colours.
+std::string signature(const std::vector<const engine::MeshRenderer*>& rs) {
+    std::string s;
+    for (const engine::MeshRenderer* r : rs) {
+        s += std::string(engine::shapeName(r->shape)) + ":";
+        const Vec4 c = r->material->color;
+        s += std::to_string(static_cast<int>(c.x * 100)) + "," +
+             std::to_string(static_cast<int>(c.y * 100)) + "," +
+             std::to_string(static_cast<int>(c.z * 100)) + ";";
+    }
+    return s;
+}
+
+bool near(const Vec3& a, const Vec3& b, float within) {
+    return std::fabs(a.x - b.x) <= within && std::fabs(a.y - b.y) <= within &&
+           std::fabs(a.z - b.z) <= within;
+}
+
+bool sameColor(const Vec4& a, const Vec4& b) {
+    return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f &&
+           std::fabs(a.z - b.z) < 1e-6f && std::fabs(a.w - b.w) < 1e-6f;
+}
+
+// ------------------------------------------------------------------------------ the booted game
+
+class SceneContent : public GameBootFixture {
+  protected:
+    void SetUp() override {
+        GameBootFixture::SetUp();
+        store.setInt("firstTime", 1);  // past the first-run tutorial
+    }
+};
+
+TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
+    boot();
+    ASSERT_GE(gm->PlayerMesh.size(), 5u);
+    ASSERT_EQ(gm->PlayerMesh.size(), scenes::kCharacters.size());
+    ASSERT_EQ(gm->PowerUpTimeArray.size(), gm->PlayerMesh.size());
+    ASSERT_EQ(gm->Jetpack.size(), gm->PlayerMesh.size());
+    ASSERT_EQ(gm->JumpingPU.size(), gm->PlayerMesh.size());
+    std::set<std::string> looks;
+    for (std::size_t i = 0; i < gm->PlayerMesh.size(); ++i) {
+        SCOPED_TRACE("character " + std::to_string(i));
+        engine::GameObject* character = gm->PlayerMesh[i].get();
+        ASSERT_NE(character, nullptr);
+        EXPECT_GT(gm->PowerUpTimeArray[i], 0.0f);
+        engine::Transform* model = character->transform().find("Model");
+        ASSERT_NE(model, nullptr);
+        const auto parts = renderers(&model->gameObject());
+        EXPECT_GE(parts.size(), 3u);
+        EXPECT_TRUE(drawable(parts));
+        looks.insert(signature(parts));
+        EXPECT_TRUE(drawable(renderers(gm->Jetpack[i].get())));
+        EXPECT_TRUE(drawable(renderers(gm->JumpingPU[i].get())));
+        EXPECT_NE(character->getComponent<CharacterPresenter>(), nullptr);
+    }
+    EXPECT_EQ(looks.size(), gm->PlayerMesh.size()) << "no two characters look alike";
+    EXPECT_TRUE(drawable(renderers(gm->PlayerCarPU.get())));
+
+    // The carousel's models: one per character, with the same look.
+    engine::GameObject* models = gm->MainMenuPlayers.get();
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(models->transform().childCount(), gm->PlayerMesh.size());
+    for (std::size_t i = 0; i < gm->PlayerMesh.size(); ++i) {
+        const auto menuParts = renderers(&models->transform().child(i)->gameObject());
+        EXPECT_TRUE(drawable(menuParts));
+        EXPECT_EQ(
+            signature(menuParts),
+            signature(renderers(&gm->PlayerMesh[i]->transform().find("Model")->gameObject())));
+    }
+}
+
+TEST_F(SceneContent, TheTrackTemplatesAreDrawn) {
+    boot();
+    const engine::TemplateRef templates[] = {
+        scenes::stillPlatformTemplate(), scenes::movingPlatformTemplate(),
+        scenes::pickupTemplate(0),       scenes::pickupTemplate(1),
+        scenes::pickupTemplate(2),       scenes::pickupTemplate(3),
+        scenes::hurdleTemplate(0),       scenes::hurdleTemplate(1)};
+    std::set<std::string> looks;
+    for (const engine::TemplateRef& t : templates) {
+        SCOPED_TRACE(t->name());
+        engine::GameObject& o =
+            e.instantiate(*t, Vec3(0.0f, 0.0f, -500.0f), engine::Quat(1, 0, 0, 0));
+        const auto parts = renderers(&o);
+        EXPECT_TRUE(drawable(parts));
+        looks.insert(signature(parts));
+        e.destroy(o);
+    }
+    EXPECT_EQ(looks.size(), 7u) << "the two hurdles share a look, all else differ";
+    e.step(kFrame);
+}
+
+struct LockCase {
+    const char* name;
+    std::vector<const char*> bought;  // stored flags
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Locks : public SceneContent, public ::testing::WithParamInterface<LockCase> {};
+
+// Overlay, the button it lies on, and the flag that removes it.
+const std::tuple<const char*, const char*, const char*> kLocks[] = {
+    {"TimeTrialLock", "TimeTrialModeButton", "unlockmode0"},
+    {"ImpossibleLock", "ImpossibleModeButton", "unlockmode1"},
+    {"SciFiLock", "SciFiModeButton", "unlockmode2"},
+    {"CityMapLock", "CityMapButton", "unlockmap0"},
+    {"JungleMapLock", "JungleMapButton", "unlockmap1"},
+};
+
+TEST_P(Locks, EachModeAndMapButtonShowsItsLockAsTheStoreHasIt) {
+    for (const char* key : GetParam().bought)
+        store.setInt(key, 1);
+    boot();
+    for (const auto& [lock, button, key] : kLocks) {
+        SCOPED_TRACE(lock);
+        // The overlay lies on its button, as its child.
+        engine::GameObject* owner = e.find(button);
+        ASSERT_NE(owner, nullptr);
+        engine::Transform* found = owner->transform().find(lock);
+        ASSERT_NE(found, nullptr);
+        engine::GameObject* overlay = &found->gameObject();
+        const bool bought = std::find_if(GetParam().bought.begin(), GetParam().bought.end(),
+                                         [k = std::string(key)](const char* b) {
+                                             return k == b;
+                                         }) != GetParam().bought.end();
+        EXPECT_EQ(overlay->activeSelf(), !bought);
+    }
+    // The open buttons of the menu are always there.
+    EXPECT_NE(e.find("DistanceModeButton"), nullptr);
+    EXPECT_NE(e.find("Map0Button"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, Locks,
+    ::testing::Values(LockCase{"NothingBought", {}}, LockCase{"TimeTrial", {"unlockmode0"}},
+                      LockCase{"Impossible", {"unlockmode1"}}, LockCase{"SciFi", {"unlockmode2"}},
+                      LockCase{"City", {"unlockmap0"}}, LockCase{"Jungle", {"unlockmap1"}},
+                      LockCase{"Everything",
+                               {"unlockmode0", "unlockmode1", "unlockmode2", "unlockmap0",
+                                "unlockmap1"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SceneContent, ALockedModeIsChosenOnlyOnceBought) {
+    store.setInt("Stars", 200);
+    boot();
+    engine::clickButton(e, "SciFiModeButton");
+    EXPECT_EQ(GameManager::gameMode, 0) << "the press lands on the lock";
+    click("SciFiLock");
+    EXPECT_FALSE(
+        e.find("SciFiModeButton")->transform().find("SciFiLock")->gameObject().activeSelf());
+    EXPECT_EQ(store.getInt("unlockmode2"), 1);
+    click("SciFiModeButton");
+    EXPECT_EQ(GameManager::gameMode, 3) << "the sci-fi button passes the fourth mode";
+}
+
+TEST_F(SceneContent, TheCalendarsSeventhDayGivesCharacterThree) {
+    boot();
+    DailyRewards* calendar = DailyRewards::_instance.get();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_EQ(calendar->rewards.size(), 7u);
+    auto* clock = dynamic_cast<engine::SimulatedDeviceClock*>(&e.deviceClock());
+    ASSERT_NE(clock, nullptr) << "headless, the device clock is the simulated one";
+    int stars = 0;
+    for (int day = 1; day <= 7; ++day) {
+        SCOPED_TRACE("day " + std::to_string(day));
+        if (day > 1) clock->moveBy(engine::TimeSpan::fromHours(25));
+        calendar->RefreshTime();  // as it does when the app comes back
+        calendar->CheckRewards();
+        ASSERT_EQ(calendar->availableReward, day);
+        EXPECT_NE(store.getInt("unlock3"), 1) << "not before the seventh day";
+        calendar->ClaimPrize();
+        if (day < 7) stars += calendar->rewards[static_cast<std::size_t>(day - 1)].reward;
+        EXPECT_EQ(store.getInt("Stars"), stars);
+    }
+    EXPECT_EQ(store.getInt("unlock3"), 1);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
+}
+
+TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
+    boot();
+    startRun();
+    engine::Camera* camera = e.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(player->mainCamera.get(), camera);
+    engine::Transform& rig = *camera->transform().parent();
+    const CameraFollow* follow = rig.gameObject().getComponent<CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    const GroudController* ground = e.findFirst<GroudController>();
+    ASSERT_NE(ground, nullptr);
+
+    float lastZ = player->transform().position().z;
+    for (int second = 1; second <= 20; ++second) {
+        steps(60);
+        SCOPED_TRACE("second " + std::to_string(second));
+        const Vec3 at = player->transform().position();
+        ASSERT_GT(at.z, lastZ + 5.0f) << "the run goes on";
+        lastZ = at.z;
+        // The rig trails its goal by about the smoothing time at the running speed.
+        const Vec3 goal = follow->target->position() + follow->offset;
+        EXPECT_NEAR(rig.position().x, goal.x, 1e-3f);
+        EXPECT_NEAR(rig.position().y, goal.y, 0.05f);
+        EXPECT_LT(std::fabs(rig.position().z - goal.z),
+                  1.5f * player->Speed() * follow->smoothDamp);
+        const Vec3 toPlayer = glm::normalize(at - camera->transform().position());
+        EXPECT_GT(glm::dot(camera->transform().forward(), toPlayer), 0.9f);
+        // Ground from behind the camera to past the look-ahead; nothing far behind.
+        float from = 1e9f, to = -1e9f;
+        for (const engine::ObjectRef& piece : ground->currentRooms) {
+            ASSERT_TRUE(piece);
+            const float length = piece->transform().find("floor")->localScale().z;
+            from = std::min(from, piece->transform().position().z - 0.5f * length);
+            to = std::max(to, piece->transform().position().z + 0.5f * length);
+        }
+        EXPECT_LE(from, camera->transform().position().z);
+        EXPECT_GE(to, at.z + scenes::kGroundReach * 0.9f);
+        EXPECT_GT(from, at.z - scenes::kGroundReach - 40.0f);
+    }
+    EXPECT_EQ(tally.misses, 0);
+    EXPECT_GE(tally.landings, 30);
+    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
+}
+
+TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
+    boot();
+    const SpectrumEffects* bars = e.findFirst<SpectrumEffects>();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->cubeList.size(), 12u);
+    std::vector<float> before;
+    for (const engine::ObjectRef& b : bars->cubeList)
+        before.push_back(b->transform().localScale().y);
+    const Vec4 restingPulse = scenes::palette().pulse->color;
+
+    startRun();
+    steps(8 * 60);
+    const AudioProcessor* detector = e.findFirst<AudioProcessor>();
+    ASSERT_NE(detector, nullptr);
+    EXPECT_TRUE(detector->running());
+    int moved = 0;
+    std::set<int> heights;
+    for (std::size_t i = 0; i < bars->cubeList.size(); ++i) {
+        const float y = bars->cubeList[i]->transform().localScale().y;
+        if (std::fabs(y - before[i]) > 1e-3f) ++moved;
+        heights.insert(static_cast<int>(y * 1000.0f));
+    }
+    EXPECT_GE(moved, 6) << "most bands carry the music";
+    EXPECT_GE(heights.size(), 4u) << "the bars differ band by band";
+    int beats = 0;
+    for (const engine::LogLine& l : e.log().lines())
+        if (l.text == "Beat!!!") ++beats;
+    EXPECT_GE(beats, 4) << "about two beats a second are heard in eight seconds";
+    const Vec4 pulse = scenes::palette().pulse->color;
+    const auto& palette = scenes::kMaps[0].beat;
+    EXPECT_TRUE(std::any_of(palette.begin(), palette.end(), [&](const Vec4& c) {
+        return sameColor(c, pulse);
+    })) << "the beat flashes the bars in the map's colours";
+    (void)restingPulse;
+}
+
+class MapLooks : public SceneContent, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
+    const int map = GetParam();
+    store.setInt("unlockmap0", 1);
+    store.setInt("unlockmap1", 1);
+    boot();
+    const char* buttons[] = {"Map0Button", "CityMapButton", "JungleMapButton"};
+    click(buttons[map]);
+    const scenes::MapSpec& spec = scenes::kMaps[static_cast<std::size_t>(map)];
+    engine::Camera* camera = e.mainCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(sameColor(camera->clearColor, spec.clear));
+    EXPECT_TRUE(sameColor(camera->fogColor, spec.fog));
+    EXPECT_FLOAT_EQ(camera->fogDensity, spec.fogDensity);
+    EXPECT_TRUE(sameColor(scenes::palette().ground->color, spec.ground));
+    for (int other = 0; other < 3; ++other)
+        EXPECT_EQ(gm->maps[static_cast<std::size_t>(other)]->activeSelf(), other == map);
+    e.step(kFrame);
+    const GroudController* ground = e.findFirst<GroudController>();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_FALSE(ground->currentRooms.empty());
+    for (const engine::ObjectRef& piece : ground->currentRooms) {
+        const MapVariant* dressing = piece->getComponent<MapVariant>();
+        ASSERT_NE(dressing, nullptr);
+        EXPECT_EQ(dressing->shown(), map);
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(dressing->variants[static_cast<std::size_t>(other)]->activeSelf(),
+                      other == map);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeMaps, MapLooks, ::testing::Values(0, 1, 2));
+
+// ------------------------------------------------------------------------------ presentation
+
+class Presentation : public ::testing::Test {
+  protected:
+    engine::Engine e{options()};
+
+    static engine::EngineOptions options() {
+        engine::EngineOptions o;
+        o.seed = 3;
+        o.echoLog = false;
+        return o;
+    }
+    void steps(int frames) {
+        for (int i = 0; i < frames; ++i)
+            e.step(1.0f / 60.0f);
+    }
+};
+
+struct PlatformCase {
+    const char* trigger;
+    bool sinks;        // the slab is below its place half way through
+    bool narrows;      // thinner than at rest
+    bool widens;       // wider than at rest
+    bool trimFlashes;  // the trim leaves its colour
+};
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+    *os << c.trigger;
+}
+
+class PlatformLook : public Presentation, public ::testing::WithParamInterface<PlatformCase> {};
+
+TEST_P(PlatformLook, ATriggerMovesTheSlabAndComesToRest) {
+    const PlatformCase c = GetParam();
+    engine::GameObject& platform = e.instantiate(*scenes::stillPlatformTemplate());
+    platform.transform().setPosition(Vec3(1.0f, 0.0f, 20.0f));
+    auto* presenter = platform.getComponent<PlatformPresenter>();
+    ASSERT_NE(presenter, nullptr);
+    engine::Transform& visual = *presenter->visual;
+    steps(2);
+    ASSERT_TRUE(presenter->atRest());
+    const Vec4 rest = presenter->trim->color;
+
+    platform.getComponent<engine::Animator>()->setTrigger(c.trigger);
+    steps(9);  // about half of the shortest animation
+    EXPECT_FALSE(presenter->atRest());
+    EXPECT_FALSE(platform.getComponent<engine::Animator>()->isTriggerSet(c.trigger))
+        << "played triggers are consumed";
+    EXPECT_EQ(visual.localPosition().y < -0.05f, c.sinks);
+    EXPECT_EQ(visual.localScale().x < 0.99f, c.narrows);
+    EXPECT_EQ(visual.localScale().x > 1.01f, c.widens);
+    EXPECT_EQ(!sameColor(presenter->trim->color, rest), c.trimFlashes);
+    EXPECT_EQ(platform.transform().position(), Vec3(1.0f, 0.0f, 20.0f))
+        << "the platform itself never moves";
+
+    steps(60);
+    EXPECT_TRUE(presenter->atRest());
+    EXPECT_EQ(visual.localPosition(), Vec3(0.0f));
+    EXPECT_EQ(visual.localScale(), Vec3(1.0f));
+    EXPECT_TRUE(sameColor(presenter->trim->color, rest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, PlatformLook,
+                         ::testing::Values(PlatformCase{"Spawn", true, true, false, false},
+                                           PlatformCase{"Hit", true, false, false, false},
+                                           PlatformCase{"Perfect", false, false, true, true}),
+                         [](const auto& p) { return std::string(p.param.trigger); });
+
+TEST_F(Presentation, APerfectLightsOnlyItsOwnPlatform) {
+    engine::GameObject& a = e.instantiate(*scenes::stillPlatformTemplate());
+    engine::GameObject& b = e.instantiate(*scenes::stillPlatformTemplate());
+    steps(1);
+    const Vec4 rest = b.getComponent<PlatformPresenter>()->trim->color;
+    a.getComponent<engine::Animator>()->setTrigger("Perfect");
+    steps(5);
+    EXPECT_FALSE(sameColor(a.getComponent<PlatformPresenter>()->trim->color, rest));
+    EXPECT_TRUE(sameColor(b.getComponent<PlatformPresenter>()->trim->color, rest));
+}
+
+struct CharacterCase {
+    const char* name;
+    std::vector<std::pair<const char*, bool>> bools;
+    bool dead;
+    CharacterPresenter::State expected;
+};
+
+void PrintTo(const CharacterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CharacterLook : public Presentation, public ::testing::WithParamInterface<CharacterCase> {};
+
+TEST_P(CharacterLook, TheModelTakesThePoseOfTheStrongestStateAndRests) {
+    const CharacterCase c = GetParam();
+    engine::GameObject& jumping = e.createObject("JumpingPart");
+    engine::GameObject& character = scenes::buildRunCharacter(e, jumping.transform(), 1);
+    auto* presenter = character.getComponent<CharacterPresenter>();
+    auto* anim = character.getComponent<engine::Animator>();
+    ASSERT_NE(presenter, nullptr);
+    steps(30);
+    ASSERT_TRUE(presenter->atRest());
+    for (const auto& [name, value] : c.bools)
+        anim->setBool(name, value);
+    if (c.dead) anim->setTrigger("dead");
+    steps(2);
+    EXPECT_EQ(presenter->state(), c.expected);
+    if (c.expected != CharacterPresenter::State::Idle) {
+        EXPECT_FALSE(presenter->atRest());
+    }
+    EXPECT_FALSE(anim->isTriggerSet("dead"));
+    steps(90);
+    EXPECT_TRUE(presenter->atRest());
+    const CharacterPresenter::Pose want = CharacterPresenter::poseOf(c.expected);
+    const engine::Transform& model = *presenter->model;
+    EXPECT_TRUE(near(model.localPosition(), want.position, 1e-3f));
+    EXPECT_TRUE(near(model.localScale(), want.scale, 1e-3f));
+    const Vec3 wantForward = engine::fromEulerDegrees(want.angles) * Vec3(0, 0, 1);
+    EXPECT_TRUE(near(model.localRotation() * Vec3(0, 0, 1), wantForward, 1e-3f));
+}
+
+using State = CharacterPresenter::State;
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, CharacterLook,
+    ::testing::Values(
+        CharacterCase{"Start", {{"start", true}}, false, State::Running},
+        CharacterCase{"Fly", {{"start", true}, {"fly", true}}, false, State::Fly},
+        CharacterCase{"Jump", {{"start", true}, {"jump", true}}, false, State::Jump},
+        CharacterCase{"Car", {{"start", true}, {"car", true}}, false, State::Car},
+        CharacterCase{"FlyOutranksCar", {{"car", true}, {"fly", true}}, false, State::Fly},
+        CharacterCase{"Dead", {{"start", false}, {"revive", false}}, true, State::Dead},
+        CharacterCase{"DeadOutranksFly", {{"fly", true}}, true, State::Dead}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Presentation, AReviveStandsAFallenCharacterUpAndTheFallShakesTheCamera) {
+    engine::GameObject& cameraObj = e.createObject("Main Camera");
+    cameraObj.setTag("MainCamera");
+    cameraObj.addComponent<engine::Camera>();
+    auto& shake = cameraObj.addComponent<CameraShake>();
+    shake.camTransform = engine::TransformRef(cameraObj.transform());
+    engine::GameObject& jumping = e.createObject("JumpingPart");
+    engine::GameObject& character = scenes::buildRunCharacter(e, jumping.transform(), 3);
+    auto* presenter = character.getComponent<CharacterPresenter>();
+    auto* anim = character.getComponent<engine::Animator>();
+    anim->setBool("start", true);
+    steps(60);
+    anim->setTrigger("dead");
+    anim->setBool("start", false);
+    steps(1);
+    EXPECT_EQ(presenter->state(), State::Dead);
+    EXPECT_GT(shake.shakeDuration, 0.0f) << "a fall shakes the camera";
+    steps(60);
+    EXPECT_TRUE(presenter->atRest());
+
+    anim->setBool("revive", true);
+    steps(3);
+    EXPECT_EQ(presenter->state(), State::Idle);
+    EXPECT_GT(presenter->model->localPosition().y, 0.0f) << "the revive pops the character up";
+    steps(90);
+    EXPECT_TRUE(presenter->atRest());
+    EXPECT_TRUE(near(presenter->model->localPosition(), Vec3(0.0f), 1e-3f));
+    EXPECT_EQ(shake.shakeDuration, 0.0f);
+}
+
+TEST_F(Presentation, TheHudCounterPopsOnUpAndSettles) {
+    engine::GameObject& o = e.createObject("ScoreText");
+    auto& rect = o.addComponent<engine::UiRect>();
+    rect.anchoredPosition = Vec2(0.0f, 400.0f);
+    auto& text = o.addComponent<engine::Text>();
+    auto& anim = o.addComponent<engine::Animator>();
+    anim.declareTrigger("Up");
+    auto& pop = o.addComponent<ScorePopPresenter>();
+    pop.anim = engine::Ref<engine::Animator>(anim);
+    pop.rect = engine::Ref<engine::UiRect>(rect);
+    pop.text = engine::Ref<engine::Text>(text);
+    pop.onCreate();  // its rest as the scene set it
+    anim.setTrigger("Up");
+    steps(8);
+    EXPECT_FALSE(anim.isTriggerSet("Up"));
+    EXPECT_GT(rect.anchoredPosition.y, 400.0f);
+    EXPECT_GT(o.transform().localScale().x, 1.0f);
+    steps(30);
+    EXPECT_TRUE(pop.atRest());
+    EXPECT_EQ(rect.anchoredPosition, Vec2(0.0f, 400.0f));
+    EXPECT_EQ(o.transform().localScale(), Vec3(1.0f));
+    EXPECT_TRUE(sameColor(text.color, Vec4(1.0f)));
+}
+
+TEST_F(Presentation, TheMenuSlidesAwayOnCloseThenHides) {
+    engine::GameObject& o = e.createObject("MainMenu");
+    auto& rect = o.addComponent<engine::UiRect>();
+    auto& image = o.addComponent<engine::Image>();
+    image.color = Vec4(0.0f, 0.0f, 0.0f, 0.5f);
+    auto& anim = o.addComponent<engine::Animator>();
+    anim.declareTrigger("Close");
+    auto& close = o.addComponent<MenuClosePresenter>();
+    close.anim = engine::Ref<engine::Animator>(anim);
+    close.rect = engine::Ref<engine::UiRect>(rect);
+    close.background = engine::Ref<engine::Image>(image);
+    close.onCreate();
+    steps(5);
+    EXPECT_EQ(rect.anchoredPosition, Vec2(0.0f));
+    anim.setTrigger("Close");
+    steps(12);
+    EXPECT_TRUE(o.activeSelf());
+    EXPECT_GT(rect.anchoredPosition.y, 0.0f);
+    EXPECT_LT(image.color.w, 0.5f);
+    steps(30);
+    EXPECT_FALSE(o.activeSelf());
+    EXPECT_FALSE(close.closing());
+    EXPECT_EQ(rect.anchoredPosition, Vec2(0.0f)) << "put back for the next time it shows";
+    EXPECT_FLOAT_EQ(image.color.w, 0.5f);
+}
+
+TEST_F(Presentation, NoSwapsTheOfferForTheResultAtOnceAndTheResultRisesIn) {
+    engine::GameObject& panel = e.createObject("RevivePanel");
+    panel.addComponent<engine::UiRect>();
+    engine::GameObject& offer = e.createObject("ReviveOffer", &panel.transform());
+    offer.addComponent<engine::UiRect>();
+    engine::GameObject& result = e.createObject("GameOverResult", &panel.transform());
+    auto& resultRect = result.addComponent<engine::UiRect>();
+    resultRect.anchoredPosition = Vec2(0.0f, 10.0f);
+    result.setActive(false);
+    auto& anim = panel.addComponent<engine::Animator>();
+    anim.declareTrigger("No");
+    panel.setActive(false);
+    auto& presenter = panel.addComponent<RevivePanelPresenter>();
+    presenter.anim = engine::Ref<engine::Animator>(anim);
+    presenter.offer = engine::ObjectRef(offer);
+    presenter.result = engine::ObjectRef(result);
+
+    panel.setActive(true);
+    steps(40);
+    ASSERT_TRUE(presenter.atRest());
+    anim.setTrigger("No");
+    steps(1);
+    EXPECT_FALSE(offer.activeSelf());
+    EXPECT_TRUE(result.activeSelf());
+    EXPECT_LT(resultRect.anchoredPosition.y, 10.0f - 100.0f);
+    steps(40);
+    EXPECT_TRUE(presenter.atRest());
+    EXPECT_EQ(resultRect.anchoredPosition, Vec2(0.0f, 10.0f));
+
+    // With the animator switched off (no revive left) "No" plays nothing.
+    offer.setActive(true);
+    result.setActive(false);
+    anim.enabled = false;
+    anim.setTrigger("No");
+    steps(2);
+    EXPECT_TRUE(offer.activeSelf());
+    EXPECT_TRUE(anim.isTriggerSet("No"));
+}
+
+TEST_F(Presentation, ThePowerUpBarDrainsOverThePowerUpTimeInTheValuesColour) {
+    engine::GameObject& bar = e.createObject("PUProgressBar");
+    auto& anim = bar.addComponent<engine::Animator>();
+    anim.declareInteger("PUvalue");
+    engine::GameObject& fillObj = e.createObject("Fill", &bar.transform());
+    auto& fill = fillObj.addComponent<engine::Image>();
+    auto& presenter = bar.addComponent<PowerUpBarPresenter>();
+    presenter.anim = engine::Ref<engine::Animator>(anim);
+    presenter.fill = engine::Ref<engine::Image>(fill);
+    presenter.fallbackTime = 2.0f;  // no run rules in this scene
+    for (const scenes::CharacterSpec& c : scenes::kCharacters)
+        presenter.colors.push_back(c.barColor);
+    bar.setActive(false);
+
+    anim.setInteger("PUvalue", 2);
+    bar.setActive(true);
+    steps(60);
+    EXPECT_TRUE(sameColor(fill.color, scenes::kCharacters[2].barColor));
+    EXPECT_NEAR(fill.fillAmount(), 0.5f, 0.02f);
+    steps(61);
+    EXPECT_TRUE(presenter.atRest());
+    EXPECT_EQ(fill.fillAmount(), 0.0f);
+
+    // Shown again for the next power-up, it starts full.
+    bar.setActive(false);
+    anim.setInteger("PUvalue", 1);
+    bar.setActive(true);
+    EXPECT_EQ(fill.fillAmount(), 1.0f);
+    steps(1);
+    EXPECT_TRUE(sameColor(fill.color, scenes::kCharacters[1].barColor));
+}
+
+}  // namespace
