@@ -63,7 +63,6 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // HUD: the counter of the mode, its record, the run's stars and the mode icons.
     GameObject& hud = e.createObject("RunHUD");
     hud.addComponent<engine::UiRect>().stretch();
-    hud.setActive(false);  // the menu shows it when a run is set up
     gm.PlayereScoreUI = engine::ObjectRef(hud);
     gm.scoreText = text(e, "ScoreText", hud, Vec2(0.0f, 400.0f), "0", 72);
     auto& scoreAnim = gm.scoreText->gameObject().addComponent<engine::Animator>();
