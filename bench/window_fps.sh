@@ -27,11 +27,14 @@ start=$(date +%s.%N)
 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" --data-dir "$work/data" --uncapped \
     --script "$work/run.vms" --fps-report "$work/fps" >"$work/out" 2>"$work/log"
 # The run starts after the loading screen and the menu; its seconds are the ones after that.
-echo "seconds of frames per second: $(tr '\n' ' ' <"$work/fps")"
+echo "frames per second, each second: $(cut -d' ' -f1 "$work/fps" | tr '\n' ' ')"
 python3 - "$work/fps" <<'PY'
 import statistics, sys
-rates = [float(x) for x in open(sys.argv[1]) if x.strip()]
-run = rates[7:-1] if len(rates) > 9 else rates
-print(f"median frames per second during the run: {statistics.median(run):.1f} "
-      f"(over {len(run)} s; min {min(run):.1f}, max {max(run):.1f})")
+rows = [[float(v) for v in line.split()] for line in open(sys.argv[1]) if line.strip()]
+run = rows[7:-1] if len(rows) > 9 else rows
+fps = [r[0] for r in run]
+print(f"median frames per second during the run: {statistics.median(fps):.1f} "
+      f"(over {len(run)} s; min {min(fps):.1f}, max {max(fps):.1f})")
+print(f"median of a frame: step {statistics.median(r[1] for r in run):.2f} ms, "
+      f"drawing and swap {statistics.median(r[2] for r in run):.2f} ms")
 PY

@@ -113,7 +113,22 @@ bool pollEvents(Session& s, engine::Engine& e) {
                 setPaused(s, e, !s.paused);
             continue;
         }
-        if (!s.paused) s.input.handle(ev, s.mapping, s.tree, e);
+        if (s.paused) continue;
+        if (s.overlays.covering() &&
+            (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN)) {
+            // What covers the game takes the presses (a drag begun before still ends in the
+            // game); its close button closes it.
+            const engine::Vec2 screen(static_cast<float>(e.screen().width),
+                                      static_cast<float>(e.screen().height));
+            if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.which != SDL_TOUCH_MOUSEID)
+                s.overlays.press(s.mapping.toGame(static_cast<float>(ev.button.x),
+                                                  static_cast<float>(ev.button.y)),
+                                 screen);
+            if (ev.type == SDL_FINGERDOWN)
+                s.overlays.press(s.mapping.touchToGame(ev.tfinger.x, ev.tfinger.y), screen);
+            continue;
+        }
+        s.input.handle(ev, s.mapping, s.tree, e);
     }
     return true;
 }
@@ -225,6 +240,8 @@ int run(const DesktopOptions& o) {
     double last = seconds();
     double fpsWindowStart = last;
     int fpsFrames = 0;
+    double stepSeconds = 0.0;  // of the frames counted in this second
+    double drawSeconds = 0.0;
     int status = 0;
     while (true) {
         if (!pollEvents(s, e) || lifetime.quit) break;
@@ -242,19 +259,14 @@ int run(const DesktopOptions& o) {
         }
         const double now = seconds();
         if (!scriptOver) e.step(static_cast<float>(now - last));
+        const double stepped = seconds();
+        stepSeconds += stepped - now;
         last = now;
         if (lifetime.quit) break;
         render(s, e);
         const double gameTime = e.clock().gameTime;
         if (scriptOver && o.screenshotAfter < 0.0) break;
         if (o.screenshotAfter >= 0.0 && (gameTime >= o.screenshotAfter || scriptOver)) {
-            if (std::getenv("VELMORA_DEBUG_UI"))
-                for (const UiItem& i : s.tree.items())
-                    std::fprintf(
-                        stderr, "ui %s img=%d a=%.2f btn=%d txt=%d rect=%.0f,%.0f %.0fx%.0f\n",
-                        i.object->name().c_str(), i.image != nullptr,
-                        i.image ? i.image->color.w : 0.0f, i.button != nullptr, i.text != nullptr,
-                        i.rect.min.x, i.rect.min.y, i.rect.size.x, i.rect.size.y);
             if (!saveScreenshot(o.screenshotFile, s.mapping.pixelWidth, s.mapping.pixelHeight,
                                 &error)) {
                 std::fprintf(stderr, "velmora: the screenshot failed: %s\n", error.c_str());
@@ -268,8 +280,13 @@ int run(const DesktopOptions& o) {
         s.window->swap();
         ++fpsFrames;
         const double after = seconds();
+        drawSeconds += after - stepped;
         if (fpsOut && after - fpsWindowStart >= 1.0) {
-            std::fprintf(fpsOut, "%.1f\n", fpsFrames / (after - fpsWindowStart));
+            // Frames per second, then the mean milliseconds of a frame's step and of its drawing.
+            std::fprintf(fpsOut, "%.1f %.3f %.3f\n", fpsFrames / (after - fpsWindowStart),
+                         1000.0 * stepSeconds / fpsFrames, 1000.0 * drawSeconds / fpsFrames);
+            stepSeconds = 0.0;
+            drawSeconds = 0.0;
             std::fflush(fpsOut);
             fpsFrames = 0;
             fpsWindowStart = after;

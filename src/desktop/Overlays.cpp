@@ -59,6 +59,21 @@ Vec2 bannerCorner(int position, Vec2 size, Vec2 screen) {
 
 }  // namespace
 
+Rect Overlays::closeButton(Vec2 screen) {
+    return Rect{Vec2(screen.x - 96.0f, screen.y - 96.0f), Vec2(72.0f, 72.0f)};
+}
+
+void Overlays::press(Vec2 at, Vec2 screen) {
+    if (!closeButton(screen).contains(at)) return;
+    if (fullScreen_) {
+        services::adSimulation().closeFullScreen();
+        fullScreen_ = false;
+    } else if (!servicesScreen_.empty()) {
+        services::gameServicesSimulation().closeScreen();
+        servicesScreen_.clear();
+    }
+}
+
 void Overlays::refresh(double now) {
     if (refreshedAt_ >= 0.0 && now - refreshedAt_ < kRefreshSeconds) return;
     refreshedAt_ = now;
@@ -109,6 +124,12 @@ void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
         ui.text("Game services (simulated)",
                 Rect{sheet.min + Vec2(0, sheet.size.y * 0.4f), Vec2(sheet.size.x, 60.0f)}, 28,
                 Vec4(0.2f, 0.2f, 0.25f, 1.0f));
+    }
+    if (covering()) {
+        const Rect close = closeButton(screen);
+        ui.fill(close, Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+        ui.frame(close, 2.0f, Vec4(1.0f, 1.0f, 1.0f, 0.8f));
+        ui.text("X", close, 40, Vec4(1.0f));
     }
     if (paused) {
         const Rect all{Vec2(0.0f), screen};

@@ -16,6 +16,12 @@ class Overlays {
     // Refresh what the services show (at most every `refreshSeconds` of real time).
     void refresh(double nowSeconds);
     void draw(UiRenderer& ui, engine::Vec2 screen, bool paused) const;
+    // A full-screen ad or the game-services screen covers the game: presses go to it alone.
+    bool covering() const { return fullScreen_ || !servicesScreen_.empty(); }
+    // A press at `at` (game screen units) while covering: its close button closes it.
+    void press(engine::Vec2 at, engine::Vec2 screen);
+    // Where the close button of what covers the game is.
+    static engine::Rect closeButton(engine::Vec2 screen);
 
   private:
     struct Banner {

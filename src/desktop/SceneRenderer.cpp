@@ -1,5 +1,6 @@
 #include "desktop/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,6 +42,22 @@ Vec3 burstDirection(std::uint32_t i, std::uint32_t play) {
 
 }  // namespace
 
+bool inView(const Mat4& viewProjection, const Mat4& model) {
+    // The shape's bounding sphere (it fits the unit cube) against the six planes of the view.
+    const Vec3 centre(model[3]);
+    const float radius = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                           glm::length(Vec3(model[2]))});
+    const glm::mat4 m = glm::transpose(viewProjection);
+    const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                            m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const Vec4& p : planes) {
+        const float length = glm::length(Vec3(p));
+        if (length <= 0.0f) continue;
+        if ((glm::dot(Vec3(p), centre) + p.w) / length < -radius) return false;
+    }
+    return true;
+}
+
 Vec3 skyTopColor(const Vec4& c) {
     return Vec3(c) * 0.55f;
 }
@@ -52,6 +69,7 @@ bool SceneRenderer::init(std::string* error) {
     if (!lit_.build(error) || !sky_.build(error)) return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
+    draws_.reserve(1024);
     return true;
 }
 
@@ -103,23 +121,41 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glUniform1f(lit_.fogDensity, kFogDensity);
     glUniform1f(lit_.emissive, 0.0f);
 
-    // Opaque first; see-through materials after them, without writing depth.
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
+    // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
+    // they are shaded), then see-through far to near without writing depth.
+    draws_.clear();
+    engine.forEachObject([&](const engine::GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        const engine::MeshRenderer* r = object.getComponent<engine::MeshRenderer>();
+        if (!r || !r->enabled || !r->material || r->material->color.w <= 0.0f) return;
+        const Mat4 model = object.transform().localToWorld();
+        if (!inView(viewProjection, model)) return;
+        const Vec3 centre(model[3]);
+        const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
+        draws_.push_back(Draw{model, r->material->color, r->shape, depth});
+    });
+    std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
+        const bool aSolid = a.color.w >= 0.999f;
+        const bool bSolid = b.color.w >= 0.999f;
+        if (aSolid != bSolid) return aSolid;
+        return aSolid ? a.depth < b.depth : a.depth > b.depth;
+    });
+    bool blending = false;
+    for (const Draw& d : draws_) {
+        if (!blending && d.color.w < 0.999f) {
+            blending = true;
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        engine.forEachObject([&](const engine::GameObject& object) {
-            if (!object.activeInHierarchy()) return;
-            const engine::MeshRenderer* r = object.getComponent<engine::MeshRenderer>();
-            if (!r || !r->enabled || !r->material) return;
-            const Vec4& c = r->material->color;
-            if ((c.w < 0.999f) != (pass == 1) || c.w <= 0.0f) return;
-            setModel(object.transform().localToWorld());
-            glUniform4f(lit_.color, c.x, c.y, c.z, c.w);
-            meshes_.draw(r->shape);
-        });
+        setModel(d.model);
+        glUniform4f(lit_.color, d.color.x, d.color.y, d.color.z, d.color.w);
+        meshes_.draw(d.shape);
+    }
+    if (!blending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
     }
     drawParticles(engine);
     glDepthMask(GL_TRUE);

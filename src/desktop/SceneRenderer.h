@@ -4,10 +4,12 @@
 // effects. Nothing is allocated per frame.
 
 #include <string>
+#include <vector>
 
 #include "desktop/MeshCache.h"
 #include "desktop/Shaders.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Renderer.h"
 
 namespace engine {
 class Engine;
@@ -25,11 +27,22 @@ class SceneRenderer {
     void drawParticles(const engine::Engine& engine);
     void setModel(const engine::Mat4& model);
 
+    struct Draw {
+        engine::Mat4 model;
+        engine::Vec4 color;
+        engine::PrimitiveShape shape;
+        float depth;  // along the camera's view
+    };
+
     LitProgram lit_;
     SkyProgram sky_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
+    std::vector<Draw> draws_;  // kept: no allocation per frame once grown
 };
+
+// Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
+bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 
 // The colours of the sky for a clear colour: the zenith is a deeper shade, the horizon (which
 // the fog fades into) a lighter one, so the far end of the track melts into the sky.

@@ -3,7 +3,8 @@
 # by scripts to the menu, a run in progress (the bot steering) and the game-over panel, with a
 # screenshot of each. Every screenshot must be a real picture (many colours, not one flat fill)
 # and show what that screen is known by: the menu's coral buttons and golden title, the run's
-# white HUD counter over the lit track, the game-over panel's result texts and its buttons.
+# white HUD counter over the lit track, the game-over panel's result texts and its buttons, and
+# the simulated full-screen ad drawn over the game.
 #
 #   tests/window/smoke.sh VELMORA_BINARY OUTPUT_DIR
 set -euo pipefail
@@ -61,6 +62,7 @@ expect_share() {  # what file colour min-thousandths [crop]
 }
 
 for name in menu run gameover; do shoot "$name"; expect_picture "$out/$name.png"; done
+shoot ad
 
 coral="rgb(247,107,74)"    # the buttons
 gold="rgb(255,214,51)"     # the menu's title
@@ -69,9 +71,16 @@ white="rgb(255,255,255)"   # the HUD's counters
 expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
 expect_share "the HUD's counter" "$out/run.png" "$white" 20 "540x220+0+0"
-[ "$(colours "$out/run.png" "540x600+0+300")" -ge 500 ] || fail "run.png shows no track"
+# The lit track fills the lower part with light and shade, not one flat colour.
+spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
+    -format "%[fx:int(standard_deviation*1000)]" info:)
+[ "$spread" -ge 30 ] && [ "$(colours "$out/run.png" "540x600+0+300")" -ge 100 ] ||
+    fail "run.png shows no track below its HUD (spread $spread/1000)"
 expect_share "the game-over buttons" "$out/gameover.png" "$coral" 20 "540x300+0+560"
 expect_share "the game-over result texts" "$out/gameover.png" "$white" 20 "540x400+0+140"
+# The simulated interstitial after the declined revive: its card and its green frame.
+expect_share "the full-screen ad's card" "$out/ad.png" "rgb(36,41,56)" 200
+expect_share "the full-screen ad's frame" "$out/ad.png" "rgb(64,204,140)" 3
 [ "$(share "$out/run.png" "$coral")" -lt 5 ] || fail "run.png still shows the menu's buttons"
 # Missing parts: an OpenGL older than 3.3 is named and refused; without a sound device the game
 # plays on silently and says so once.
