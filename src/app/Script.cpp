@@ -400,6 +400,8 @@ std::string describe(const Command& command) {
                     return "wait hidden " + quoted(w.condition.name);
                 case Condition::Kind::Hits:
                     return "wait hits " + std::to_string(w.condition.number);
+                case Condition::Kind::Focus:
+                    return "wait focus";
             }
             return "wait";
         }

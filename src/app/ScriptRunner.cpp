@@ -196,7 +196,7 @@ void ScriptRunner::pointer(engine::Engine& e, const PointerCommand& p) {
     switch (p.action) {
         case PointerCommand::Action::Press:
             input.press(at);
-            if (options_.clickUnderPointer)
+            if (options_.clickUnderPointer && !services::adSimulation().fullScreen().showing)
                 if (engine::Button* b = controlAt(e, at))
                     pressedControl_ = engine::ObjectRef(b->gameObject());
             break;
@@ -217,6 +217,9 @@ void ScriptRunner::pointer(engine::Engine& e, const PointerCommand& p) {
 }
 
 bool ScriptRunner::click(engine::Engine& e, const Command& command, const std::string& name) {
+    // On a phone a full-screen ad covers the game: nothing under it can be touched.
+    if (services::adSimulation().fullScreen().showing)
+        return fail(command, "a full-screen ad covers the screen; \"wait focus\" until it closes");
     switch (engine::clickButton(e, name)) {
         case engine::ClickResult::Clicked:
             return true;

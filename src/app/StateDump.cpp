@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "audio/SoundManager.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "platform/services/ServiceSimulation.h"
-#include "audio/SoundManager.h"
-#include "platform/engine/AudioSource.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
 

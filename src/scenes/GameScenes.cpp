@@ -75,13 +75,20 @@ void buildGameInterface(engine::Engine& e) {
     ui.bestScoreText = engine::Ref<engine::Text>(bestText);
 }
 
-// The menu plays this song when the library has it, else its first; the demo beat without any.
+// The run's song when the library has it, else its first; the demo beat without any. The menu
+// plays a calmer one in the background, when there is one.
 constexpr std::string_view kMenuSong = "Neon Steps";
+constexpr std::string_view kMenuMusic = "Amber Drift";
+
+SongRef songNamed(engine::Engine& e, std::string_view name) {
+    for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
+        if (s && s->name == name) return s;
+    return nullptr;
+}
 
 SongRef menuSong(engine::Engine& e) {
+    if (SongRef s = songNamed(e, kMenuSong)) return s;
     const std::vector<SongRef>& songs = SongLibrary::loadAll("Songs", e.log());
-    for (const SongRef& s : songs)
-        if (s && s->name == kMenuSong) return s;
     return songs.empty() ? demoSong() : songs.front();
 }
 
@@ -90,6 +97,7 @@ void buildGameScene(engine::Engine& e) {
     // The mode outlives scene loads: the track is laid out for the mode already chosen.
     track.gameMode = GameManager::gameMode;
     track.song = menuSong(e);
+    track.menuMusic = songNamed(e, kMenuMusic);
     buildTrackDemoScene(e, track);
     buildGameInterface(e);
 

@@ -128,6 +128,25 @@ class MenuPanelsCloser : public engine::Behaviour {
     std::uint32_t closesSeen_ = 0;
 };
 
+// The name of the character the carousel shows, above it.
+class CharacterName : public engine::Behaviour {
+  public:
+    engine::Ref<SongHolder> holder;
+    engine::Ref<engine::Text> text;
+
+    void update() override {
+        const SongHolder* s = holder.get();
+        engine::Text* t = text.get();
+        if (!s || !t || s->currentPlayer == shown_) return;
+        shown_ = s->currentPlayer;
+        const auto index = static_cast<std::size_t>(shown_);
+        t->text = index < kCharacters.size() ? kCharacters[index].name : "";
+    }
+
+  private:
+    int shown_ = -1;
+};
+
 }  // namespace
 
 SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& song) {
@@ -171,6 +190,10 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
             model.setActive(false);
         }
     GameObject& shop = panel(e, "CharacterShop", menu, false);
+    shop.addComponent<engine::Image>().color = Vec4(0.06f, 0.04f, 0.14f, 0.85f);
+    auto& shownName = shop.addComponent<CharacterName>();
+    shownName.holder = h;
+    shownName.text = text(e, "CharacterNameText", shop, Vec2(0.0f, 300.0f), "", 44);
     button(e, "ShopButton", menu, Vec2(-180.0f, -260.0f), Vec2(140.0f, 80.0f),
            both(setActive(shop, true), call(h, &SongHolder::ShowPlayers)));
     button(e, "ShopBackButton", shop, Vec2(-200.0f, 420.0f), Vec2(100.0f, 80.0f),
@@ -321,10 +344,13 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
 
     // The promotion panel that follows the mode and map tutorials.
     GameObject& promo = panel(e, "PromoAd", menu, false);
+    promo.addComponent<engine::Image>().color = Vec4(0.02f, 0.01f, 0.06f, 0.8f);
     holder.PromoAd = engine::ObjectRef(promo);
-    button(e, "PromoLinkButton", promo, Vec2(0.0f, 0.0f), Vec2(400.0f, 300.0f), [h] {
-        if (SongHolder* s = h.get()) s->OpenPromotionalAd("https://velmora.example/promo");
-    });
+    GameObject& promoLink =
+        button(e, "PromoLinkButton", promo, Vec2(0.0f, 0.0f), Vec2(400.0f, 300.0f), [h] {
+            if (SongHolder* s = h.get()) s->OpenPromotionalAd("https://velmora.example/promo");
+        });
+    caption(e, promoLink, "More rhythm games from the Velmora team - tap to see them");
     button(e, "PromoCloseButton", promo, Vec2(200.0f, 200.0f), Vec2(60.0f, 60.0f),
            call(h, &SongHolder::ClosePromoAd));
 

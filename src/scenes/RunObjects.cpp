@@ -9,6 +9,7 @@
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Ui.h"
+#include "presentation/HintPresenter.h"
 #include "presentation/PowerUpBarPresenter.h"
 #include "presentation/RevivePanelPresenter.h"
 #include "presentation/ScorePopPresenter.h"
@@ -50,6 +51,15 @@ void bindTo(GameObject& buttonObject, const engine::Ref<GameManager>& gm,
         if (GameManager* g = gm.get()) (g->*operation)();
     });
 }
+
+// A mode card explains the mode before the run; the first touch that starts the run clears it.
+class ModeCard : public engine::Behaviour {
+  public:
+    void update() override {
+        const GameManager* gm = GameManager::Instance();
+        if (gm && gm->gameState == GameState::Gameplay) gameObject().setActive(false);
+    }
+};
 
 }  // namespace
 
@@ -199,7 +209,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     tutorial.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.45f);
     text(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), "Welcome to Velmora", 48);
     text(e, "FirstRunText", tutorial, Vec2(0.0f, 260.0f),
-         "Touch the screen to start. Hop on the beat!", 28);
+         "Your first run plays in slow motion: take your time.", 28);
     GameObject& gotIt =
         uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -360.0f), Vec2(220.0f, 80.0f));
     gotIt.addComponent<engine::Button>();
@@ -209,20 +219,25 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.Tutorial = engine::ObjectRef(tutorial);
     GameObject& hints = e.createObject("TutorialHints");
     hints.addComponent<engine::UiRect>().stretch();
+    // Entry 0 shows with the tutorial; entries 1 to 5 come with the first five landings, while
+    // the slow motion lasts; entry 6 only if a slowed run comes that far.
     static const char* const kHints[] = {
         "Touch anywhere to start: your character hops once on every beat.",
         "Drag your finger left and right to steer onto the next platform.",
         "Land on the glowing centre of a platform for a PERFECT.",
         "Grab the gold gems: stars buy characters, modes and maps.",
-        "Power-ups: the jetpack flies, the spring bounces high, the car smashes through.",
-        "Orange platforms slide sideways: aim where they will be when you come down.",
-        "Miss a platform and you fall: watch a video or pay 3 stars to revive.",
+        "Jetpack, spring and car power-ups carry you; orange platforms slide.",
+        "Miss a platform and you fall: a video or 3 stars revives you.",
+        "You have got it! Full speed from here on. Have fun!",
     };
     gm.tutEffect.clear();
     for (int i = 0; i < 7; ++i) {
         engine::Ref<engine::Text> hint =
             uiText(e, "TutorialMarker" + std::to_string(i), hints, Vec2(0.0f, 180.0f),
                    Vec2(500.0f, 90.0f), kHints[i], 30);
+        auto& look = hint->gameObject().addComponent<HintPresenter>();
+        look.text = hint;
+        look.showFor = i == 0 ? 0.0f : 3.0f;  // the first stays until the touch that starts
         hint->gameObject().setActive(false);
         gm.tutEffect.emplace_back(hint->gameObject());
     }
@@ -269,6 +284,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
             if (GameObject* c = card.get()) c->setActive(false);
         });
         buttonLabel(e, close, "OK");
+        t.addComponent<ModeCard>();
         t.setActive(false);
         gm.ModeTutorials.emplace_back(t);
     }

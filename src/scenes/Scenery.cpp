@@ -79,6 +79,26 @@ using Dressing = void (*)(engine::Engine&, Transform*, float, int);
 constexpr Dressing kDressings[] = {neonDressing, cityDressing, jungleDressing};
 constexpr int kDressingVariants = 2;
 
+// A piece's dressing for one map: its arrangements, of which RadomParticles switches one on.
+template <int kLength>
+void dressPiece(GameObject& holder, int map) {
+    engine::Engine& e = holder.engine();
+    auto& pick = holder.addComponent<RadomParticles>();
+    for (int v = 0; v < kDressingVariants; ++v) {
+        GameObject& arrangement =
+            group(e, "Arrangement" + std::to_string(v), &holder.transform(), Vec3(0.0f), false);
+        kDressings[static_cast<std::size_t>(map) % kMaps.size()](e, &arrangement.transform(),
+                                                                 static_cast<float>(kLength), v);
+        pick.gos.emplace_back(arrangement);
+    }
+}
+
+MapVariant::Dress dressFor(float length) {
+    if (length <= 20.0f) return dressPiece<20>;
+    if (length <= 28.0f) return dressPiece<28>;
+    return dressPiece<36>;
+}
+
 engine::TemplateRef groundPiece(const char* name, float length) {
     return engine::makeTemplate(name, [length](GameObject& root) {
         engine::Engine& e = root.engine();
@@ -91,18 +111,7 @@ engine::TemplateRef groundPiece(const char* name, float length) {
             part(e, "Kerb", at, PrimitiveShape::Box, p.groundEdge,
                  Vec3(side * 0.5f * kGroundWidth, kGroundTop + 0.1f, 0.0f),
                  Vec3(0.4f, 0.3f, length));
-        auto& variant = root.addComponent<MapVariant>();
-        for (std::size_t map = 0; map < kMaps.size(); ++map) {
-            GameObject& dressed = group(e, "Dressing" + std::to_string(map), at);
-            auto& pick = dressed.addComponent<RadomParticles>();
-            for (int v = 0; v < kDressingVariants; ++v) {
-                GameObject& arrangement = group(e, "Arrangement" + std::to_string(v),
-                                                &dressed.transform(), Vec3(0.0f), false);
-                kDressings[map](e, &arrangement.transform(), length, v);
-                pick.gos.emplace_back(arrangement);
-            }
-            variant.variants.emplace_back(dressed);
-        }
+        root.addComponent<MapVariant>().dress = dressFor(length);
     });
 }
 

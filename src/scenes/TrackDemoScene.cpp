@@ -172,6 +172,10 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     level.currentSong = s.song ? s.song : demoSong();
     // The song's clip is on the track from the start, so the beat detector knows its rate.
     if (level.currentSong) sound.track->clip = level.currentSong->song;
+    if (s.menuMusic) {
+        sound.MMtrack->clip = s.menuMusic->song;
+        sound.MMtrack->loop = true;
+    }
     if (s.gameMode == 0 || s.gameMode == 1) {
         level.NormalMode();
     } else {

@@ -13,6 +13,7 @@ namespace scenes {
 
 struct TrackDemoSettings {
     SongRef song;
+    SongRef menuMusic;  // what the menu plays; none leaves the menu quiet
     int gameMode = 0;
     int stillPoolSize = 10;
     int movingPoolSize = 6;

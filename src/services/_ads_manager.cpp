@@ -16,7 +16,7 @@
 
 namespace {
 
-using services::AdRequest;
+using services::AdLoadRequest;
 
 // The networks and the client may fail in ways the game cannot mend; a guard ends the step it
 // protects and the game goes on with what was done before.
@@ -57,6 +57,7 @@ _ads_manager* _ads_manager::Instance(engine::Engine& engine) {
         if (_ads_manager* found = engine.findFirst<_ads_manager>()) {
             instance = engine::Ref<_ads_manager>(found);
             engine.keepAcrossLoads(found->gameObject());
+            services::bindAdServices(engine);
         }
     }
     return instance.get();
@@ -92,12 +93,12 @@ void _ads_manager::onStart() {
         first.initialize(Admob_app_ID);
         rewardBasedVideo = &first.rewardedVideo();
         const engine::Ref<_ads_manager> self(this);
-        services::RewardedVideoAd& video = *rewardBasedVideo;
+        services::AdRewardedVideo& video = *rewardBasedVideo;
         video.loaded.add([] {});
         video.failedToLoad.add([](const std::string&) {});
         video.opening.add([] {});
         video.started.add([] {});
-        video.rewarded.add([self](const services::RewardedVideoAd::Reward&) {
+        video.rewarded.add([self](const services::AdRewardedVideo::Reward&) {
             if (self) self->GetReward();
         });
         video.closed.add([self] {

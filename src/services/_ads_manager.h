@@ -35,9 +35,9 @@ class _ads_manager : public engine::Behaviour, public services::VideoAdsListener
     engine::ObjectRef rewarded_panel;
     std::string storePageUrl;
 
-    std::shared_ptr<services::BannerAd> bannerView;
-    std::shared_ptr<services::InterstitialAd> interstitial;
-    services::RewardedVideoAd* rewardBasedVideo = nullptr;
+    std::shared_ptr<services::AdBanner> bannerView;
+    std::shared_ptr<services::AdInterstitial> interstitial;
+    services::AdRewardedVideo* rewardBasedVideo = nullptr;
 
     // The last banner shown, for the rebuild when the app regains focus; for the app's life.
     static inline std::optional<AdSize> lastBannerType;
@@ -87,7 +87,7 @@ class _ads_manager : public engine::Behaviour, public services::VideoAdsListener
     void _Show_video_rewarded_Ad();
     void GetReward();
 
-    services::AdRequest CreateAdRequest() const { return {}; }
+    services::AdLoadRequest CreateAdRequest() const { return {}; }
 
     // Game services and sharing.
     void init();

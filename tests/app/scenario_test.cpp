@@ -89,6 +89,9 @@ TEST_F(Scenario, AFreshInstallGoesThroughTheLoadingScreenIntoTheMenu) {
         EXPECT_TRUE(contains(menu["controls"], control)) << control;
     EXPECT_EQ(menu["texts"]["TotalStarText"], "0") << "a new player has no stars";
     EXPECT_EQ(menu["timeScale"], 1.0);
+    EXPECT_TRUE(
+        testing_app::events(testing_app::analyticsLines(data.path()), "level_start").empty())
+        << "no run was started";
 }
 
 TEST_F(Scenario, TheFirstRunIsSlowedWithMarkersAndAFallThatCostsNoRevive) {
@@ -158,6 +161,10 @@ TEST_P(ModeScenario, TheBotPlaysTwentyTwoPlatformsAndTheModeCounts) {
     EXPECT_EQ(d["bot"]["misses"], 0);
     EXPECT_EQ(landings, 22);
     EXPECT_EQ(d["TotalHit"], landings + 1);
+    const auto modes =
+        testing_app::events(testing_app::analyticsLines(data.path()), "mode_selected");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]["params"]["_index"], c.mode);
     const json& r = d["run"];
     switch (c.mode) {
         case 0:
@@ -232,6 +239,17 @@ TEST_F(Scenario, FallsRevivedByVideoAndByStarsThenTheResultAndTheRecord) {
     EXPECT_EQ(texts["TotalStars"], std::to_string(stored(over, "Stars")));
     EXPECT_EQ(stored(over, "bestDistance"), distance);
     EXPECT_GT(distance, first["run"]["distance"].get<int>()) << "the revives carried the run on";
+
+    const auto lines = testing_app::analyticsLines(data.path());
+    const auto started = testing_app::events(lines, "level_start");
+    const auto completed = testing_app::events(lines, "level_complete");
+    const auto totals = testing_app::events(lines, "totalstars_collected");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["params"]["level_index"], 1);
+    ASSERT_EQ(completed.size(), 1u) << "one result for one run, whatever the revives";
+    EXPECT_EQ(completed[0]["params"]["level_index"], 1);
+    ASSERT_EQ(totals.size(), 1u);
+    EXPECT_EQ(totals[0]["params"]["_index"], stored(over, "Stars"));
 }
 
 TEST_F(Scenario, ARestartStartsAtOnceAndTheSecondGameOverAsksForARating) {
@@ -260,6 +278,12 @@ TEST_F(Scenario, ARestartStartsAtOnceAndTheSecondGameOverAsksForARating) {
     EXPECT_FALSE(contains(declined["panels"], "RateUsPanel"));
     EXPECT_TRUE(contains(declined["panels"], "GameOverResult"));
     EXPECT_EQ(stored(declined, "rate"), -1) << "declining stores nothing";
+
+    const auto lines = testing_app::analyticsLines(data.path());
+    const auto started = testing_app::events(lines, "level_start");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1]["params"]["level_index"], 2);
+    EXPECT_EQ(testing_app::events(lines, "level_complete").size(), 2u);
 }
 
 TEST_F(Scenario, BuyingACharacterAndAModeSpendsStarsAndKeepsThem) {
@@ -286,6 +310,10 @@ TEST_F(Scenario, BuyingACharacterAndAModeSpendsStarsAndKeepsThem) {
     EXPECT_EQ(stored(mode, "Stars"), 300 - price - 25) << "the time trial costs 25 stars";
     EXPECT_FALSE(contains(mode["controls"], "TimeTrialLock"));
     EXPECT_EQ(run.dump("mode-selected")["gameMode"], 1);
+    const auto purchases =
+        testing_app::events(testing_app::analyticsLines(data.path()), "character_bought");
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0]["params"]["_index"], 1);
 }
 
 TEST_F(Scenario, TheDailyRewardIsClaimedOnTwoDaysInARow) {
@@ -329,6 +357,76 @@ TEST_F(Scenario, TheBotPlaysAWholeSongPassThroughTheStartPlatformWithoutAMiss) {
         << "the music restarted from its first beat";
     EXPECT_GT(late["music"]["track"]["time"].get<double>(), 80.0);
 }
+
+TEST_F(Scenario, WithoutVideosOrSignInTheGameSaysSoAndGoesOn) {
+    const ProgramRun run = play("no_fill_and_sign_in.txt");
+    expectClean(run);
+    EXPECT_EQ(run.dump("menu")["gameServices"]["signedIn"], false);
+    const json& noVideo = run.dump("no-video");
+    EXPECT_TRUE(contains(noVideo["panels"], "RewardedPanel"));
+    EXPECT_TRUE(noVideo["ads"]["fullScreen"].is_null());
+    EXPECT_EQ(noVideo["ads"]["shows"]["first"]["video"], 0);
+    EXPECT_EQ(noVideo["ads"]["shows"]["second"]["video"], 0);
+    EXPECT_EQ(noVideo["focus"], true);
+    EXPECT_EQ(stored(noVideo, "Stars"), -1) << "no video, no stars";
+    EXPECT_EQ(run.dump("signed-in")["gameServices"]["signedIn"], true);
+}
+
+TEST_F(Scenario, AVideoFromTheMenuHoldsTheFocusThenPaysStars) {
+    const ProgramRun run = play("video_for_stars.txt");
+    expectClean(run);
+    const json& playing = run.dump("playing");
+    EXPECT_EQ(playing["focus"], false);
+    EXPECT_EQ(playing["timeScale"], 0.0);
+    EXPECT_EQ(playing["ads"]["fullScreen"]["format"], "video");
+    EXPECT_EQ(playing["watchVid"], 1) << "this video pays stars, not a revive";
+    const json& paid = run.dump("paid");
+    EXPECT_EQ(paid["focus"], true);
+    EXPECT_EQ(paid["timeScale"], 1.0);
+    EXPECT_EQ(stored(paid, "Stars"), 10);
+    const int held = paid["frame"].get<int>() - playing["frame"].get<int>();
+    EXPECT_GE(held, 90 - 4) << "the ad held the focus for its 1.5 s";
+    EXPECT_LE(held, 90 + 4);
+}
+
+struct AimCase {
+    const char* name;
+    const char* error;
+    bool lands;
+    bool perfect;
+};
+
+class BotAim : public ::testing::TestWithParam<AimCase> {};
+
+TEST_P(BotAim, ASidewaysErrorGradesOrMissesTheLandings) {
+    const AimCase& c = GetParam();
+    TempDir data;
+    seedStore(data.path(), kReturningPlayer);
+    const std::string script =
+        std::string(
+            "wait scene 1 timeout 10\nadvance 10 frames\nclick DistanceModeButton\n"
+            "click Map0Button\nclick PlaySongButton\nbot on") +
+        c.error + "\nadvance 6 seconds\ndump aimed\n";
+    const ProgramRun run = testing_app::runScript(data.path(), script);
+    expectClean(run);
+    const json& bot = run.dump("aimed")["bot"];
+    if (c.lands) {
+        EXPECT_EQ(bot["misses"], 0);
+        EXPECT_GE(bot["landings"].get<int>(), 10);
+        EXPECT_EQ(bot["perfect"], c.perfect ? bot["landings"] : json(0));
+    } else {
+        EXPECT_EQ(bot["misses"], 1);
+        EXPECT_EQ(run.dump("aimed")["gameState"], 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BotAim,
+                         ::testing::Values(AimCase{"OnTheCentre", "", true, true},
+                                           AimCase{"WithinThePerfectRadius", " error 0.3", true,
+                                                   true},
+                                           AimCase{"BesideTheCentre", " error -0.8", true, false},
+                                           AimCase{"OffThePlatform", " error 1.2", false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Scenario, SameSeedAndScriptGiveTheSameBytes) {
     seedStore(data.path(), kReturningPlayer);
@@ -377,6 +475,13 @@ INSTANTIATE_TEST_SUITE_P(
                   1, "velmora: script line 3: control \"BuyButton\" is not showing", false},
         BadScript{"NotAControl", "wait scene 1 timeout 10\nclick GameManager\n", 1,
                   "velmora: script line 2: \"GameManager\" is not a control (it has no button)",
+                  false},
+        BadScript{"ClickUnderAnAd",
+                  "wait scene 1 timeout 10\nadvance 10 frames\nclick WatchVideoButton\n"
+                  "advance 2 frames\nclick ShopButton\n",
+                  1,
+                  "velmora: script line 5: a full-screen ad covers the screen; \"wait focus\" "
+                  "until it closes",
                   false},
         BadScript{"WaitTimesOut",
                   "# the menu waits for a player\ndump\nwait state Gameplay timeout 2\n", 1,

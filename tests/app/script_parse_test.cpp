@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <variant>
 
@@ -135,5 +137,45 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"bot on error far", "world units", 1}, BadLine{"dump a b", "at most one label", 1},
         BadLine{"quit now", "too many words", 1}, BadLine{"pause 5", "too many words", 1},
         BadLine{"jump\x01\x7f", "\\x01\\x7f", 1}));
+
+}  // namespace
+
+namespace {
+
+// Lines stitched from the script's own words, numbers and stray bytes: every one either parses
+// or is refused with its line number; none crashes the parser (ASan watches).
+TEST(ScriptParse, ArbitraryTextIsParsedOrRefusedWithALineNumber) {
+    const char* words[] = {"advance", "wait",   "press",   "release", "click",
+                           "ads",     "fill",   "video",   "bot",     "on",
+                           "error",   "dump",   "quit",    "clock",   "forward",
+                           "days",    "frames", "seconds", "scene",   "timeout",
+                           "\"",      "#",      "-1",      "1e308",   "0.5",
+                           "nan",     "\t",     "\r",      "\n",      "\xff",
+                           "\x00",    "state",  "Lost",    "hits",    "focus",
+                           "pause",   "first",  "banner",  "off",     "99999999999999999999"};
+    std::uint32_t x = 12345;
+    auto next = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return x >> 8;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(next() % 12);
+        for (int i = 0; i < n; ++i) {
+            const char* w = words[next() % std::size(words)];
+            text.append(w, w[0] == '\0' ? 1 : std::char_traits<char>::length(w));
+            text += next() % 3 == 0 ? "\n" : " ";
+        }
+        std::string error = "unset";
+        const Script s = parseScript(text, &error);
+        if (error.empty()) {
+            for (const Command& c : s.commands)
+                EXPECT_GE(c.line, 1);
+        } else {
+            EXPECT_TRUE(s.commands.empty());
+            EXPECT_EQ(error.rfind("script line ", 0), 0u) << error;
+        }
+    }
+}
 
 }  // namespace

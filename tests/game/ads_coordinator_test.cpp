@@ -337,3 +337,21 @@ TEST_F(Coordinator, AReloadedScenesCopyRemovesItselfAndMovesTheBannerToTheBottom
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CoordinatorInstance, WhenNoneIsRecordedTheFirstInTheScenesBecomesItAndIsKept) {
+    resetServices();
+    engine::Engine e(quiet());
+    EXPECT_EQ(_ads_manager::Instance(e), nullptr) << "none anywhere";
+    _ads_manager& built = scenes::buildAdsObjects(e);
+    _ads_manager::instance = engine::Ref<_ads_manager>();  // as if it had never registered
+    EXPECT_EQ(_ads_manager::Instance(e), &built);
+    EXPECT_EQ(_ads_manager::instance.get(), &built);
+    e.scenes().registerScene(5, "Other", [](engine::Engine&) {});
+    e.scenes().loadNow(5);
+    EXPECT_EQ(_ads_manager::instance.get(), &built) << "kept across the load";
+    resetServices();
+}
+
+}  // namespace

@@ -133,6 +133,20 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
     }
 }
 
+TEST_F(SceneContent, TheCarouselNamesTheCharacterItShows) {
+    boot();
+    click("ShopButton");
+    steps(1);
+    const auto* name = e.find("CharacterNameText")->getComponent<engine::Text>();
+    EXPECT_EQ(name->text, scenes::kCharacters[0].name);
+    click("RightArrow");
+    steps(1);
+    EXPECT_EQ(name->text, scenes::kCharacters[1].name);
+    click("LeftArrow");
+    steps(1);
+    EXPECT_EQ(name->text, scenes::kCharacters[0].name);
+}
+
 TEST_F(SceneContent, TheTrackTemplatesAreDrawn) {
     boot();
     const engine::TemplateRef templates[] = {
@@ -255,9 +269,21 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     const GroudController* ground = e.findFirst<GroudController>();
     ASSERT_NE(ground, nullptr);
 
+    // Each landing dips its platform (the one just left behind as the hop's start).
+    std::vector<PlatformPresenter*> landedOn;
+    player->landed.addListener([&](bool) {
+        if (engine::Transform* a = player->platformA.get())
+            landedOn.push_back(a->gameObject().getComponent<PlatformPresenter>());
+    });
+    int dipsSeen = 0;
     float lastZ = player->transform().position().z;
     for (int second = 1; second <= 20; ++second) {
-        steps(60);
+        for (int frame = 0; frame < 60; ++frame) {
+            e.step(kFrame);
+            if (!landedOn.empty() && landedOn.back() && !landedOn.back()->atRest() &&
+                landedOn.back()->visual->localPosition().y < 0.0f)
+                ++dipsSeen;
+        }
         SCOPED_TRACE("second " + std::to_string(second));
         const Vec3 at = player->transform().position();
         ASSERT_GT(at.z, lastZ + 5.0f) << "the run goes on";
@@ -285,8 +311,116 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     EXPECT_EQ(tally.misses, 0);
     EXPECT_GE(tally.landings, 30);
     EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    ASSERT_EQ(landedOn.size(), static_cast<std::size_t>(tally.landings));
+    EXPECT_GE(dipsSeen, tally.landings) << "every landing dips its platform for a few frames";
+    // The character runs, and the mode's card went with the first touch.
+    const auto* look = gm->PlayerMesh[0]->getComponent<CharacterPresenter>();
+    EXPECT_TRUE(look->state() == CharacterPresenter::State::Running ||
+                look->state() == CharacterPresenter::State::Fly);
+    EXPECT_FALSE(gm->ModeTutorials[0]->activeSelf());
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
 }
+
+class FirstRun : public GameBootFixture {};
+
+// A fresh install: the first run is slowed, and each of its first landings brings the next hint,
+// which goes again after a few seconds; the first stays until the touch that starts the run.
+TEST_F(FirstRun, TheHintsTeachTheGameOneLandingAtATime) {
+    boot();
+    ASSERT_EQ(gm->tutEffect.size(), 7u);
+    std::set<std::string> lessons;
+    for (const engine::ObjectRef& hint : gm->tutEffect) {
+        const auto* t = hint->getComponent<engine::Text>();
+        ASSERT_NE(t, nullptr);
+        EXPECT_GE(t->text.size(), 30u) << "a hint teaches something";
+        lessons.insert(t->text);
+        EXPECT_FALSE(hint->activeSelf());
+    }
+    EXPECT_EQ(lessons.size(), 7u);
+
+    click("DistanceModeButton");
+    click("Map0Button");
+    EXPECT_TRUE(gm->Tutorial->activeSelf());
+    EXPECT_FLOAT_EQ(e.clock().timeScale, 0.3f);
+    steps(120);
+    EXPECT_TRUE(gm->tutEffect[0]->activeSelf()) << "the first waits for the touch";
+    click("PlaySongButton");
+    engine::GameObject& rig = e.createObject("TestBot");
+    auto& bot = rig.addComponent<AutoplayBot>();
+    bot.player = engine::Ref<Player>(*player);
+    bot.tally = &tally;
+    steps(3);
+    ASSERT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_FALSE(gm->tutEffect[0]->activeSelf()) << "gone with the touch";
+
+    std::vector<std::vector<int>> shownAtLanding;
+    player->landed.addListener([&](bool) {
+        std::vector<int>& shown = shownAtLanding.emplace_back();
+        for (std::size_t i = 0; i < gm->tutEffect.size(); ++i)
+            if (gm->tutEffect[i]->activeSelf()) shown.push_back(static_cast<int>(i));
+    });
+    for (int i = 0; i < 30 * 60 && tally.landings < 6; ++i)
+        e.step(kFrame);
+    ASSERT_EQ(tally.landings, 6);
+    // Landings 1 to 5 each bring their hint in place of the one before; the slow motion ends
+    // with the fifth, so the sixth brings none.
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(shownAtLanding[static_cast<std::size_t>(k - 1)], std::vector<int>{k})
+            << "landing " << k;
+    EXPECT_EQ(shownAtLanding[5], std::vector<int>{5});
+    EXPECT_FLOAT_EQ(e.clock().timeScale, 1.0f);
+    steps(6 * 60);
+    for (const engine::ObjectRef& hint : gm->tutEffect)
+        EXPECT_FALSE(hint->activeSelf()) << "no hint stays on the screen";
+    EXPECT_EQ(tally.misses, 0);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
+}
+
+struct ModeRun {
+    const char* name;
+    const char* button;
+    const char* unlock;  // the stored flag that opens the button; null for the free mode
+    int mode;
+};
+
+void PrintTo(const ModeRun& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BotRuns : public SceneContent, public ::testing::WithParamInterface<ModeRun> {};
+
+TEST_P(BotRuns, TheBotPlaysEachModeWithoutAMissOrAnError) {
+    const ModeRun c = GetParam();
+    if (c.unlock) store.setInt(c.unlock, 1);
+    boot();
+    startRun(c.button);
+    ASSERT_EQ(GameManager::gameMode, c.mode);
+    steps(15 * 60);
+    EXPECT_EQ(tally.misses, 0);
+    EXPECT_GE(tally.landings, 25);
+    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    switch (c.mode) {
+        case 1:  // every perfect landing adds a second: the clock never runs out
+            EXPECT_GT(gm->Timer, 0.0f);
+            EXPECT_GE(gm->time, 14.0f);
+            break;
+        case 2:
+            EXPECT_GE(gm->score, 5 * tally.landings);
+            break;
+        default:
+            EXPECT_EQ(gm->distance, tally.landings);
+            break;
+    }
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourModes, BotRuns,
+    ::testing::Values(ModeRun{"Distance", "DistanceModeButton", nullptr, 0},
+                      ModeRun{"TimeTrial", "TimeTrialModeButton", "unlockmode0", 1},
+                      ModeRun{"Impossible", "ImpossibleModeButton", "unlockmode1", 2},
+                      ModeRun{"SciFi", "SciFiModeButton", "unlockmode2", 3}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     boot();
@@ -350,9 +484,20 @@ TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
         const MapVariant* dressing = piece->getComponent<MapVariant>();
         ASSERT_NE(dressing, nullptr);
         EXPECT_EQ(dressing->shown(), map);
-        for (int other = 0; other < 3; ++other)
-            EXPECT_EQ(dressing->variants[static_cast<std::size_t>(other)]->activeSelf(),
-                      other == map);
+        ASSERT_NE(dressing->dressing(), nullptr);
+        EXPECT_EQ(dressing->dressing()->name(), "Dressing" + std::to_string(map));
+        // Only the map's own dressing is left on the piece, with one arrangement switched on.
+        int dressings = 0;
+        for (std::size_t i = 0; i < piece->transform().childCount(); ++i)
+            if (piece->transform().child(i)->gameObject().name().rfind("Dressing", 0) == 0)
+                ++dressings;
+        EXPECT_EQ(dressings, 1);
+        int arrangements = 0;
+        const engine::Transform& d = dressing->dressing()->transform();
+        for (std::size_t i = 0; i < d.childCount(); ++i)
+            if (d.child(i)->gameObject().activeSelf()) ++arrangements;
+        EXPECT_EQ(arrangements, 1);
+        EXPECT_TRUE(drawable(renderers(dressing->dressing())));
     }
 }
 

@@ -149,7 +149,9 @@ Found inspect(const std::string& name, int flags, std::string& reason) {
     if (rc != SQLITE_OK) return fail(rc);
 
     std::string problem;
-    rc = eachRow(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    // The full check, not the quick one: quick_check misses keys out of order, and writes into
+    // such a table land where later reads cannot find them. A player's store is a few pages.
+    rc = eachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
         const std::string_view line = textOf(s, 0);
         if (line != "ok" && problem.empty()) problem = line;
     });

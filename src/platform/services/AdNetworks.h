@@ -36,7 +36,7 @@ enum class BannerPosition {
 enum class BannerSize { Banner = 0, SmartBanner = 1, MediumRectangle = 2 };
 
 // What a load asks for. The game asks for nothing in particular: no keywords, no targeting.
-struct AdRequest {};
+struct AdLoadRequest {};
 
 // A listener list of one event; handlers added in code, called in the order added.
 template <class... Args>
@@ -67,10 +67,10 @@ struct AdEvents {
 
 // A banner of the first network. Once destroyed every operation does nothing, so a handle kept
 // after the destroy is harmless to touch again.
-class BannerAd {
+class AdBanner {
   public:
-    virtual ~BannerAd() = default;
-    virtual void load(const AdRequest& request) = 0;  // shows itself once loaded, unless hidden
+    virtual ~AdBanner() = default;
+    virtual void load(const AdLoadRequest& request) = 0;  // shows itself once loaded, unless hidden
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual void setPosition(BannerPosition position) = 0;
@@ -78,10 +78,10 @@ class BannerAd {
     AdEvents events;
 };
 
-class InterstitialAd {
+class AdInterstitial {
   public:
-    virtual ~InterstitialAd() = default;
-    virtual void load(const AdRequest& request) = 0;
+    virtual ~AdInterstitial() = default;
+    virtual void load(const AdLoadRequest& request) = 0;
     virtual bool isLoaded() const = 0;
     virtual void show() = 0;  // nothing unless loaded; one load shows once
     virtual void destroy() = 0;
@@ -89,10 +89,10 @@ class InterstitialAd {
 };
 
 // The first network's one rewarded-video object, shared by the whole app.
-class RewardedVideoAd {
+class AdRewardedVideo {
   public:
-    virtual ~RewardedVideoAd() = default;
-    virtual void load(const AdRequest& request, std::string_view adUnitId) = 0;
+    virtual ~AdRewardedVideo() = default;
+    virtual void load(const AdLoadRequest& request, std::string_view adUnitId) = 0;
     virtual bool isLoaded() const = 0;
     virtual void show() = 0;
     struct Reward {
@@ -112,10 +112,10 @@ class FirstAdNetwork {
   public:
     virtual ~FirstAdNetwork() = default;
     virtual void initialize(std::string_view appId) = 0;
-    virtual std::shared_ptr<BannerAd> createBanner(std::string_view adUnitId, BannerSize size,
+    virtual std::shared_ptr<AdBanner> createBanner(std::string_view adUnitId, BannerSize size,
                                                    BannerPosition position) = 0;
-    virtual std::shared_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) = 0;
-    virtual RewardedVideoAd& rewardedVideo() = 0;
+    virtual std::shared_ptr<AdInterstitial> createInterstitial(std::string_view adUnitId) = 0;
+    virtual AdRewardedVideo& rewardedVideo() = 0;
 };
 
 // What the second network tells its listener about shows.

@@ -24,11 +24,22 @@ std::string nowText() {
     return buffer;
 }
 
+bool endsMidLine(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    bool mid = false;
+    if (std::fseek(f, -1, SEEK_END) == 0) mid = std::fgetc(f) != '\n';
+    std::fclose(f);
+    return mid;
+}
+
 }  // namespace
 
 JsonLinesAnalytics::JsonLinesAnalytics(const std::filesystem::path& file, engine::Log* log)
     : path_(file) {
     file_ = std::fopen(file.c_str(), "ab");
+    // A line cut short by a crash is closed, so the next event starts a line of its own.
+    if (file_ && endsMidLine(file)) std::fputc('\n', file_);
     if (!file_ && log)
         log->error("Cannot write the analytics file \"" + file.string() + "\" (" +
                    std::strerror(errno) + "); events are kept in memory only");

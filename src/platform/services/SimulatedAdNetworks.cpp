@@ -54,12 +54,12 @@ Simulator& simulator();
 
 int bannerShowCalls = 0;  // across every banner since the last reset
 
-class SimBanner : public BannerAd {
+class SimBanner : public AdBanner {
   public:
     SimBanner(std::string unitId, BannerSize size, BannerPosition position)
         : unitId_(std::move(unitId)), size_(size), position_(position) {}
 
-    void load(const AdRequest&) override {
+    void load(const AdLoadRequest&) override {
         if (destroyed_) return;
         load_.start();
         fresh_ = true;
@@ -112,12 +112,12 @@ class SimBanner : public BannerAd {
     int timesShown_ = 0;
 };
 
-class SimInterstitial : public InterstitialAd,
+class SimInterstitial : public AdInterstitial,
                         public std::enable_shared_from_this<SimInterstitial> {
   public:
     explicit SimInterstitial(std::string unitId) : unitId_(std::move(unitId)) {}
 
-    void load(const AdRequest&) override {
+    void load(const AdLoadRequest&) override {
         if (destroyed_) return;
         loaded_ = false;
         load_.start();
@@ -149,9 +149,9 @@ class SimInterstitial : public InterstitialAd,
     bool destroyed_ = false;
 };
 
-class SimRewardedVideo : public RewardedVideoAd {
+class SimRewardedVideo : public AdRewardedVideo {
   public:
-    void load(const AdRequest&, std::string_view adUnitId) override {
+    void load(const AdLoadRequest&, std::string_view adUnitId) override {
         unitId_ = std::string(adUnitId);
         if (loaded_) return;  // the shared object holds one video at a time
         load_.start();
@@ -273,20 +273,20 @@ class SimFirstNetwork : public FirstAdNetwork {
         appId_ = std::string(appId);
         initialized_ = true;
     }
-    std::shared_ptr<BannerAd> createBanner(std::string_view adUnitId, BannerSize size,
+    std::shared_ptr<AdBanner> createBanner(std::string_view adUnitId, BannerSize size,
                                            BannerPosition position) override {
         auto banner = std::make_shared<SimBanner>(std::string(adUnitId), size, position);
         std::erase_if(banners_, [](const auto& w) { return w.expired(); });
         banners_.push_back(banner);
         return banner;
     }
-    std::shared_ptr<InterstitialAd> createInterstitial(std::string_view adUnitId) override {
+    std::shared_ptr<AdInterstitial> createInterstitial(std::string_view adUnitId) override {
         auto ad = std::make_shared<SimInterstitial>(std::string(adUnitId));
         std::erase_if(interstitials_, [](const auto& w) { return w.expired(); });
         interstitials_.push_back(ad);
         return ad;
     }
-    RewardedVideoAd& rewardedVideo() override { return video_; }
+    AdRewardedVideo& rewardedVideo() override { return video_; }
 
     void advance(float dt) {
         // Handlers may create ads: walk copies of the lists.
@@ -474,7 +474,7 @@ class Simulator : public engine::FrameService {
         if (done.network == AdNetwork::First) {
             if (done.format == AdFormat::RewardedVideo) {
                 if (done.outcome == ShowResult::Finished)
-                    first.video().rewarded.raise(RewardedVideoAd::Reward{"stars", 10.0});
+                    first.video().rewarded.raise(AdRewardedVideo::Reward{"stars", 10.0});
                 first.video().closed.raise();
             } else if (done.interstitial) {
                 done.interstitial->events.closed.raise();

@@ -1,0 +1,160 @@
+// The script runner stepped frame by frame, as a front end drives it: how many frames each
+// command asks for, when a wait holds or gives up, and what reaches the dump.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
+
+namespace {
+
+struct Played {
+    int frames = 0;  // frames the front end stepped
+    std::vector<nlohmann::json> dumps;
+    std::string error;
+};
+
+// Plays `text` on an engine with no scenes, at `fps`, the way a front end's loop would.
+Played play(const std::string& text, int fps = 60) {
+    std::string parseError;
+    app::Script script = app::parseScript(text, &parseError);
+    EXPECT_EQ(parseError, "");
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    Played p;
+    app::ScriptRunner::Options o;
+    o.fps = fps;
+    o.output = [&p](const std::string& line) { p.dumps.push_back(nlohmann::json::parse(line)); };
+    app::ScriptRunner runner(std::move(script), o);
+    while (runner.beforeFrame(e)) {
+        e.step(1.0f / static_cast<float>(fps));
+        ++p.frames;
+        if (p.frames > 100000) break;
+    }
+    EXPECT_TRUE(runner.finished());
+    EXPECT_EQ(runner.framesStepped(), p.frames);
+    p.error = runner.error();
+    return p;
+}
+
+struct FrameCase {
+    const char* script;
+    int fps;
+    int frames;  // frames stepped in all
+};
+
+class FramesAskedFor : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FramesAskedFor, AreExactlyTheFramesStepped) {
+    const FrameCase& c = GetParam();
+    const Played p = play(c.script, c.fps);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.frames, c.frames) << c.script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, FramesAskedFor,
+    ::testing::Values(FrameCase{"", 60, 0}, FrameCase{"advance 0 frames", 60, 0},
+                      FrameCase{"advance 3 frames", 60, 3},
+                      FrameCase{"advance 3 frames\nadvance 2 frames", 60, 5},
+                      FrameCase{"advance 1.5 seconds", 60, 90},
+                      FrameCase{"advance 1.5 seconds", 30, 45},
+                      FrameCase{"advance 0.01 seconds", 60, 1},  // rounded to the nearest frame
+                      FrameCase{"wait focus", 60, 0},            // holds at once: no frame
+                      FrameCase{"advance 2 frames\nquit\nadvance 5 frames", 60, 2}));
+
+TEST(ScriptRunner, DumpsSayWhenTheyWereTaken) {
+    const Played p = play("dump first\nadvance 4 frames\ndump\nfocus lose\ndump later\n");
+    ASSERT_EQ(p.dumps.size(), 3u);
+    EXPECT_EQ(p.dumps[0]["label"], "first");
+    EXPECT_EQ(p.dumps[0]["frame"], 0);
+    EXPECT_FALSE(p.dumps[1].contains("label"));
+    EXPECT_EQ(p.dumps[1]["frame"], 4);
+    EXPECT_EQ(p.dumps[1]["focus"], true);
+    EXPECT_EQ(p.dumps[2]["focus"], false);
+    EXPECT_TRUE(p.dumps[2]["run"].is_null()) << "no game scene, no run";
+    EXPECT_TRUE(p.dumps[2]["stored"].empty());
+}
+
+TEST(ScriptRunner, AWaitGivesUpAfterItsTimeoutWithTheLine) {
+    const Played p = play("advance 1 frame\nfocus lose\nwait focus timeout 0.1\ndump never\n");
+    EXPECT_EQ(p.frames, 1 + 6) << "0.1 s at 60 frames a second";
+    EXPECT_TRUE(p.dumps.empty()) << "nothing after the failed line runs";
+    EXPECT_EQ(p.error, "script line 3: wait focus timed out: still not so after 0.1 s (6 frames)");
+}
+
+TEST(ScriptRunner, AClickOnNothingFailsWithTheLine) {
+    const Played p = play("\n# no scene here\nclick PlayButton\n");
+    EXPECT_EQ(p.frames, 0);
+    EXPECT_EQ(p.error,
+              "script line 3: no control named \"PlayButton\" (velmora --headless --list-controls "
+              "lists them)");
+}
+
+TEST(ScriptRunner, TheSimulatedDeviceClockMovesForward) {
+    std::string error;
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    const auto before = e.deviceClock().now().utcTicks;
+    app::ScriptRunner runner(
+        app::parseScript("clock forward 2 days\nclock forward 3 hours", &error), {});
+    EXPECT_FALSE(runner.beforeFrame(e));
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_EQ(e.deviceClock().now().utcTicks - before, (2 * 24 + 3) * engine::kTicksPerHour);
+}
+
+}  // namespace
+
+namespace {
+
+struct TapCase {
+    const char* name;
+    const char* script;
+    bool interactable;
+    int clicks;
+};
+
+class PointerTap : public ::testing::TestWithParam<TapCase> {};
+
+// A 100 x 100 button in the middle of the 540 x 960 screen: from (220, 430) to (320, 530).
+TEST_P(PointerTap, ClicksTheControlItWentDownAndUpOn) {
+    const TapCase& c = GetParam();
+    std::string error;
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    engine::GameObject& o = e.createObject("Target");
+    o.addComponent<engine::UiRect>();
+    auto& button = o.addComponent<engine::Button>();
+    button.interactable = c.interactable;
+    int clicks = 0;
+    button.clicked.addListener([&clicks] { ++clicks; });
+    app::ScriptRunner runner(app::parseScript(c.script, &error), {});
+    ASSERT_EQ(error, "");
+    while (runner.beforeFrame(e))
+        e.step(1.0f / 60.0f);
+    EXPECT_FALSE(runner.failed()) << runner.error();
+    EXPECT_EQ(clicks, c.clicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, PointerTap,
+    ::testing::Values(
+        TapCase{"OnIt", "press 270 480\nadvance 1 frame\nrelease 270 480", true, 1},
+        TapCase{"DraggedWithin", "press 225 435\nmove 400 800\nrelease 315 525", true, 1},
+        TapCase{"ReleasedWhereItIs", "press 270 480\nadvance 1 frame\nrelease", true, 1},
+        TapCase{"SlidOff", "press 270 480\nadvance 1 frame\nrelease 330 480", true, 0},
+        TapCase{"SlidOn", "press 100 100\nadvance 1 frame\nrelease 270 480", true, 0},
+        TapCase{"Disabled", "press 270 480\nrelease 270 480", false, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
