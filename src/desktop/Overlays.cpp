@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <SDL.h>
+
+#include "platform/services/AndroidBridge.h"
 #include "platform/services/ServiceSimulation.h"
 
 namespace desktop {
@@ -71,6 +74,9 @@ void Overlays::press(Vec2 at, Vec2 screen) {
     } else if (!servicesScreen_.empty()) {
         services::gameServicesSimulation().closeScreen();
         servicesScreen_.clear();
+    } else if (shareShowing_) {
+        services::simulatedAndroidBridge().dismissShare();
+        shareShowing_ = false;
     }
 }
 
@@ -85,6 +91,18 @@ void Overlays::refresh(double now) {
     video_ = f.format == services::AdFormat::RewardedVideo;
     secondsLeft_ = f.secondsLeft;
     servicesScreen_ = services::gameServicesSimulation().screenShowing();
+    const services::SimulatedAndroidBridge& bridge = services::simulatedAndroidBridge();
+    shareShowing_ = bridge.shareShowing() && !bridge.shares().empty();
+    if (bridge.shares().size() != sharesSeen_) {
+        sharesSeen_ = bridge.shares().size();
+        if (!bridge.shares().empty()) {
+            const services::Share& share = bridge.shares().back();
+            shareTitle_ = share.chooserTitle.empty() ? share.subject : share.chooserTitle;
+            shareText_ = share.text;
+            // As a phone's share sheet would let the player paste it anywhere.
+            SDL_SetClipboardText(shareText_.c_str());
+        }
+    }
 }
 
 void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
@@ -124,6 +142,20 @@ void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
         ui.text("Game services (simulated)",
                 Rect{sheet.min + Vec2(0, sheet.size.y * 0.4f), Vec2(sheet.size.x, 60.0f)}, 28,
                 Vec4(0.2f, 0.2f, 0.25f, 1.0f));
+    }
+    if (shareShowing_) {
+        ui.fill(Rect{Vec2(0.0f), screen}, Vec4(0.0f, 0.0f, 0.0f, 0.45f));
+        const Rect sheet{Vec2(0.0f), Vec2(screen.x, screen.y * 0.42f)};
+        ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
+        ui.text(shareTitle_.empty() ? std::string_view("Share") : std::string_view(shareTitle_),
+                Rect{Vec2(24.0f, sheet.max().y - 80.0f), Vec2(screen.x - 48.0f, 60.0f)}, 34,
+                Vec4(0.1f, 0.1f, 0.12f, 1.0f), engine::TextAlignment::Left);
+        const Rect body{Vec2(24.0f, 110.0f), Vec2(screen.x - 48.0f, sheet.size.y - 200.0f)};
+        ui.fill(body, Vec4(0.90f, 0.91f, 0.94f, 1.0f));
+        ui.text(shareText_, Rect{body.min + Vec2(12.0f), body.size - Vec2(24.0f)}, 24,
+                Vec4(0.15f, 0.15f, 0.2f, 1.0f), engine::TextAlignment::TopLeft);
+        ui.text("Copied to the clipboard", Rect{Vec2(24.0f, 30.0f), Vec2(screen.x - 48.0f, 50.0f)},
+                22, Vec4(0.35f, 0.35f, 0.4f, 1.0f), engine::TextAlignment::Left);
     }
     if (covering()) {
         const Rect close = closeButton(screen);

@@ -1,8 +1,9 @@
 #pragma once
 // What the simulated outside services put on the screen, drawn over the game: banner ads at their
-// positions, a full-screen ad while it holds the app's focus, the game-services screen, and the
-// window's own pause notice. The services' read-outs are asked a few times a second, not every
-// frame, so drawing them allocates nothing in between.
+// positions, a full-screen ad while it holds the app's focus, the game-services screen, the share
+// sheet (whose text also goes to the clipboard), and the window's own pause notice. The services'
+// read-outs are asked a few times a second, not every frame, so drawing them allocates nothing in
+// between.
 
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ class Overlays {
     void refresh(double nowSeconds);
     void draw(UiRenderer& ui, engine::Vec2 screen, bool paused) const;
     // A full-screen ad or the game-services screen covers the game: presses go to it alone.
-    bool covering() const { return fullScreen_ || !servicesScreen_.empty(); }
+    bool covering() const { return fullScreen_ || !servicesScreen_.empty() || shareShowing_; }
     // A press at `at` (game screen units) while covering: its close button closes it.
     void press(engine::Vec2 at, engine::Vec2 screen);
     // Where the close button of what covers the game is.
@@ -33,6 +34,10 @@ class Overlays {
     bool video_ = false;
     float secondsLeft_ = 0.0f;
     std::string servicesScreen_;
+    bool shareShowing_ = false;
+    std::size_t sharesSeen_ = 0;
+    std::string shareTitle_;
+    std::string shareText_;
     double refreshedAt_ = -1.0;
 };
 

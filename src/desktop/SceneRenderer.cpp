@@ -19,7 +19,6 @@ using engine::Vec4;
 
 namespace {
 
-constexpr float kFogDensity = 0.011f;  // half the light is gone about 75 units away
 const Vec3 kLightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
 
 // A repeatable direction for particle `i` of play `play`: the same burst every time it is drawn.
@@ -90,7 +89,10 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     const Mat4 view = camera->viewMatrix();
     const Mat4 viewProjection = camera->projectionMatrix() * view;
     const Vec3 eye = camera->transform().position();
-    const Vec3 fog = horizonColor(clear);
+    // The camera's fog, which the far track fades into; without fog the sky's horizon is a
+    // lighter shade of the clear colour.
+    const bool fogged = camera->fogDensity > 0.0f;
+    const Vec3 fog = fogged ? Vec3(camera->fogColor) : horizonColor(clear);
 
     // The sky, with its horizon where the camera sees the far distance.
     Vec3 level = camera->transform().forward();
@@ -118,7 +120,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glUniform3f(lit_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
     glUniform3f(lit_.cameraPosition, eye.x, eye.y, eye.z);
     glUniform3f(lit_.fogColor, fog.x, fog.y, fog.z);
-    glUniform1f(lit_.fogDensity, kFogDensity);
+    glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
     glUniform1f(lit_.emissive, 0.0f);
 
     // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
-// an enabled renderer and a material (lit, fogged toward the horizon), and the playing particle
-// effects. Nothing is allocated per frame.
+// an enabled renderer and a material (lit, and fogged as the camera says), and the playing
+// particle effects. Nothing is allocated per frame.
 
 #include <string>
 #include <vector>
@@ -44,8 +44,8 @@ class SceneRenderer {
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 
-// The colours of the sky for a clear colour: the zenith is a deeper shade, the horizon (which
-// the fog fades into) a lighter one, so the far end of the track melts into the sky.
+// The colours of the sky for a clear colour: the zenith is a deeper shade, the horizon a lighter
+// one (or the camera's fog colour, so the far end of the track melts into the sky).
 engine::Vec3 skyTopColor(const engine::Vec4& clearColor);
 engine::Vec3 horizonColor(const engine::Vec4& clearColor);
 

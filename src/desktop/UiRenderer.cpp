@@ -168,6 +168,7 @@ bool UiRenderer::drawButton(const UiItem& item, bool pressed) {
     // A lock over a control the player has not bought yet: the control shows through, dimmed.
     if (!item.image && isLock(*item.object)) {
         fill(r, theme::kLock);
+        if (item.hasLabel) return false;  // it says itself what it costs
         const Rect band{r.min, Vec2(r.size.x, std::min(r.size.y * 0.32f, 30.0f))};
         fill(band, theme::kLockBand);
         text("LOCKED", band, static_cast<int>(std::clamp(band.size.y * 0.6f, 10.0f, 18.0f)),

@@ -4,7 +4,7 @@
 # screenshot of each. Every screenshot must be a real picture (many colours, not one flat fill)
 # and show what that screen is known by: the menu's coral buttons and golden title, the run's
 # white HUD counter over the lit track, the game-over panel's result texts and its buttons, and
-# the simulated full-screen ad drawn over the game.
+# the simulated full-screen ad and share sheet drawn over the game.
 #
 #   tests/window/smoke.sh VELMORA_BINARY OUTPUT_DIR
 set -euo pipefail
@@ -63,6 +63,7 @@ expect_share() {  # what file colour min-thousandths [crop]
 
 for name in menu run gameover; do shoot "$name"; expect_picture "$out/$name.png"; done
 shoot ad
+shoot share
 
 coral="rgb(247,107,74)"    # the buttons
 gold="rgb(255,214,51)"     # the menu's title
@@ -81,6 +82,9 @@ expect_share "the game-over result texts" "$out/gameover.png" "$white" 20 "540x4
 # The simulated interstitial after the declined revive: its card and its green frame.
 expect_share "the full-screen ad's card" "$out/ad.png" "rgb(36,41,56)" 200
 expect_share "the full-screen ad's frame" "$out/ad.png" "rgb(64,204,140)" 3
+# The share sheet over the menu, with the text of the share on it.
+expect_share "the share sheet" "$out/share.png" "rgb(247,247,250)" 400 "540x400+0+560"
+[ "$(colours "$out/share.png" "540x120+0+640")" -ge 30 ] || fail "the share sheet shows no text"
 [ "$(share "$out/run.png" "$coral")" -lt 5 ] || fail "run.png still shows the menu's buttons"
 # Missing parts: an OpenGL older than 3.3 is named and refused; without a sound device the game
 # plays on silently and says so once.
