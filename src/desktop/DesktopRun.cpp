@@ -28,6 +28,7 @@
 #include "platform/engine/SqliteStore.h"
 #include "platform/services/AppLifetime.h"
 #include "platform/services/DesktopUrlOpener.h"
+#include "platform/services/ServiceSimulation.h"
 #include "scenes/GameScenes.h"
 
 namespace desktop {
@@ -91,7 +92,9 @@ bool pollEvents(Session& s, engine::Engine& e) {
                     if (!s.paused) e.setFocus(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (!s.paused) e.setFocus(true);
+                    // A full-screen ad holds the app's focus until it closes, window or not.
+                    if (!s.paused && !services::adSimulation().fullScreen().showing)
+                        e.setFocus(true);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     setPaused(s, e, true);
