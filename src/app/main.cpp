@@ -112,7 +112,8 @@ int runScript(const Options& o, const app::HeadlessOptions& headless) {
 
 int main(int argc, char** argv) {
     // Without --headless the game opens its window, which reads its own options.
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--headless"; }))
+    if (std::none_of(argv + 1, argv + argc,
+                     [](const char* a) { return std::string_view(a) == "--headless"; }))
         return desktop::runFromCommandLine(argc, argv);
     Options o;
     for (int i = 1; i < argc; ++i) {
