@@ -9,6 +9,7 @@
 
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
+#include "app/ServiceSetup.h"
 #include "desktop/AudioDevice.h"
 #include "desktop/Autopilot.h"
 #include "desktop/Desktop.h"
@@ -27,7 +28,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
 #include "platform/services/AppLifetime.h"
-#include "platform/services/DesktopUrlOpener.h"
 #include "platform/services/ServiceSimulation.h"
 #include "scenes/GameScenes.h"
 
@@ -214,6 +214,10 @@ int run(const DesktopOptions& o) {
     std::unique_ptr<engine::SqliteStore> store;
     const std::filesystem::path dir = engine::dataDirectory(o.dataDir, startupLog);
     if (!dir.empty()) store = engine::SqliteStore::open(dir / engine::kStoreFileName, startupLog);
+    // Analytics and leaderboards beside the store; web pages open in the desktop's browser.
+    app::ServiceOptions serviceOptions;
+    serviceOptions.desktopUrlOpener = true;
+    app::installServices(dir, startupLog, serviceOptions);
 
     engine::EngineOptions eo;
     eo.seed = o.seed;
@@ -227,8 +231,6 @@ int run(const DesktopOptions& o) {
 
     WindowLifetime lifetime;
     services::setAppLifetime(&lifetime);
-    services::DesktopUrlOpener urls(e.log());
-    services::setUrlOpener(&urls);
 
     // The device opens before any scene plays a sound, so the mixer knows who renders.
     AudioDevice audio;
@@ -302,8 +304,8 @@ int run(const DesktopOptions& o) {
     }
     if (fpsOut) std::fclose(fpsOut);
     if (store) store->flush();
-    services::setUrlOpener(nullptr);
     services::setAppLifetime(nullptr);
+    app::uninstallServices();
     return status;
 }
 

@@ -1,11 +1,13 @@
 #include "desktop/Overlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include <SDL.h>
 
 #include "platform/services/AndroidBridge.h"
+#include "platform/services/GameServices.h"
 #include "platform/services/ServiceSimulation.h"
 
 namespace desktop {
@@ -81,16 +83,30 @@ void Overlays::press(Vec2 at, Vec2 screen) {
 }
 
 void Overlays::refresh(double now) {
-    if (refreshedAt_ >= 0.0 && now - refreshedAt_ < kRefreshSeconds) return;
-    refreshedAt_ = now;
-    banners_.clear();
-    for (const services::AdSimulation::Banner& b : services::adSimulation().banners())
-        if (b.exists && b.visible) banners_.push_back(Banner{b.position, b.size});
+    // The banners' read-out is a fresh list (with strings): a few times a second is enough.
+    if (refreshedAt_ < 0.0 || now - refreshedAt_ >= kRefreshSeconds) {
+        refreshedAt_ = now;
+        banners_.clear();
+        for (const services::AdSimulation::Banner& b : services::adSimulation().banners())
+            if (b.exists && b.visible) banners_.push_back(Banner{b.position, b.size});
+    }
     const services::AdSimulation::FullScreen f = services::adSimulation().fullScreen();
     fullScreen_ = f.showing;
     video_ = f.format == services::AdFormat::RewardedVideo;
     secondsLeft_ = f.secondsLeft;
+    const bool wasShowing = !servicesScreen_.empty();
     servicesScreen_ = services::gameServicesSimulation().screenShowing();
+    if (!wasShowing && servicesScreen_ == "leaderboards") {
+        // The best of each board, in the order the scores first came.
+        boardLines_.clear();
+        std::vector<std::string> boards;
+        for (const services::ScoreReport& r : services::leaderboardReports())
+            if (std::find(boards.begin(), boards.end(), r.leaderboardId) == boards.end())
+                boards.push_back(r.leaderboardId);
+        for (const std::string& b : boards)
+            boardLines_ += b + "   " + std::to_string(services::bestScore(b)) + "\n";
+        if (boardLines_.empty()) boardLines_ = "No scores yet: play a run.";
+    }
     const services::SimulatedAndroidBridge& bridge = services::simulatedAndroidBridge();
     shareShowing_ = bridge.shareShowing() && !bridge.shares().empty();
     if (bridge.shares().size() != sharesSeen_) {
@@ -133,15 +149,19 @@ void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
     }
     if (!servicesScreen_.empty()) {
         const Rect sheet{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
-        ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 0.98f));
+        ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
         ui.fill(Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)},
                 Vec4(0.10f, 0.55f, 0.30f, 1.0f));
         ui.text(servicesScreen_ == "leaderboards" ? "Leaderboards" : "Achievements",
                 Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)}, 40,
                 Vec4(1.0f));
+        ui.text(boardLines_,
+                Rect{sheet.min + Vec2(30.0f, sheet.size.y * 0.15f),
+                     Vec2(sheet.size.x - 60.0f, sheet.size.y * 0.6f)},
+                28, Vec4(0.1f, 0.1f, 0.15f, 1.0f), engine::TextAlignment::TopLeft);
         ui.text("Game services (simulated)",
-                Rect{sheet.min + Vec2(0, sheet.size.y * 0.4f), Vec2(sheet.size.x, 60.0f)}, 28,
-                Vec4(0.2f, 0.2f, 0.25f, 1.0f));
+                Rect{sheet.min + Vec2(0, 20.0f), Vec2(sheet.size.x, 60.0f)}, 24,
+                Vec4(0.4f, 0.4f, 0.45f, 1.0f));
     }
     if (shareShowing_) {
         ui.fill(Rect{Vec2(0.0f), screen}, Vec4(0.0f, 0.0f, 0.0f, 0.45f));

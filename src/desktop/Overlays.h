@@ -1,9 +1,9 @@
 #pragma once
 // What the simulated outside services put on the screen, drawn over the game: banner ads at their
 // positions, a full-screen ad while it holds the app's focus, the game-services screen, the share
-// sheet (whose text also goes to the clipboard), and the window's own pause notice. The services'
-// read-outs are asked a few times a second, not every frame, so drawing them allocates nothing in
-// between.
+// sheet (whose text also goes to the clipboard), and the window's own pause notice. The banners'
+// read-out, a fresh list each time, is asked a few times a second; the rest every frame, without
+// allocating.
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ namespace desktop {
 
 class Overlays {
   public:
-    // Refresh what the services show (at most every `refreshSeconds` of real time).
+    // Refresh what the services show; `nowSeconds` is real time.
     void refresh(double nowSeconds);
     void draw(UiRenderer& ui, engine::Vec2 screen, bool paused) const;
     // A full-screen ad or the game-services screen covers the game: presses go to it alone.
@@ -34,6 +34,7 @@ class Overlays {
     bool video_ = false;
     float secondsLeft_ = 0.0f;
     std::string servicesScreen_;
+    std::string boardLines_;  // the leaderboards' best scores, read when the screen opens
     bool shareShowing_ = false;
     std::size_t sharesSeen_ = 0;
     std::string shareTitle_;
