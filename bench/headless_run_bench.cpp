@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "audio/AudioProcessor.h"
@@ -68,13 +69,20 @@ void BM_HeadlessBotFrame(benchmark::State& state) {
     Player* player = e.findFirst<Player>();
     const int hitsBefore = player ? player->TotalHit : 0;
     std::int64_t frames = 0;
+    const std::uint64_t allocationsBefore = bench::AllocationCounter::totals().allocations;
     for (auto _ : state) {
+        bench::AllocationCounter::setCounting(true);
         e.step(kFrameDelta);
+        bench::AllocationCounter::setCounting(false);
         ++frames;
     }
+    const std::uint64_t allocations =
+        bench::AllocationCounter::totals().allocations - allocationsBefore;
     const double seconds = static_cast<double>(frames) * kFrameDelta;
     state.SetItemsProcessed(frames);  // items per second: simulated frames per second
     state.counters["landings"] = player ? player->TotalHit - hitsBefore : 0;
+    state.counters["allocs_per_frame"] =
+        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["detector_beats_per_minute"] = seconds > 0 ? s->beats * 60.0 / seconds : 0.0;
 }
 // 80 s of play after the first 20 landings: the rest of the first pass of the 96 s song.

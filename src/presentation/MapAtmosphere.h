@@ -1,7 +1,7 @@
 #pragma once
 // The look of one map, put on when the map's objects show: the camera's clear colour and fog,
 // the colours of the materials the track and the ground share, and the colours the beat flashes
-// the spectrum bars with. The ground pieces follow the map that shows (MapVariant).
+// the spectrum bars with. The roadside dressing follows the map that shows (SceneryBelt).
 
 #include <vector>
 

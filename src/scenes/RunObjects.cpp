@@ -291,8 +291,10 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
 
     // Power-up gear on each character, the car under the jumping part.
     for (std::size_t i = 0; i < gm.PlayerMesh.size(); ++i) {
+        // On the model, so the gear leans and falls with the character's pose.
         GameObject* mesh = gm.PlayerMesh[i].get();
-        engine::Transform& at = mesh ? mesh->transform() : jumping.transform();
+        engine::Transform* model = mesh ? mesh->transform().find("Model") : nullptr;
+        engine::Transform& at = model ? *model : mesh ? mesh->transform() : jumping.transform();
         gm.Jetpack.emplace_back(buildJetpack(e, at, static_cast<int>(i)));
         gm.JumpingPU.emplace_back(buildJumpBoost(e, at, static_cast<int>(i)));
     }

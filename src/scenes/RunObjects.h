@@ -1,7 +1,8 @@
 #pragma once
-// What the run rules show and switch in the game scene: the HUD counters and icons, the revive
-// and game-over panel, the rate-us panel, the first-run tutorial, the maps, the power-up visuals,
-// and the ground that ends a run. Wires them into the scene's GameManager.
+// What the run rules show and switch in the game scene: the HUD counters and icons, the power-up
+// bar, the touch that starts a run, the revive and game-over panel, the rate-us panel, the
+// first-run tutorial with its hints, the mode cards, the start gate, the menu's character camera,
+// the power-up gear, and the ground that ends a run. Wires them into the scene's GameManager.
 
 namespace engine {
 class Engine;

@@ -10,7 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "presentation/MapAtmosphere.h"
-#include "presentation/MapVariant.h"
+#include "presentation/SceneryBelt.h"
 #include "run/GameManager.h"
 #include "scenes/Looks.h"
 #include "track/GroudController.h"
@@ -28,9 +28,10 @@ namespace {
 constexpr float kGroundTop = -2.5f;  // level with the plane a fall lands on
 constexpr float kGroundWidth = 16.0f;
 
-// ---------------------------------------------------------------- the dressing of a ground piece
+// ---------------------------------------------------------------- the roadside dressing
 
-// A few arrangements per map; RadomParticles switches one of them on in each piece.
+// A few arrangements per map, laid along `length` units; RadomParticles switches one of them on
+// in each slot of the belt.
 void neonDressing(engine::Engine& e, Transform* at, float length, int variant) {
     const Palette& p = palette();
     const float side = variant == 0 ? 1.0f : -1.0f;
@@ -78,26 +79,9 @@ void jungleDressing(engine::Engine& e, Transform* at, float length, int variant)
 using Dressing = void (*)(engine::Engine&, Transform*, float, int);
 constexpr Dressing kDressings[] = {neonDressing, cityDressing, jungleDressing};
 constexpr int kDressingVariants = 2;
-
-// A piece's dressing for one map: its arrangements, of which RadomParticles switches one on.
-template <int kLength>
-void dressPiece(GameObject& holder, int map) {
-    engine::Engine& e = holder.engine();
-    auto& pick = holder.addComponent<RadomParticles>();
-    for (int v = 0; v < kDressingVariants; ++v) {
-        GameObject& arrangement =
-            group(e, "Arrangement" + std::to_string(v), &holder.transform(), Vec3(0.0f), false);
-        kDressings[static_cast<std::size_t>(map) % kMaps.size()](e, &arrangement.transform(),
-                                                                 static_cast<float>(kLength), v);
-        pick.gos.emplace_back(arrangement);
-    }
-}
-
-MapVariant::Dress dressFor(float length) {
-    if (length <= 20.0f) return dressPiece<20>;
-    if (length <= 28.0f) return dressPiece<28>;
-    return dressPiece<36>;
-}
+// Slots of the belt: 13 of 12 units reach from 30 behind the player to about 125 ahead.
+constexpr float kDressingSpacing = 12.0f;
+constexpr int kDressingSlots = 13;
 
 engine::TemplateRef groundPiece(const char* name, float length) {
     return engine::makeTemplate(name, [length](GameObject& root) {
@@ -111,7 +95,6 @@ engine::TemplateRef groundPiece(const char* name, float length) {
             part(e, "Kerb", at, PrimitiveShape::Box, p.groundEdge,
                  Vec3(side * 0.5f * kGroundWidth, kGroundTop + 0.1f, 0.0f),
                  Vec3(0.4f, 0.3f, length));
-        root.addComponent<MapVariant>().dress = dressFor(length);
     });
 }
 
@@ -223,7 +206,8 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
     // An equaliser on the horizon: one bar per band, lowest on the left.
     GameObject& bars = group(e, "SpectrumBars", &player.transform(), Vec3(0.0f, kGroundTop, 42.0f));
     auto& spectrum = bars.addComponent<SpectrumEffects>();
-    spectrum.height = 0.6f;
+    spectrum.height =
+        300.0f;  // the bands run to about 0.03 on the bundled music: bars up to ~9 high
     spectrum.width = 1.4f;
     for (int i = 0; i < 12; ++i) {
         GameObject& bar =
@@ -241,14 +225,35 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
 
     buildMaps(e, gm, player, flash);
 
-    // The ground strip, laid around the player as it goes.
+    // The roadside dressing of each map, on a belt that rides with the player.
+    GameObject& beltObj = group(e, "SceneryBelt", &player.transform());
+    auto& belt = beltObj.addComponent<SceneryBelt>();
+    belt.spacing = kDressingSpacing;
+    belt.behind = 30.0f;
+    for (std::size_t map = 0; map < kMaps.size(); ++map) {
+        std::vector<engine::ObjectRef>& set = belt.sets.emplace_back();
+        for (int slot = 0; slot < kDressingSlots; ++slot) {
+            GameObject& holder =
+                group(e, "Dressing" + std::to_string(map) + "_" + std::to_string(slot), nullptr);
+            auto& pick = holder.addComponent<RadomParticles>();
+            for (int v = 0; v < kDressingVariants; ++v) {
+                GameObject& arrangement = group(e, "Arrangement" + std::to_string(v),
+                                                &holder.transform(), Vec3(0.0f), false);
+                kDressings[map](e, &arrangement.transform(), kDressingSpacing, v);
+                pick.gos.emplace_back(arrangement);
+            }
+            set.emplace_back(holder);
+        }
+    }
+
+    // The ground strip, laid around the player as it goes; long pieces, so few are made in a run.
     GameObject& strip = group(e, "GroundStrip", &player.transform());
     auto& ground = strip.addComponent<GroudController>();
-    ground.availableRooms = {groundPiece("GroundPiece20", 20.0f),
-                             groundPiece("GroundPiece28", 28.0f),
-                             groundPiece("GroundPiece36", 36.0f)};
+    ground.availableRooms = {groundPiece("GroundPiece40", 40.0f),
+                             groundPiece("GroundPiece50", 50.0f),
+                             groundPiece("GroundPiece60", 60.0f)};
     // One piece already lies behind the start, under the camera.
-    GameObject& first = e.instantiate(*ground.availableRooms[2], Vec3(0.0f, 0.0f, -18.0f),
+    GameObject& first = e.instantiate(*ground.availableRooms[2], Vec3(0.0f, 0.0f, -30.0f),
                                       engine::Quat(1, 0, 0, 0));
     ground.currentRooms.emplace_back(first);
 }

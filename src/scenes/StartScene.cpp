@@ -44,6 +44,13 @@ void buildStartScene(engine::Engine& e) {
     auto& titleText = title.gameObject().addComponent<engine::Text>();
     titleText.text = "Velmora";
     titleText.fontSize = 72;
+    titleText.color = Vec4(1.0f, 0.84f, 0.2f, 1.0f);
+    engine::UiRect& tagline = uiObject(e, "Tagline", &splash.gameObject());
+    tagline.anchorMin = tagline.anchorMax = Vec2(0.5f, 0.52f);
+    tagline.size = Vec2(480.0f, 60.0f);
+    auto& taglineText = tagline.gameObject().addComponent<engine::Text>();
+    taglineText.text = "One hop on every beat";
+    taglineText.fontSize = 30;
 
     // Loading screen, hidden until the load of the game scene starts.
     engine::UiRect& screen = uiObject(e, "LoadingScreen", &canvasObj);
@@ -70,6 +77,14 @@ void buildStartScene(engine::Engine& e) {
     auto& percentText = percent.gameObject().addComponent<engine::Text>();
     percentText.text = "0%";
     percentText.fontSize = 36;
+
+    // A tip while the game scene loads.
+    engine::UiRect& tip = uiObject(e, "LoadingTip", &screen.gameObject());
+    tip.anchorMin = tip.anchorMax = Vec2(0.5f, 0.45f);
+    tip.size = Vec2(480.0f, 90.0f);
+    auto& tipText = tip.gameObject().addComponent<engine::Text>();
+    tipText.text = "Tip: land on the glowing centre of a platform for a PERFECT.";
+    tipText.fontSize = 26;
 
     auto& loading = canvasObj.addComponent<LoadingScreen>();
     loading.barFillRectTransform = engine::Ref<engine::Image>(fillImage);

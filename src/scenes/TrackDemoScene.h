@@ -1,7 +1,8 @@
 #pragma once
-// A scene with just the track and the player: the managers the hop needs, the player with one
-// character, the camera riding along, and the platform pools. Used by the headless demo, the
-// benchmarks and the tests of the hop.
+// The body of the game scene: the player with its five characters, the camera rig that follows
+// it, the managers, the platform pools, the run's objects (RunObjects), the world around the
+// track (Scenery) and the main menu (MenuObjects). The game scene adds its interface and its
+// songs; the headless demo, the benchmarks and the tests of the hop build it on a song of theirs.
 
 #include "audio/Song.h"
 

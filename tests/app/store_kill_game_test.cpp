@@ -1,10 +1,11 @@
 // The saved progress of the real game under SIGKILL: the headless program plays a script that
-// claims a daily reward, flips the settings switches over and over and picks a mode, map and song,
-// dumping the stored progress after each step. One run to the end gives every state the store
-// passes through (the same seed and script repeat exactly); then the program is started again on
-// a fresh data directory and killed at a seeded random moment, two hundred times. After each
-// kill the store must open without complaint, pass SQLite's integrity check and hold a state the
-// game passed through no earlier than its last dump: nothing whose write had returned is lost.
+// claims a daily reward, flips the settings, buys and picks a character, buys a mode and plays a
+// run to its game over, dumping the stored progress after each step and often during the run. One
+// run to the end gives every state the store passes through (the same seed and script repeat
+// exactly); then the program is started again on a fresh data directory and killed at a seeded
+// random moment, two hundred times. After each kill the store must open without complaint, pass
+// SQLite's integrity check and hold a state the game passed through no earlier than its last dump:
+// nothing whose write had returned is lost.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,13 +36,39 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
+// Daily claim, settings, a character bought and chosen, a mode bought, a run with a star picked
+// up mid-frame and a record at its game over: the progress a player's first minute writes.
 std::string killScript() {
     std::string s =
-        "wait scene 1 timeout 20\ndump\nclick ButtonClaim\ndump\nclick ButtonCloseReward\n";
-    for (int i = 0; i < 40; ++i)
+        "wait scene 1 timeout 20\ndump\nclick ButtonClaim\ndump\nclick ButtonCloseReward\n"
+        "advance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
+    for (int i = 0; i < 10; ++i)
         s += "click SoundSwitch\ndump\nclick TutorialSwitch\ndump\nadvance 1 frames\n";
-    s += "click DistanceModeButton\ndump\nclick Map0Button\ndump\nclick PlaySongButton\ndump\n";
+    s += "click ShopButton\nadvance 2 frames\nclick RightArrow\nclick BuyButton\ndump\n"
+         "click SelectButton\ndump\nclick ShopBackButton\nadvance 2 frames\n"
+         "click TimeTrialLock\ndump\nadvance 2 frames\n"
+         "click DistanceModeButton\ndump\nclick Map0Button\ndump\nclick PlaySongButton\ndump\n"
+         "bot on\n";
+    // Dumped every five frames, more often than any key changes twice: stars are stored in the
+    // middle of frames, one per pickup, and pickups are platforms apart.
+    for (int i = 0; i < 52; ++i)
+        s += "advance 5 frames\ndump\n";
+    s += "bot on error 3\nwait state Lost timeout 30\ndump\nclick NoThanksButton\ndump\n"
+         "advance 5 frames\ndump\n";
     return s;
+}
+
+// A returning player with some stars: no first-run tutorial, so the run starts at the touch.
+void returningPlayer(const fs::path& file) {
+    engine::Log log;
+    log.setEcho(false);
+    auto store = engine::SqliteStore::open(file, log);
+    for (const char* key :
+         {"firstTime", "Menututorial", "Modetutorial", "Maptutorial", "Abouttutorial"})
+        store->setInt(key, 1);
+    store->setInt("Tutorial", 0);
+    store->setInt("Stars", 100);
+    store->flush();
 }
 
 struct ProgramRun {
@@ -179,13 +207,26 @@ TEST(GameStoreUnderKill, EveryDumpedWriteSurvivesTwoHundredKillsOfTheHeadlessGam
         VELMORA_BINARY,  "--headless", "--seed",      "7",        "--script",
         script.string(), "--data-dir", data.string(), "--assets", (scratch / "assets").string()};
 
+    returningPlayer(data / "progress.db");
+    json start;
+    {
+        engine::Log log;
+        log.setEcho(false);
+        start = entriesAsJson(*engine::SqliteStore::open(data / "progress.db", log));
+    }
     const ProgramRun reference = play(args, false, std::chrono::microseconds(-1));
     ASSERT_TRUE(WIFEXITED(reference.status) && WEXITSTATUS(reference.status) == 0)
         << "the script does not run to its end (status " << reference.status << ")";
     ASSERT_GT(reference.stored.size(), 80u);
-    ASSERT_NE(reference.stored.front(), reference.stored.back()) << "the script writes nothing";
-    // The states the store passes through: a fresh install, then each dump's.
-    std::vector<json> states = {json::object()};
+    for (const char* key :
+         {"LastRewardTime", "unlock1", "unlockmode0", "TotalGames", "bestDistance"})
+        ASSERT_TRUE(reference.stored.back().contains(key)) << "the script stores no " << key;
+    std::set<int> balances;  // claimed, spent twice, and a star picked up in the run
+    for (const json& state : reference.stored)
+        balances.insert(state.value("Stars", -1));
+    ASSERT_GE(balances.size(), 5u) << "the stars were not claimed, spent and picked up";
+    // The states the store passes through: the returning player's, then each dump's.
+    std::vector<json> states = {start};
     states.insert(states.end(), reference.stored.begin(), reference.stored.end());
     const auto bootUs =
         std::chrono::duration_cast<std::chrono::microseconds>(reference.toFirstDump);
@@ -199,6 +240,7 @@ TEST(GameStoreUnderKill, EveryDumpedWriteSurvivesTwoHundredKillsOfTheHeadlessGam
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         for (const auto& entry : fs::directory_iterator(data))
             fs::remove_all(entry.path());
+        returningPlayer(data / "progress.db");
         const bool early = random() % 5 == 0;
         // Within the play as the reference took it, which a later run may go through faster.
         const auto span = (early ? bootUs : playUs * 3 / 4).count() + 1;

@@ -17,6 +17,7 @@
 #include "audio/AudioProcessor.h"
 #include "audio/SpectrumEffects.h"
 #include "menu/DailyRewards.h"
+#include "platform/engine/AudioMixer.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Renderer.h"
@@ -24,11 +25,11 @@
 #include "player/CameraShake.h"
 #include "presentation/CharacterPresenter.h"
 #include "presentation/MapAtmosphere.h"
-#include "presentation/MapVariant.h"
 #include "presentation/MenuClosePresenter.h"
 #include "presentation/PlatformPresenter.h"
 #include "presentation/PowerUpBarPresenter.h"
 #include "presentation/RevivePanelPresenter.h"
+#include "presentation/SceneryBelt.h"
 #include "presentation/ScorePopPresenter.h"
 #include "scenes/Characters.h"
 #include "scenes/Looks.h"
@@ -47,6 +48,18 @@ void renderersOf(const engine::GameObject& o, std::vector<const engine::MeshRend
     if (const auto* r = o.getComponent<engine::MeshRenderer>()) out.push_back(r);
     for (std::size_t i = 0; i < o.transform().childCount(); ++i)
         renderersOf(o.transform().child(i)->gameObject(), out);
+}
+
+// What shows of a look: the renderers on active objects only (hidden gear left out).
+std::vector<const engine::MeshRenderer*> shownRenderers(const engine::GameObject& o) {
+    std::vector<const engine::MeshRenderer*> out;
+    if (!o.activeSelf()) return out;
+    if (const auto* r = o.getComponent<engine::MeshRenderer>()) out.push_back(r);
+    for (std::size_t i = 0; i < o.transform().childCount(); ++i) {
+        const auto more = shownRenderers(o.transform().child(i)->gameObject());
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
 }
 
 std::vector<const engine::MeshRenderer*> renderers(const engine::GameObject* o) {
@@ -109,7 +122,7 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
         EXPECT_GT(gm->PowerUpTimeArray[i], 0.0f);
         engine::Transform* model = character->transform().find("Model");
         ASSERT_NE(model, nullptr);
-        const auto parts = renderers(&model->gameObject());
+        const auto parts = shownRenderers(model->gameObject());
         EXPECT_GE(parts.size(), 3u);
         EXPECT_TRUE(drawable(parts));
         looks.insert(signature(parts));
@@ -125,11 +138,13 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
     ASSERT_NE(models, nullptr);
     ASSERT_EQ(models->transform().childCount(), gm->PlayerMesh.size());
     for (std::size_t i = 0; i < gm->PlayerMesh.size(); ++i) {
-        const auto menuParts = renderers(&models->transform().child(i)->gameObject());
+        engine::GameObject& menuModel = models->transform().child(i)->gameObject();
+        menuModel.setActive(true);  // the carousel shows one at a time
+        const auto menuParts = shownRenderers(menuModel);
         EXPECT_TRUE(drawable(menuParts));
         EXPECT_EQ(
             signature(menuParts),
-            signature(renderers(&gm->PlayerMesh[i]->transform().find("Model")->gameObject())));
+            signature(shownRenderers(gm->PlayerMesh[i]->transform().find("Model")->gameObject())));
     }
 }
 
@@ -268,6 +283,8 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     ASSERT_NE(follow, nullptr);
     const GroudController* ground = e.findFirst<GroudController>();
     ASSERT_NE(ground, nullptr);
+    const SceneryBelt* belt = e.findFirst<SceneryBelt>();
+    ASSERT_NE(belt, nullptr);
 
     // Each landing dips its platform (the one just left behind as the hop's start).
     std::vector<PlatformPresenter*> landedOn;
@@ -306,7 +323,18 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
         }
         EXPECT_LE(from, camera->transform().position().z);
         EXPECT_GE(to, at.z + scenes::kGroundReach * 0.9f);
-        EXPECT_GT(from, at.z - scenes::kGroundReach - 40.0f);
+        // The longest piece is 60, and the strip looks four times a second.
+        EXPECT_GT(from, at.z - scenes::kGroundReach - 60.0f - 0.25f * player->Speed())
+            << "no piece is kept far behind";
+        // The roadside belt reaches from behind the camera to far ahead, with no gap.
+        std::vector<float> slots;
+        for (const engine::ObjectRef& slot : belt->sets[0])
+            slots.push_back(slot->transform().position().z);
+        std::sort(slots.begin(), slots.end());
+        EXPECT_LE(slots.front(), camera->transform().position().z);
+        EXPECT_GE(slots.back(), at.z + 100.0f);
+        for (std::size_t i = 1; i < slots.size(); ++i)
+            EXPECT_NEAR(slots[i] - slots[i - 1], belt->spacing, 1e-3f);
     }
     EXPECT_EQ(tally.misses, 0);
     EXPECT_GE(tally.landings, 30);
@@ -446,6 +474,11 @@ TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     }
     EXPECT_GE(moved, 6) << "most bands carry the music";
     EXPECT_GE(heights.size(), 4u) << "the bars differ band by band";
+    float tallest = 0.0f;
+    for (const engine::ObjectRef& b : bars->cubeList)
+        tallest = std::max(tallest, b->transform().localScale().y);
+    EXPECT_GE(tallest, 1.0f) << "bars a player can see on the horizon";
+    EXPECT_LE(tallest, 30.0f) << "and not towers over the whole view";
     int beats = 0;
     for (const engine::LogLine& l : e.log().lines())
         if (l.text == "Beat!!!") ++beats;
@@ -457,6 +490,70 @@ TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     })) << "the beat flashes the bars in the map's colours";
     (void)restingPulse;
 }
+
+// Only the first touch starts a run: after a fall, a press that reaches the touch surface (or a
+// click on it) must not resume the run without a revive.
+TEST_F(SceneContent, TheTouchSurfaceStartsARunButNeverResumesALostOne) {
+    boot();
+    startRun();
+    e.findFirst<AutoplayBot>()->sidewaysError = 3.0f;  // aims beside the platforms
+    for (int i = 0; i < 20 * 60 && gm->gameState != GameState::Lost; ++i)
+        e.step(kFrame);
+    ASSERT_EQ(gm->gameState, GameState::Lost);
+    e.destroy(*e.find("TestBot"));
+    steps(2);
+    e.input().release(Vec2(270.0f, 480.0f));
+    steps(1);
+    e.input().press(Vec2(270.0f, 480.0f));
+    steps(2);
+    e.input().release(Vec2(270.0f, 480.0f));
+    steps(2);
+    EXPECT_EQ(gm->gameState, GameState::Lost);
+    engine::clickButton(e, "PlayTouchPanel");
+    steps(2);
+    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_TRUE(gm->revivePanel->activeSelf()) << "the offer waits";
+}
+
+struct SwitchCase {
+    const char* name;
+    const char* key;
+    int stored;  // -1: nothing stored
+    bool on;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Switches : public SceneContent, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(Switches, EachSettingsSwitchShowsAndFlipsItsStoredState) {
+    const SwitchCase c = GetParam();
+    if (c.stored >= 0) store.setInt(c.key, c.stored);
+    boot();
+    const std::string name = std::string(c.key) + "Switch";
+    engine::Transform& sw = e.find(name)->transform();
+    EXPECT_EQ(sw.find(name + "On")->gameObject().activeSelf(), c.on);
+    EXPECT_EQ(sw.find(name + "Off")->gameObject().activeSelf(), !c.on);
+    click(name);
+    EXPECT_EQ(store.getInt(c.key), c.on ? 0 : 1);
+    EXPECT_EQ(sw.find(name + "On")->gameObject().activeSelf(), !c.on);
+    if (std::string(c.key) == "Tutorial") {
+        EXPECT_EQ(gm->isTutorialOn, !c.on);
+    } else {
+        float level = 1.0f;
+        ASSERT_TRUE(e.mixer().getFloat("Music Volume", &level));
+        EXPECT_EQ(level, c.on ? engine::AudioMixer::kSilenceDb : 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Switches,
+                         ::testing::Values(SwitchCase{"SoundAbsent", "Sound", -1, true},
+                                           SwitchCase{"SoundOff", "Sound", 0, false},
+                                           SwitchCase{"TutorialAbsent", "Tutorial", -1, true},
+                                           SwitchCase{"TutorialOff", "Tutorial", 0, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 class MapLooks : public SceneContent, public ::testing::WithParamInterface<int> {};
 
@@ -477,28 +574,20 @@ TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
     for (int other = 0; other < 3; ++other)
         EXPECT_EQ(gm->maps[static_cast<std::size_t>(other)]->activeSelf(), other == map);
     e.step(kFrame);
-    const GroudController* ground = e.findFirst<GroudController>();
-    ASSERT_NE(ground, nullptr);
-    ASSERT_FALSE(ground->currentRooms.empty());
-    for (const engine::ObjectRef& piece : ground->currentRooms) {
-        const MapVariant* dressing = piece->getComponent<MapVariant>();
-        ASSERT_NE(dressing, nullptr);
-        EXPECT_EQ(dressing->shown(), map);
-        ASSERT_NE(dressing->dressing(), nullptr);
-        EXPECT_EQ(dressing->dressing()->name(), "Dressing" + std::to_string(map));
-        // Only the map's own dressing is left on the piece, with one arrangement switched on.
-        int dressings = 0;
-        for (std::size_t i = 0; i < piece->transform().childCount(); ++i)
-            if (piece->transform().child(i)->gameObject().name().rfind("Dressing", 0) == 0)
-                ++dressings;
-        EXPECT_EQ(dressings, 1);
-        int arrangements = 0;
-        const engine::Transform& d = dressing->dressing()->transform();
-        for (std::size_t i = 0; i < d.childCount(); ++i)
-            if (d.child(i)->gameObject().activeSelf()) ++arrangements;
-        EXPECT_EQ(arrangements, 1);
-        EXPECT_TRUE(drawable(renderers(dressing->dressing())));
-    }
+    // The roadside shows the map's own dressing, one arrangement in each slot.
+    const SceneryBelt* belt = e.findFirst<SceneryBelt>();
+    ASSERT_NE(belt, nullptr);
+    EXPECT_EQ(belt->shownMap(), map);
+    ASSERT_EQ(belt->sets.size(), 3u);
+    for (std::size_t other = 0; other < 3; ++other)
+        for (const engine::ObjectRef& slot : belt->sets[other]) {
+            EXPECT_EQ(slot->activeSelf(), static_cast<int>(other) == map);
+            int arrangements = 0;
+            for (std::size_t i = 0; i < slot->transform().childCount(); ++i)
+                if (slot->transform().child(i)->gameObject().activeSelf()) ++arrangements;
+            EXPECT_EQ(arrangements, 1);
+            EXPECT_TRUE(drawable(renderers(slot.get())));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeMaps, MapLooks, ::testing::Values(0, 1, 2));
