@@ -12,6 +12,7 @@
 // where it got to. The demo plays the track with the autoplay bot and prints one JSON line; it
 // keeps its progress in memory unless --data-dir is given.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "app/ServiceSetup.h"
 #include "app/TrackDemo.h"
 #include "audio/SongLibrary.h"
+#include "desktop/Desktop.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
@@ -109,6 +111,10 @@ int runScript(const Options& o, const app::HeadlessOptions& headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without --headless the game opens its window, which reads its own options.
+    if (std::none_of(argv + 1, argv + argc,
+                     [](const char* a) { return std::string_view(a) == "--headless"; }))
+        return desktop::runFromCommandLine(argc, argv);
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

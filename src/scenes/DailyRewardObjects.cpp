@@ -97,6 +97,7 @@ void buildDailyRewardObjects(engine::Engine& e) {
     engine::UiRect& canvas =
         e.createObject("DailyRewardsCanvas", &root.transform()).addComponent<engine::UiRect>();
     canvas.stretch();
+    canvas.sortOrder = 10;  // it opens over whatever shows
     canvas.gameObject().addComponent<engine::Image>().color = Vec4(0.0f, 0.0f, 0.0f, 0.75f);
     engine::GameObject& canvasObj = canvas.gameObject();
 

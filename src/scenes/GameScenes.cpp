@@ -30,6 +30,7 @@ engine::UiRect& uiObject(engine::Engine& e, std::string_view name, engine::GameO
 void buildGameInterface(engine::Engine& e) {
     engine::UiRect& canvas = uiObject(e, "Canvas", nullptr);
     canvas.stretch();
+    canvas.sortOrder = -1;  // the menu's backdrop lies under the menu's own controls
     engine::GameObject& canvasObj = canvas.gameObject();
 
     engine::UiRect& menu = uiObject(e, "MainMenu", &canvasObj);

@@ -35,6 +35,9 @@ class UiRect : public Component {
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 size{100.0f, 100.0f};
+    // Among rectangles with no rectangle above them: higher ones draw over lower ones (and catch
+    // presses first); equal ones keep their creation order.
+    int sortOrder = 0;
 
     // Fill the parent exactly (panels, full-screen backgrounds).
     void stretch();

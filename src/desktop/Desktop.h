@@ -1,0 +1,32 @@
+#pragma once
+// The desktop front end: a window that runs the same scenes as the headless runner, drawn with
+// OpenGL 3.3, with sound from an audio device and the mouse or a finger as the pointer.
+
+#include <cstdint>
+#include <string>
+
+namespace desktop {
+
+struct DesktopOptions {
+    std::string dataDir;            // empty: the XDG data directory
+    std::string script;             // an automation script to run in the window, if any
+    double screenshotAfter = -1.0;  // seconds of game time; negative: no screenshot
+    std::string screenshotFile;
+    bool autoplay = false;    // the bot steers every run (and the menu's play is pressed for it)
+    double quitAfter = -1.0;  // seconds of game time; negative: run until closed
+    std::uint64_t seed = 1;
+    int width = 540;  // window size in screen points
+    int height = 960;
+    bool fullscreen = false;
+    std::string fpsReport;  // write one line per second of rendered frames per second here
+    bool uncapped = false;  // no frame pacing: render as fast as the GPU goes (benchmarks)
+};
+
+// Opens the window and plays until it is closed (or the screenshot is taken). The exit status:
+// 0 done, 1 a part the game needs is missing (display, OpenGL 3.3, font), 2 bad input.
+int run(const DesktopOptions& options);
+
+// The window's command line (everything but --headless): parses it and runs.
+int runFromCommandLine(int argc, char** argv);
+
+}  // namespace desktop

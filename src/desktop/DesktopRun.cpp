@@ -1,0 +1,312 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "app/ServiceSetup.h"
+#include "desktop/AudioDevice.h"
+#include "desktop/Autopilot.h"
+#include "desktop/Desktop.h"
+#include "desktop/FontAtlas.h"
+#include "desktop/FramePacer.h"
+#include "desktop/InputRouter.h"
+#include "desktop/Overlays.h"
+#include "desktop/SceneRenderer.h"
+#include "desktop/ScreenMapping.h"
+#include "desktop/Screenshot.h"
+#include "desktop/UiRenderer.h"
+#include "desktop/UiTree.h"
+#include "desktop/Window.h"
+#include "platform/engine/DataDirectory.h"
+#include "platform/engine/DeviceClock.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SqliteStore.h"
+#include "platform/services/AppLifetime.h"
+#include "platform/services/ServiceSimulation.h"
+#include "scenes/GameScenes.h"
+
+namespace desktop {
+
+namespace {
+
+double seconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Closing the window or the menu's quit button both end the loop.
+class WindowLifetime : public services::AppLifetime {
+  public:
+    void requestQuit() override { quit = true; }
+    bool quitRequested() const override { return quit; }
+    bool quit = false;
+};
+
+struct Session {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<FontAtlas> font;
+    SceneRenderer scene;
+    UiRenderer ui;
+    UiTree tree;
+    Overlays overlays;
+    InputRouter input;
+    ScreenMapping mapping;
+    FramePacer pacer;
+    bool paused = false;  // by Esc or by minimising
+};
+
+void updateMapping(Session& s, engine::Engine& e) {
+    s.window->windowSize(&s.mapping.windowWidth, &s.mapping.windowHeight);
+    s.window->pixelSize(&s.mapping.pixelWidth, &s.mapping.pixelHeight);
+    e.screen().width = s.mapping.gameWidth();
+    e.screen().height = s.mapping.gameHeight();
+}
+
+void setPaused(Session& s, engine::Engine& e, bool paused) {
+    if (s.paused == paused) return;
+    s.paused = paused;
+    // What a phone does when the game goes to the background and comes back.
+    if (paused) {
+        e.setPaused(true);
+        e.setFocus(false);
+    } else {
+        e.setFocus(true);
+        e.setPaused(false);
+    }
+}
+
+// False when the window was closed.
+bool pollEvents(Session& s, engine::Engine& e) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) return false;
+        if (ev.type == SDL_WINDOWEVENT) {
+            switch (ev.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (!s.paused) e.setFocus(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    // A full-screen ad holds the app's focus until it closes, window or not.
+                    if (!s.paused && !services::adSimulation().fullScreen().showing)
+                        e.setFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    setPaused(s, e, true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    setPaused(s, e, false);
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    updateMapping(s, e);
+                    break;
+                default:
+                    break;
+            }
+            continue;
+        }
+        if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+            if (ev.key.keysym.sym == SDLK_F11) s.window->toggleFullscreen();
+            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
+                setPaused(s, e, !s.paused);
+            continue;
+        }
+        if (s.paused) continue;
+        if (s.overlays.covering() &&
+            (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN)) {
+            // What covers the game takes the presses (a drag begun before still ends in the
+            // game); its close button closes it.
+            const engine::Vec2 screen(static_cast<float>(e.screen().width),
+                                      static_cast<float>(e.screen().height));
+            if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.which != SDL_TOUCH_MOUSEID)
+                s.overlays.press(s.mapping.toGame(static_cast<float>(ev.button.x),
+                                                  static_cast<float>(ev.button.y)),
+                                 screen);
+            if (ev.type == SDL_FINGERDOWN)
+                s.overlays.press(s.mapping.touchToGame(ev.tfinger.x, ev.tfinger.y), screen);
+            continue;
+        }
+        s.input.handle(ev, s.mapping, s.tree, e);
+    }
+    return true;
+}
+
+void render(Session& s, engine::Engine& e) {
+    const int w = s.mapping.pixelWidth;
+    const int h = s.mapping.pixelHeight;
+    s.scene.draw(e, w, h);
+    s.tree.collect(e);
+    s.ui.begin(w, h, s.mapping.pixelsPerUnit());
+    s.ui.drawTree(s.tree, s.input.pressedButton());
+    s.overlays.refresh(e.clock().unscaledTime);
+    s.overlays.draw(
+        s.ui,
+        engine::Vec2(static_cast<float>(e.screen().width), static_cast<float>(e.screen().height)),
+        s.paused);
+    s.ui.end();
+}
+
+// The script of --script, read and checked whole before the window opens.
+bool loadScript(const std::string& file, app::Script* script, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *error = "velmora: cannot read the script " + file;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    *script = app::parseScript(text, &why);
+    if (!why.empty()) {
+        *error = "velmora: " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run(const DesktopOptions& o) {
+    std::string error;
+    std::unique_ptr<app::ScriptRunner> script;
+    if (!o.script.empty()) {
+        app::Script parsed;
+        if (!loadScript(o.script, &parsed, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        app::ScriptRunner::Options ro;
+        ro.fps = 60;  // "advance S seconds" counts frames as at 60 a second
+        ro.output = [](const std::string& line) {
+            std::fputs(line.c_str(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        };
+        script = std::make_unique<app::ScriptRunner>(std::move(parsed), ro);
+    }
+    // The font is checked before a window flashes up and goes.
+    if (findFont("DejaVuSans.ttf").empty()) {
+        std::fprintf(stderr, "%s\n", missingFontMessage().c_str());
+        return 1;
+    }
+    Session s;
+    WindowSettings ws;
+    ws.width = o.width;
+    ws.height = o.height;
+    ws.fullscreen = o.fullscreen;
+    s.window = Window::open(ws, &error);
+    if (!s.window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    s.font = FontAtlas::open(&error);
+    if (!s.font || !s.scene.init(&error) || !s.ui.init(*s.font, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    engine::Log startupLog;
+    std::unique_ptr<engine::SqliteStore> store;
+    const std::filesystem::path dir = engine::dataDirectory(o.dataDir, startupLog);
+    if (!dir.empty()) store = engine::SqliteStore::open(dir / engine::kStoreFileName, startupLog);
+    // Analytics and leaderboards beside the store; web pages open in the desktop's browser.
+    app::ServiceOptions serviceOptions;
+    serviceOptions.desktopUrlOpener = true;
+    app::installServices(dir, startupLog, serviceOptions);
+
+    engine::EngineOptions eo;
+    eo.seed = o.seed;
+    engine::Engine e(eo);
+    if (store) e.setStore(store.get());
+    engine::RealDeviceClock realClock;
+    e.setDeviceClock(&realClock);
+    e.log().info("[window] OpenGL " + s.window->versionText() + " on " + s.window->rendererName() +
+                 (s.window->vsync() ? ", vertical sync on" : ", vertical sync unavailable"));
+    updateMapping(s, e);
+
+    WindowLifetime lifetime;
+    services::setAppLifetime(&lifetime);
+
+    // The device opens before any scene plays a sound, so the mixer knows who renders.
+    AudioDevice audio;
+    audio.open(e.mixer(), e.log());
+
+    scenes::registerGameScenes(e);
+    e.scenes().loadNow(scenes::kStartSceneIndex);
+
+    Autopilot autopilot;
+    std::FILE* fpsOut = nullptr;
+    if (!o.fpsReport.empty()) fpsOut = std::fopen(o.fpsReport.c_str(), "w");
+    double last = seconds();
+    double fpsWindowStart = last;
+    int fpsFrames = 0;
+    double stepSeconds = 0.0;  // of the frames counted in this second
+    double drawSeconds = 0.0;
+    int status = 0;
+    while (true) {
+        if (!pollEvents(s, e) || lifetime.quit) break;
+        if (o.autoplay) autopilot.beforeFrame(e);
+        // A script drives the frames it needs; once it is over the window closes (a screenshot
+        // still to come is taken of its last frame).
+        bool scriptOver = false;
+        if (script && !script->beforeFrame(e)) {
+            if (script->failed()) {
+                std::fprintf(stderr, "velmora: %s\n", script->error().c_str());
+                status = 1;
+                break;
+            }
+            scriptOver = true;
+        }
+        const double now = seconds();
+        if (!scriptOver) e.step(static_cast<float>(now - last));
+        const double stepped = seconds();
+        stepSeconds += stepped - now;
+        last = now;
+        if (lifetime.quit) break;
+        render(s, e);
+        const double gameTime = e.clock().gameTime;
+        if (scriptOver && o.screenshotAfter < 0.0) break;
+        if (o.screenshotAfter >= 0.0 && (gameTime >= o.screenshotAfter || scriptOver)) {
+            if (!saveScreenshot(o.screenshotFile, s.mapping.pixelWidth, s.mapping.pixelHeight,
+                                &error)) {
+                std::fprintf(stderr, "velmora: the screenshot failed: %s\n", error.c_str());
+                status = 1;
+            } else {
+                e.log().info("[window] Screenshot " + o.screenshotFile + " at " +
+                             std::to_string(gameTime) + " s of game time");
+            }
+            break;
+        }
+        s.window->swap();
+        ++fpsFrames;
+        const double after = seconds();
+        drawSeconds += after - stepped;
+        if (fpsOut && after - fpsWindowStart >= 1.0) {
+            // Frames per second, then the mean milliseconds of a frame's step and of its drawing.
+            std::fprintf(fpsOut, "%.1f %.3f %.3f\n", fpsFrames / (after - fpsWindowStart),
+                         1000.0 * stepSeconds / fpsFrames, 1000.0 * drawSeconds / fpsFrames);
+            stepSeconds = 0.0;
+            drawSeconds = 0.0;
+            std::fflush(fpsOut);
+            fpsFrames = 0;
+            fpsWindowStart = after;
+        }
+        if (o.quitAfter >= 0.0 && gameTime >= o.quitAfter) break;
+        const double period =
+            o.uncapped ? 0.0 : framePeriod(e.clock().targetFrameRate, s.window->vsync());
+        const double sleep = s.pacer.sleepAfterFrame(after, period);
+        if (sleep >= 0.001) SDL_Delay(static_cast<Uint32>(sleep * 1000.0));
+    }
+    if (fpsOut) std::fclose(fpsOut);
+    if (store) store->flush();
+    services::setAppLifetime(nullptr);
+    app::uninstallServices();
+    return status;
+}
+
+}  // namespace desktop

@@ -1,0 +1,152 @@
+#include "desktop/MeshData.h"
+
+#include <cmath>
+
+namespace desktop {
+
+using engine::Vec3;
+
+namespace {
+
+constexpr int kSegments = 32;  // around the round shapes
+constexpr int kRings = 16;     // pole to pole on the sphere
+
+std::uint16_t add(MeshData& m, Vec3 p, Vec3 n) {
+    m.vertices.push_back(MeshVertex{p, glm::normalize(n)});
+    return static_cast<std::uint16_t>(m.vertices.size() - 1);
+}
+
+void triangle(MeshData& m, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+    m.indices.insert(m.indices.end(), {a, b, c});
+}
+
+// A flat face from four corners given counter-clockwise seen from outside.
+void face(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    const Vec3 n = glm::cross(b - a, c - a);
+    const std::uint16_t i = add(m, a, n);
+    add(m, b, n);
+    add(m, c, n);
+    add(m, d, n);
+    triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2));
+    triangle(m, i, static_cast<std::uint16_t>(i + 2), static_cast<std::uint16_t>(i + 3));
+}
+
+Vec3 around(int segment, float radius, float y) {
+    const float a = 2.0f * engine::kPi * static_cast<float>(segment) / kSegments;
+    return Vec3(radius * std::cos(a), y, radius * std::sin(a));
+}
+
+MeshData box() {
+    MeshData m;
+    const float h = 0.5f;
+    face(m, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});      // +x
+    face(m, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h});  // -x
+    face(m, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});      // +y
+    face(m, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h});  // -y
+    face(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h});      // +z
+    face(m, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});  // -z
+    return m;
+}
+
+MeshData sphere() {
+    MeshData m;
+    for (int r = 0; r <= kRings; ++r) {
+        const float polar = engine::kPi * static_cast<float>(r) / kRings;
+        for (int s = 0; s <= kSegments; ++s) {
+            const float a = 2.0f * engine::kPi * static_cast<float>(s) / kSegments;
+            const Vec3 n(std::sin(polar) * std::cos(a), std::cos(polar),
+                         std::sin(polar) * std::sin(a));
+            add(m, n * 0.5f, n);
+        }
+    }
+    const int row = kSegments + 1;
+    for (int r = 0; r < kRings; ++r)
+        for (int s = 0; s < kSegments; ++s) {
+            const auto i = static_cast<std::uint16_t>(r * row + s);
+            const auto below = static_cast<std::uint16_t>(i + row);
+            // The rows run from the top pole down; each quad is two triangles facing outwards.
+            if (r > 0) triangle(m, i, static_cast<std::uint16_t>(i + 1), below);
+            if (r < kRings - 1)
+                triangle(m, static_cast<std::uint16_t>(i + 1),
+                         static_cast<std::uint16_t>(below + 1), below);
+        }
+    return m;
+}
+
+// A cap at height y facing up (+1) or down (-1).
+void cap(MeshData& m, float y, float facing) {
+    const std::uint16_t centre = add(m, Vec3(0, y, 0), Vec3(0, facing, 0));
+    for (int s = 0; s <= kSegments; ++s)
+        add(m, around(s, 0.5f, y), Vec3(0, facing, 0));
+    for (int s = 0; s < kSegments; ++s) {
+        const auto a = static_cast<std::uint16_t>(centre + 1 + s);
+        const auto b = static_cast<std::uint16_t>(a + 1);
+        if (facing > 0)
+            triangle(m, centre, b, a);
+        else
+            triangle(m, centre, a, b);
+    }
+}
+
+MeshData cylinder() {
+    MeshData m;
+    for (int s = 0; s <= kSegments; ++s) {
+        const Vec3 n = around(s, 1.0f, 0.0f);
+        add(m, around(s, 0.5f, -0.5f), n);
+        add(m, around(s, 0.5f, 0.5f), n);
+    }
+    for (int s = 0; s < kSegments; ++s) {
+        const auto i = static_cast<std::uint16_t>(2 * s);
+        triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 3));
+        triangle(m, i, static_cast<std::uint16_t>(i + 3), static_cast<std::uint16_t>(i + 2));
+    }
+    cap(m, 0.5f, 1.0f);
+    cap(m, -0.5f, -1.0f);
+    return m;
+}
+
+MeshData cone() {
+    MeshData m;
+    // The side's normals lean up by the slope: radius 0.5 over height 1.
+    for (int s = 0; s <= kSegments; ++s) {
+        const Vec3 out = around(s, 1.0f, 0.0f);
+        const Vec3 n(out.x, 0.5f, out.z);
+        add(m, around(s, 0.5f, -0.5f), n);
+        // The tip takes the normal of the middle of the face it closes.
+        const float a = 2.0f * engine::kPi * (static_cast<float>(s) + 0.5f) / kSegments;
+        add(m, Vec3(0, 0.5f, 0), Vec3(std::cos(a), 0.5f, std::sin(a)));
+    }
+    for (int s = 0; s < kSegments; ++s) {
+        const auto i = static_cast<std::uint16_t>(2 * s);
+        triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2));
+    }
+    cap(m, -0.5f, -1.0f);
+    return m;
+}
+
+MeshData quad() {
+    MeshData m;
+    const float h = 0.5f;
+    face(m, {-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0});
+    return m;
+}
+
+}  // namespace
+
+MeshData buildMesh(engine::PrimitiveShape shape) {
+    switch (shape) {
+        case engine::PrimitiveShape::Box:
+            return box();
+        case engine::PrimitiveShape::Sphere:
+            return sphere();
+        case engine::PrimitiveShape::Cylinder:
+            return cylinder();
+        case engine::PrimitiveShape::Cone:
+            return cone();
+        case engine::PrimitiveShape::Quad:
+            return quad();
+    }
+    return box();
+}
+
+}  // namespace desktop

@@ -1,0 +1,195 @@
+#include "desktop/Overlays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "platform/services/AndroidBridge.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/ServiceSimulation.h"
+
+namespace desktop {
+
+using engine::Rect;
+using engine::Vec2;
+using engine::Vec4;
+
+namespace {
+
+constexpr double kRefreshSeconds = 0.2;
+const Vec4 kAdBack{0.10f, 0.10f, 0.12f, 0.96f};
+const Vec4 kAdAccent{0.25f, 0.80f, 0.55f, 1.0f};
+
+// A banner's size in screen units by its size number: the standard 320x50, the large 320x100,
+// the medium rectangle 300x250, the full-width smart banner; anything else reads as standard.
+Vec2 bannerSize(int size, float screenWidth) {
+    switch (size) {
+        case 1:
+            return Vec2(320.0f, 100.0f);
+        case 2:
+            return Vec2(300.0f, 250.0f);
+        case 3:
+        case 4:
+            return Vec2(screenWidth, 60.0f);
+        default:
+            return Vec2(320.0f, 50.0f);
+    }
+}
+
+// Positions by number: top, bottom, top left, top right, bottom left, bottom right, centre.
+Vec2 bannerCorner(int position, Vec2 size, Vec2 screen) {
+    const float left = 0.0f;
+    const float centre = (screen.x - size.x) * 0.5f;
+    const float right = screen.x - size.x;
+    const float top = screen.y - size.y;
+    switch (position) {
+        case 0:
+            return Vec2(centre, top);
+        case 2:
+            return Vec2(left, top);
+        case 3:
+            return Vec2(right, top);
+        case 4:
+            return Vec2(left, 0.0f);
+        case 5:
+            return Vec2(right, 0.0f);
+        case 6:
+            return Vec2(centre, (screen.y - size.y) * 0.5f);
+        default:
+            return Vec2(centre, 0.0f);
+    }
+}
+
+}  // namespace
+
+Rect Overlays::closeButton(Vec2 screen) {
+    return Rect{Vec2(screen.x - 96.0f, screen.y - 96.0f), Vec2(72.0f, 72.0f)};
+}
+
+void Overlays::press(Vec2 at, Vec2 screen) {
+    if (!closeButton(screen).contains(at)) return;
+    if (fullScreen_) {
+        services::adSimulation().closeFullScreen();
+        fullScreen_ = false;
+    } else if (!servicesScreen_.empty()) {
+        services::gameServicesSimulation().closeScreen();
+        servicesScreen_.clear();
+    } else if (shareShowing_) {
+        services::simulatedAndroidBridge().dismissShare();
+        shareShowing_ = false;
+    }
+}
+
+void Overlays::refresh(double now) {
+    // The banners' read-out is a fresh list (with strings): a few times a second is enough.
+    if (refreshedAt_ < 0.0 || now - refreshedAt_ >= kRefreshSeconds) {
+        refreshedAt_ = now;
+        banners_.clear();
+        for (const services::AdSimulation::Banner& b : services::adSimulation().banners())
+            if (b.exists && b.visible) banners_.push_back(Banner{b.position, b.size});
+    }
+    const services::AdSimulation::FullScreen f = services::adSimulation().fullScreen();
+    fullScreen_ = f.showing;
+    video_ = f.format == services::AdFormat::RewardedVideo;
+    secondsLeft_ = f.secondsLeft;
+    const bool wasShowing = !servicesScreen_.empty();
+    servicesScreen_ = services::gameServicesSimulation().screenShowing();
+    if (!wasShowing && servicesScreen_ == "leaderboards") {
+        // The best of each board, in the order the scores first came.
+        boardLines_.clear();
+        std::vector<std::string> boards;
+        for (const services::ScoreReport& r : services::leaderboardReports())
+            if (std::find(boards.begin(), boards.end(), r.leaderboardId) == boards.end())
+                boards.push_back(r.leaderboardId);
+        for (const std::string& b : boards)
+            boardLines_ += b + "   " + std::to_string(services::bestScore(b)) + "\n";
+        if (boardLines_.empty()) boardLines_ = "No scores yet: play a run.";
+    }
+    const services::SimulatedAndroidBridge& bridge = services::simulatedAndroidBridge();
+    shareShowing_ = bridge.shareShowing() && !bridge.shares().empty();
+    if (bridge.shares().size() != sharesSeen_) {
+        sharesSeen_ = bridge.shares().size();
+        if (!bridge.shares().empty()) {
+            const services::Share& share = bridge.shares().back();
+            shareTitle_ = share.chooserTitle.empty() ? share.subject : share.chooserTitle;
+            shareText_ = share.text;
+            // As a phone's share sheet would let the player paste it anywhere.
+            SDL_SetClipboardText(shareText_.c_str());
+        }
+    }
+}
+
+void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
+    for (const Banner& b : banners_) {
+        const Vec2 size = bannerSize(b.size, screen.x);
+        const Rect r{bannerCorner(b.position, size, screen), size};
+        ui.fill(r, kAdBack);
+        ui.frame(r, 2.0f, kAdAccent);
+        ui.text("Ad  ·  Velmora sponsor", r, 20, Vec4(1.0f));
+    }
+    if (fullScreen_) {
+        const Rect all{Vec2(0.0f), screen};
+        ui.fill(all, Vec4(0.04f, 0.04f, 0.06f, 1.0f));
+        const Rect card{Vec2(40.0f, screen.y * 0.3f), Vec2(screen.x - 80.0f, screen.y * 0.4f)};
+        ui.fill(card, Vec4(0.14f, 0.16f, 0.22f, 1.0f));
+        ui.frame(card, 3.0f, kAdAccent);
+        ui.text(
+            video_ ? "Rewarded video" : "Advertisement",
+            Rect{card.min + Vec2(0, card.size.y * 0.55f), Vec2(card.size.x, card.size.y * 0.3f)},
+            44, Vec4(1.0f));
+        char line[64];
+        std::snprintf(line, sizeof line, "closes in %d s",
+                      static_cast<int>(std::ceil(secondsLeft_)));
+        ui.text(
+            line,
+            Rect{card.min + Vec2(0, card.size.y * 0.2f), Vec2(card.size.x, card.size.y * 0.25f)},
+            28, Vec4(0.8f, 0.8f, 0.85f, 1.0f));
+    }
+    if (!servicesScreen_.empty()) {
+        const Rect sheet{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+        ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
+        ui.fill(Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)},
+                Vec4(0.10f, 0.55f, 0.30f, 1.0f));
+        ui.text(servicesScreen_ == "leaderboards" ? "Leaderboards" : "Achievements",
+                Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)}, 40,
+                Vec4(1.0f));
+        ui.text(boardLines_,
+                Rect{sheet.min + Vec2(30.0f, sheet.size.y * 0.15f),
+                     Vec2(sheet.size.x - 60.0f, sheet.size.y * 0.6f)},
+                28, Vec4(0.1f, 0.1f, 0.15f, 1.0f), engine::TextAlignment::TopLeft);
+        ui.text("Game services (simulated)",
+                Rect{sheet.min + Vec2(0, 20.0f), Vec2(sheet.size.x, 60.0f)}, 24,
+                Vec4(0.4f, 0.4f, 0.45f, 1.0f));
+    }
+    if (shareShowing_) {
+        ui.fill(Rect{Vec2(0.0f), screen}, Vec4(0.0f, 0.0f, 0.0f, 0.45f));
+        const Rect sheet{Vec2(0.0f), Vec2(screen.x, screen.y * 0.42f)};
+        ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
+        ui.text(shareTitle_.empty() ? std::string_view("Share") : std::string_view(shareTitle_),
+                Rect{Vec2(24.0f, sheet.max().y - 80.0f), Vec2(screen.x - 48.0f, 60.0f)}, 34,
+                Vec4(0.1f, 0.1f, 0.12f, 1.0f), engine::TextAlignment::Left);
+        const Rect body{Vec2(24.0f, 110.0f), Vec2(screen.x - 48.0f, sheet.size.y - 200.0f)};
+        ui.fill(body, Vec4(0.90f, 0.91f, 0.94f, 1.0f));
+        ui.text(shareText_, Rect{body.min + Vec2(12.0f), body.size - Vec2(24.0f)}, 24,
+                Vec4(0.15f, 0.15f, 0.2f, 1.0f), engine::TextAlignment::TopLeft);
+        ui.text("Copied to the clipboard", Rect{Vec2(24.0f, 30.0f), Vec2(screen.x - 48.0f, 50.0f)},
+                22, Vec4(0.35f, 0.35f, 0.4f, 1.0f), engine::TextAlignment::Left);
+    }
+    if (covering()) {
+        const Rect close = closeButton(screen);
+        ui.fill(close, Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+        ui.frame(close, 2.0f, Vec4(1.0f, 1.0f, 1.0f, 0.8f));
+        ui.text("X", close, 40, Vec4(1.0f));
+    }
+    if (paused) {
+        const Rect all{Vec2(0.0f), screen};
+        ui.fill(all, theme::kShade);
+        ui.text("Paused", Rect{Vec2(0.0f, screen.y * 0.5f), Vec2(screen.x, 90.0f)}, 64, Vec4(1.0f));
+        ui.text("Esc to play on", Rect{Vec2(0.0f, screen.y * 0.5f - 70.0f), Vec2(screen.x, 60.0f)},
+                30, Vec4(0.9f, 0.9f, 0.9f, 1.0f));
+    }
+}
+
+}  // namespace desktop

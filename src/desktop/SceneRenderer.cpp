@@ -1,0 +1,196 @@
+#include "desktop/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ParticleEffect.h"
+#include "platform/engine/Renderer.h"
+
+namespace desktop {
+
+using engine::Mat4;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+
+const Vec3 kLightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
+
+// A repeatable direction for particle `i` of play `play`: the same burst every time it is drawn.
+Vec3 burstDirection(std::uint32_t i, std::uint32_t play) {
+    std::uint32_t h = i * 0x9E3779B1u ^ (play + 1u) * 0x85EBCA77u;
+    auto next = [&h] {
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        h *= 0x297A2D39u;
+        h ^= h >> 15;
+        return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFFu);
+    };
+    const float z = next() * 2.0f - 1.0f;
+    const float a = next() * 2.0f * engine::kPi;
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    return Vec3(r * std::cos(a), std::fabs(z) * 0.8f + 0.2f, r * std::sin(a)) *
+           (0.6f + next() * 0.8f);
+}
+
+}  // namespace
+
+bool inView(const Mat4& viewProjection, const Mat4& model) {
+    // The shape's bounding sphere (it fits the unit cube) against the six planes of the view.
+    const Vec3 centre(model[3]);
+    const float radius = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                           glm::length(Vec3(model[2]))});
+    const glm::mat4 m = glm::transpose(viewProjection);
+    const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                            m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const Vec4& p : planes) {
+        const float length = glm::length(Vec3(p));
+        if (length <= 0.0f) continue;
+        if ((glm::dot(Vec3(p), centre) + p.w) / length < -radius) return false;
+    }
+    return true;
+}
+
+Vec3 skyTopColor(const Vec4& c) {
+    return Vec3(c) * 0.55f;
+}
+Vec3 horizonColor(const Vec4& c) {
+    return glm::mix(Vec3(c), Vec3(1.0f), 0.18f);
+}
+
+bool SceneRenderer::init(std::string* error) {
+    if (!lit_.build(error) || !sky_.build(error)) return false;
+    meshes_.build();
+    glGenVertexArrays(1, &emptyVao_);
+    draws_.reserve(1024);
+    return true;
+}
+
+void SceneRenderer::setModel(const Mat4& model) {
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(model));
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+}
+
+void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
+    glViewport(0, 0, width, height);
+    const engine::Camera* camera = engine.mainCamera();
+    const Vec4 clear = camera ? camera->clearColor : Vec4(0.05f, 0.05f, 0.10f, 1.0f);
+    glClearColor(clear.x, clear.y, clear.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera) return;
+
+    const Mat4 view = camera->viewMatrix();
+    const Mat4 viewProjection = camera->projectionMatrix() * view;
+    const Vec3 eye = camera->transform().position();
+    // The camera's fog, which the far track fades into; without fog the sky's horizon is a
+    // lighter shade of the clear colour.
+    const bool fogged = camera->fogDensity > 0.0f;
+    const Vec3 fog = fogged ? Vec3(camera->fogColor) : horizonColor(clear);
+
+    // The sky, with its horizon where the camera sees the far distance.
+    Vec3 level = camera->transform().forward();
+    level.y = 0.0f;
+    level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
+    const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
+    float horizonY = 0.5f;
+    if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(sky_.id);
+    const Vec3 top = skyTopColor(clear);
+    glUniform3f(sky_.top, top.x, top.y, top.z);
+    glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
+    glUniform1f(sky_.horizonY, horizonY);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(lit_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
+    glUniform3f(lit_.cameraPosition, eye.x, eye.y, eye.z);
+    glUniform3f(lit_.fogColor, fog.x, fog.y, fog.z);
+    glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
+    glUniform1f(lit_.emissive, 0.0f);
+
+    // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
+    // they are shaded), then see-through far to near without writing depth.
+    draws_.clear();
+    engine.forEachObject([&](const engine::GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        const engine::MeshRenderer* r = object.getComponent<engine::MeshRenderer>();
+        if (!r || !r->enabled || !r->material || r->material->color.w <= 0.0f) return;
+        const Mat4 model = object.transform().localToWorld();
+        if (!inView(viewProjection, model)) return;
+        const Vec3 centre(model[3]);
+        const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
+        draws_.push_back(Draw{model, r->material->color, r->shape, depth});
+    });
+    std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
+        const bool aSolid = a.color.w >= 0.999f;
+        const bool bSolid = b.color.w >= 0.999f;
+        if (aSolid != bSolid) return aSolid;
+        return aSolid ? a.depth < b.depth : a.depth > b.depth;
+    });
+    bool blending = false;
+    for (const Draw& d : draws_) {
+        if (!blending && d.color.w < 0.999f) {
+            blending = true;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        setModel(d.model);
+        glUniform4f(lit_.color, d.color.x, d.color.y, d.color.z, d.color.w);
+        meshes_.draw(d.shape);
+    }
+    if (!blending) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    drawParticles(engine);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void SceneRenderer::drawParticles(const engine::Engine& engine) {
+    const double now = engine.clock().gameTime;
+    glUniform1f(lit_.emissive, 0.85f);
+    engine.forEachObject([&](const engine::GameObject& object) {
+        if (!object.activeInHierarchy()) return;
+        const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
+        if (!p || !p->isPlaying() || p->duration <= 0.0f) return;
+        const float age = static_cast<float>(now - p->startedAt());
+        const float life = engine::clamp01(age / p->duration);
+        const Vec3 origin = object.transform().position();
+        const float size = 0.22f * (1.0f - life) + 0.04f;
+        glUniform4f(lit_.color, p->color.x, p->color.y, p->color.z, 1.0f - life * life);
+        for (int i = 0; i < p->particleCount; ++i) {
+            const Vec3 dir = burstDirection(static_cast<std::uint32_t>(i), p->playCount());
+            // Out fast, then slowing and falling a little.
+            const Vec3 at = origin + dir * (3.0f * age / (1.0f + 2.0f * age)) -
+                            Vec3(0.0f, 1.5f * age * age, 0.0f);
+            Mat4 model(1.0f);
+            model[0][0] = model[1][1] = model[2][2] = size;
+            model[3] = Vec4(at, 1.0f);
+            setModel(model);
+            meshes_.draw(engine::PrimitiveShape::Box);
+        }
+    });
+    glUniform1f(lit_.emissive, 0.0f);
+}
+
+}  // namespace desktop

@@ -1,0 +1,52 @@
+#pragma once
+// Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
+// an enabled renderer and a material (lit, and fogged as the camera says), and the playing
+// particle effects. Nothing is allocated per frame.
+
+#include <string>
+#include <vector>
+
+#include "desktop/MeshCache.h"
+#include "desktop/Shaders.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Renderer.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace desktop {
+
+class SceneRenderer {
+  public:
+    bool init(std::string* error);
+    // Draw into the current framebuffer of `width` by `height` pixels.
+    void draw(const engine::Engine& engine, int width, int height);
+
+  private:
+    void drawParticles(const engine::Engine& engine);
+    void setModel(const engine::Mat4& model);
+
+    struct Draw {
+        engine::Mat4 model;
+        engine::Vec4 color;
+        engine::PrimitiveShape shape;
+        float depth;  // along the camera's view
+    };
+
+    LitProgram lit_;
+    SkyProgram sky_;
+    MeshCache meshes_;
+    GLuint emptyVao_ = 0;
+    std::vector<Draw> draws_;  // kept: no allocation per frame once grown
+};
+
+// Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
+bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
+
+// The colours of the sky for a clear colour: the zenith is a deeper shade, the horizon a lighter
+// one (or the camera's fog colour, so the far end of the track melts into the sky).
+engine::Vec3 skyTopColor(const engine::Vec4& clearColor);
+engine::Vec3 horizonColor(const engine::Vec4& clearColor);
+
+}  // namespace desktop

@@ -1,0 +1,168 @@
+#include "desktop/Shaders.h"
+
+namespace desktop {
+
+namespace {
+
+GLuint compile(GLenum kind, const char* source, std::string* error) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok) return s;
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    *error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+             " shader does not compile: " + log;
+    glDeleteShader(s);
+    return 0;
+}
+
+constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform float uEmissive;
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    float shine = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 24.0) * 0.25;
+    vec3 lit = uColor.rgb * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
+    lit = mix(lit, uColor.rgb, uEmissive);
+    float d = length(vWorld - uCameraPosition) * uFogDensity;
+    float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), uColor.a);
+}
+)";
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+// A triangle that covers the screen; no buffers needed.
+constexpr const char* kSkyVertex = R"(#version 330 core
+out float vY;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vY = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in float vY;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uHorizonY;
+out vec4 fragColor;
+void main() {
+    float t = clamp((vY - uHorizonY) / max(1.0 - uHorizonY, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
+}
+)";
+
+}  // namespace
+
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs) return 0;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok) return p;
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    *error = std::string("shader program does not link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+}
+
+bool LitProgram::build(std::string* error) {
+    id = buildProgram(kLitVertex, kLitFragment, error);
+    if (!id) return false;
+    model = glGetUniformLocation(id, "uModel");
+    viewProjection = glGetUniformLocation(id, "uViewProjection");
+    normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+    color = glGetUniformLocation(id, "uColor");
+    emissive = glGetUniformLocation(id, "uEmissive");
+    lightDirection = glGetUniformLocation(id, "uLightDirection");
+    cameraPosition = glGetUniformLocation(id, "uCameraPosition");
+    fogColor = glGetUniformLocation(id, "uFogColor");
+    fogDensity = glGetUniformLocation(id, "uFogDensity");
+    return true;
+}
+
+bool UiProgram::build(std::string* error) {
+    id = buildProgram(kUiVertex, kUiFragment, error);
+    if (!id) return false;
+    screenSize = glGetUniformLocation(id, "uScreenSize");
+    atlas = glGetUniformLocation(id, "uAtlas");
+    return true;
+}
+
+bool SkyProgram::build(std::string* error) {
+    id = buildProgram(kSkyVertex, kSkyFragment, error);
+    if (!id) return false;
+    top = glGetUniformLocation(id, "uTop");
+    horizon = glGetUniformLocation(id, "uHorizon");
+    horizonY = glGetUniformLocation(id, "uHorizonY");
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,45 @@
+#pragma once
+// GLSL programs: compiled and linked once, their uniforms looked up once.
+
+#include <string>
+
+#include <epoxy/gl.h>
+
+namespace desktop {
+
+// A linked program, or 0 with the compiler's or linker's message in `error`.
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string* error);
+
+// The lit, fogged shader of the 3D objects and particles.
+struct LitProgram {
+    GLuint id = 0;
+    GLint model = -1;
+    GLint viewProjection = -1;
+    GLint normalMatrix = -1;
+    GLint color = -1;
+    GLint emissive = -1;
+    GLint lightDirection = -1;
+    GLint cameraPosition = -1;
+    GLint fogColor = -1;
+    GLint fogDensity = -1;
+    bool build(std::string* error);
+};
+
+// The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white).
+struct UiProgram {
+    GLuint id = 0;
+    GLint screenSize = -1;
+    GLint atlas = -1;
+    bool build(std::string* error);
+};
+
+// The sky behind the scene: a vertical gradient from the zenith to the horizon colour.
+struct SkyProgram {
+    GLuint id = 0;
+    GLint top = -1;
+    GLint horizon = -1;
+    GLint horizonY = -1;
+    bool build(std::string* error);
+};
+
+}  // namespace desktop

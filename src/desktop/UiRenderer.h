@@ -1,0 +1,83 @@
+#pragma once
+// Draws the interface over the 3D scene: images (with their fill), buttons, scroll bars and
+// texts, in the order of the UI tree, and the front end's own overlays. Everything goes into one
+// vertex buffer drawn with one texture (the glyph atlas, whose corner is white), rebuilt each
+// frame in place.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+#include "desktop/FontAtlas.h"
+#include "desktop/Shaders.h"
+#include "desktop/TextLayout.h"
+#include "desktop/UiTree.h"
+#include "platform/engine/Ui.h"
+
+namespace desktop {
+
+// The look of what the scene gives no colours of its own.
+namespace theme {
+inline const engine::Vec4 kButton{0.97f, 0.42f, 0.29f, 1.0f};  // coral
+inline const engine::Vec4 kButtonEdge{0.62f, 0.20f, 0.16f, 1.0f};
+inline const engine::Vec4 kButtonDisabled{0.45f, 0.45f, 0.50f, 1.0f};
+inline const engine::Vec4 kLabel{1.0f, 1.0f, 1.0f, 1.0f};
+inline const engine::Vec4 kScrollTrack{1.0f, 1.0f, 1.0f, 0.18f};
+inline const engine::Vec4 kScrollHandle{1.0f, 1.0f, 1.0f, 0.75f};
+inline const engine::Vec4 kShade{0.0f, 0.0f, 0.0f, 0.6f};
+inline const engine::Vec4 kLock{0.08f, 0.06f, 0.14f, 0.62f};
+inline const engine::Vec4 kLockBand{0.15f, 0.12f, 0.25f, 0.95f};
+}  // namespace theme
+
+// The words of a button's object name, for a button that carries no text of its own:
+// "PlaySongButton" reads "Play Song", "RateLaterButton" "Rate Later".
+std::string labelFromName(std::string_view objectName);
+
+class UiRenderer {
+  public:
+    bool init(FontAtlas& font, std::string* error);
+
+    // Start a frame of `width` by `height` framebuffer pixels, `scale` of them per UI unit.
+    void begin(int width, int height, float scale);
+    // The interface; `pressed` is the button under a held pointer (drawn pressed in).
+    void drawTree(const UiTree& tree, const engine::Button* pressed);
+    // Shapes of the front end's overlays, in UI units (origin bottom-left).
+    void fill(const engine::Rect& r, const engine::Vec4& color);
+    void frame(const engine::Rect& r, float thickness, const engine::Vec4& color);
+    void text(std::string_view text, const engine::Rect& r, int fontSize, const engine::Vec4& color,
+              engine::TextAlignment alignment = engine::TextAlignment::Center);
+    // Draw what was added since begin().
+    void end();
+
+  private:
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+    void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+              const engine::Vec4& c);
+    // The button's look; true when it wants its name as a label (drawn after its subtree).
+    bool drawButton(const UiItem& item, bool pressed);
+    void drawLabel(const UiItem& item, bool pressed);
+    static bool isLock(const engine::GameObject& object);
+    void drawScrollBar(const UiItem& item);
+    const std::string& labelOf(const engine::GameObject& object);
+
+    FontAtlas* font_ = nullptr;
+    UiProgram program_;
+    GLuint vao_ = 0;
+    GLuint vbo_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<Vertex> vertices_;
+    std::vector<TextLine> lines_;
+    std::vector<const UiItem*> labelsDue_;
+    std::unordered_map<std::uint64_t, std::string> labels_;
+    int width_ = 1;
+    int height_ = 1;
+    float scale_ = 1.0f;
+};
+
+}  // namespace desktop

@@ -1,0 +1,81 @@
+// The primitive shapes the window draws: closed, convex shapes inside the unit cube whose
+// triangles all face outwards and whose normals agree with their faces (a wrong winding would be
+// culled away and show as a hole; a wrong normal as a dark patch).
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cmath>
+
+#include "desktop/MeshData.h"
+
+namespace desktoptest {
+namespace {
+
+using engine::PrimitiveShape;
+using engine::Vec3;
+
+struct ShapeCase {
+    PrimitiveShape shape;
+    Vec3 extentMin;
+    Vec3 extentMax;
+};
+
+// Names the case in test listings.
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << engine::shapeName(c.shape);
+}
+
+class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, FillTheUnitCubeAndFaceOutwards) {
+    const ShapeCase& c = GetParam();
+    const desktop::MeshData m = desktop::buildMesh(c.shape);
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const desktop::MeshVertex& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lo[k], c.extentMin[k], 1e-4f) << "axis " << k;
+        EXPECT_NEAR(hi[k], c.extentMax[k], 1e-4f) << "axis " << k;
+    }
+    const Vec3 centre = (c.extentMin + c.extentMax) * 0.5f;
+    for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        ASSERT_LT(m.indices[i + 2], m.vertices.size());
+        const desktop::MeshVertex& a = m.vertices[m.indices[i]];
+        const desktop::MeshVertex& b = m.vertices[m.indices[i + 1]];
+        const desktop::MeshVertex& d = m.vertices[m.indices[i + 2]];
+        const Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+        if (glm::length(face) < 1e-9f) continue;  // the sphere's poles
+        const Vec3 mid = (a.position + b.position + d.position) / 3.0f;
+        if (c.shape != PrimitiveShape::Quad) {
+            EXPECT_GT(glm::dot(face, mid - centre), 0.0f) << "triangle " << i / 3 << " faces in";
+        }
+        for (const desktop::MeshVertex* v : {&a, &b, &d})
+            EXPECT_GT(glm::dot(face, v->normal), 0.0f) << "triangle " << i / 3;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryShape, Shapes,
+    ::testing::Values(ShapeCase{PrimitiveShape::Box, Vec3(-0.5f), Vec3(0.5f)},
+                      ShapeCase{PrimitiveShape::Sphere, Vec3(-0.5f), Vec3(0.5f)},
+                      ShapeCase{PrimitiveShape::Cylinder, Vec3(-0.5f), Vec3(0.5f)},
+                      ShapeCase{PrimitiveShape::Cone, Vec3(-0.5f), Vec3(0.5f)},
+                      ShapeCase{PrimitiveShape::Quad, Vec3(-0.5f, -0.5f, 0.0f),
+                                Vec3(0.5f, 0.5f, 0.0f)}));
+
+TEST(Shapes, TheQuadFacesTheCamera) {
+    // A camera looks down +z, so a quad it sees head-on faces -z.
+    const desktop::MeshData m = desktop::buildMesh(PrimitiveShape::Quad);
+    for (const desktop::MeshVertex& v : m.vertices)
+        EXPECT_NEAR(v.normal.z, -1.0f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace desktoptest

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The window's smoke test: the desktop game under a virtual display with software OpenGL, driven
+# by scripts to the menu, a run in progress (the bot steering) and the game-over panel, with a
+# screenshot of each. Every screenshot must be a real picture (many colours, not one flat fill)
+# and show what that screen is known by: the menu's coral buttons and golden title, the run's
+# white HUD counter over the lit track, the game-over panel's result texts and its buttons, and
+# the simulated full-screen ad and share sheet drawn over the game.
+#
+#   tests/window/smoke.sh VELMORA_BINARY OUTPUT_DIR
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+velmora="$1"
+out="$2"
+mkdir -p "$out"
+
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1
+# Mesa and libdbus keep small allocations to the end of the process.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+fail() {
+    echo "window smoke: $*" >&2
+    exit 1
+}
+for tool in xvfb-run xauth convert identify; do
+    command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup (xvfb, xauth, imagemagick)"
+done
+
+shoot() {  # name: runs tests/window/NAME.vms on a fresh data folder
+    local name="$1"
+    rm -rf "$out/$name-data"
+    timeout 300 xvfb-run -a -s "-screen 0 540x960x24" \
+        "$velmora" --data-dir "$out/$name-data" --script "$here/$name.vms" \
+        --screenshot-after 3600 "$out/$name.png" >"$out/$name.log" 2>&1 ||
+        fail "the window did not run through $name.vms (see $out/$name.log)"
+    [ -s "$out/$name.png" ] || fail "no screenshot $out/$name.png"
+    local size
+    size=$(identify -format "%wx%h" "$out/$name.png")
+    [ "$size" = "540x960" ] || fail "$name.png is $size, not 540x960"
+}
+
+colours() {  # file [crop]: the number of distinct colours
+    convert "$1" ${2:+-crop "$2" +repage} -format "%k" info:
+}
+
+# The share of pixels within 8% of a colour, in thousandths: file colour [crop]
+share() {
+    convert "$1" ${3:+-crop "$3" +repage} -alpha off -fuzz 8% -fill black +opaque "$2" \
+        -fill white -opaque "$2" -format "%[fx:int(mean*1000)]" info:
+}
+
+expect_picture() {  # file
+    local n
+    n=$(colours "$1")
+    [ "$n" -ge 200 ] || fail "$(basename "$1") has only $n colours: blank or flat"
+}
+
+expect_share() {  # what file colour min-thousandths [crop]
+    local s
+    s=$(share "$2" "$3" "${5:-}")
+    [ "$s" -ge "$4" ] || fail "$1: $(basename "$2") has $s/1000 of $3 ${5:+in $5}, wanted $4"
+    echo "window smoke: $1: $s/1000"
+}
+
+for name in menu run gameover; do shoot "$name"; expect_picture "$out/$name.png"; done
+shoot ad
+shoot share
+
+coral="rgb(247,107,74)"    # the buttons
+gold="rgb(255,214,51)"     # the menu's title
+white="rgb(255,255,255)"   # the HUD's counters
+
+expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
+expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
+expect_share "the HUD's counter" "$out/run.png" "$white" 20 "540x220+0+0"
+# The lit track fills the lower part with light and shade, not one flat colour.
+spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
+    -format "%[fx:int(standard_deviation*1000)]" info:)
+[ "$spread" -ge 30 ] && [ "$(colours "$out/run.png" "540x600+0+300")" -ge 100 ] ||
+    fail "run.png shows no track below its HUD (spread $spread/1000)"
+expect_share "the game-over buttons" "$out/gameover.png" "$coral" 20 "540x300+0+560"
+expect_share "the game-over result texts" "$out/gameover.png" "$white" 20 "540x400+0+140"
+# The simulated interstitial after the declined revive: its card and its green frame.
+expect_share "the full-screen ad's card" "$out/ad.png" "rgb(36,41,56)" 200
+expect_share "the full-screen ad's frame" "$out/ad.png" "rgb(64,204,140)" 3
+# The share sheet over the menu, with the text of the share on it.
+expect_share "the share sheet" "$out/share.png" "rgb(247,247,250)" 400 "540x400+0+560"
+[ "$(colours "$out/share.png" "540x120+0+640")" -ge 30 ] || fail "the share sheet shows no text"
+[ "$(share "$out/run.png" "$coral")" -lt 5 ] || fail "run.png still shows the menu's buttons"
+# Missing parts: an OpenGL older than 3.3 is named and refused; without a sound device the game
+# plays on silently and says so once.
+set +e
+MESA_GL_VERSION_OVERRIDE=3.0 timeout 120 xvfb-run -a -s "-screen 0 540x960x24" \
+    "$velmora" --data-dir "$out/oldgl-data" --quit-after 1 >"$out/oldgl.log" 2>&1
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "an OpenGL 3.0 context was accepted"
+grep -q "needs OpenGL 3.3 (core profile), but found 3.0" "$out/oldgl.log" ||
+    fail "no clear message for OpenGL 3.0 (see $out/oldgl.log)"
+SDL_AUDIODRIVER=no-such-driver timeout 300 xvfb-run -a -s "-screen 0 540x960x24" \
+    "$velmora" --data-dir "$out/silent-data" --script "$here/menu.vms" \
+    --screenshot-after 3600 "$out/silent.png" >"$out/silent.log" 2>&1 ||
+    fail "the game did not run without a sound device (see $out/silent.log)"
+[ "$(grep -c "No audio device" "$out/silent.log")" -eq 1 ] ||
+    fail "the missing sound device is not reported exactly once (see $out/silent.log)"
+expect_picture "$out/silent.png"
+echo "window smoke: menu, run and game over look right; old OpenGL and no sound handled ($out)"
