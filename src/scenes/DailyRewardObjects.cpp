@@ -55,12 +55,14 @@ engine::TemplateRef dayCellTemplate() {
             engine::Engine& e = root.engine();
             root.addComponent<engine::UiRect>();
             auto& background = root.addComponent<engine::Image>();
-            auto& day = textObject(e, "TextDay", root, Vec2(0.5f, 0.85f), Vec2(140.0f, 30.0f), 24);
+            auto& day = textObject(e, "TextDay", root, Vec2(0.5f, 0.85f), Vec2(136.0f, 28.0f), 22);
             engine::UiRect& picture = uiObject(e, "ImageReward", root);
-            picture.size = Vec2(64.0f, 64.0f);
+            picture.anchoredPosition = Vec2(0.0f, 4.0f);
+            picture.size = Vec2(48.0f, 48.0f);
             auto& image = picture.gameObject().addComponent<engine::Image>();
+            // Wide enough for "New character" on one line.
             auto& amount =
-                textObject(e, "TextReward", root, Vec2(0.5f, 0.15f), Vec2(140.0f, 30.0f), 22);
+                textObject(e, "TextReward", root, Vec2(0.5f, 0.15f), Vec2(140.0f, 28.0f), 18);
             auto& cell = root.addComponent<DailyRewardUI>();
             cell.showRewardName = false;
             cell.textDay = engine::Ref<engine::Text>(day);
@@ -104,16 +106,17 @@ void buildDailyRewardObjects(engine::Engine& e) {
     textObject(e, "DailyRewardsTitle", canvasObj, Vec2(0.5f, 0.9f), Vec2(480.0f, 60.0f), 44).text =
         "Daily rewards";
 
-    // The cells scroll in a view of two rows; its vertical bar picks the rows shown.
+    // The view holds all three rows of the week (nothing draws outside a view's edges, so a row
+    // that did not fit would lie over the texts below); its vertical bar stands to the right.
     engine::UiRect& view = uiObject(e, "ScrollView", canvasObj);
     view.anchorMin = view.anchorMax = Vec2(0.5f, 0.55f);
-    view.size = Vec2(480.0f, 400.0f);
+    view.size = Vec2(480.0f, 444.0f);
     engine::UiRect& group = uiObject(e, "DailyRewardsGroup", view.gameObject());
     group.anchorMin = group.anchorMax = group.pivot = Vec2(0.5f, 1.0f);
-    group.size = Vec2(480.0f, 800.0f);
+    group.size = Vec2(480.0f, 444.0f);
     auto& grid = group.gameObject().addComponent<engine::GridLayout>();
-    grid.cellSize = Vec2(150.0f, 180.0f);
-    grid.spacing = Vec2(15.0f, 15.0f);
+    grid.cellSize = Vec2(146.0f, 140.0f);
+    grid.spacing = Vec2(12.0f, 12.0f);
     grid.columns = 3;
     engine::UiRect& bar = uiObject(e, "ScrollbarVertical", view.gameObject());
     bar.anchorMin = Vec2(1.0f, 0.0f);

@@ -46,11 +46,12 @@ void buildGameInterface(engine::Engine& e) {
 
     engine::UiRect& title = uiObject(e, "GameTitle", &menu.gameObject());
     title.anchorMin = title.anchorMax = title.pivot = Vec2(0.5f, 1.0f);
-    title.anchoredPosition = Vec2(0.0f, -40.0f);
-    title.size = Vec2(480.0f, 80.0f);
+    // Below the settings bar along the top edge.
+    title.anchoredPosition = Vec2(0.0f, -86.0f);
+    title.size = Vec2(480.0f, 76.0f);
     auto& titleText = title.gameObject().addComponent<engine::Text>();
     titleText.text = "VELMORA";
-    titleText.fontSize = 64;
+    titleText.fontSize = 62;
     titleText.color = engine::Vec4(1.0f, 0.84f, 0.2f, 1.0f);
 
     engine::UiRect& best = uiObject(e, "BestScoreText", &menu.gameObject());
@@ -59,10 +60,19 @@ void buildGameInterface(engine::Engine& e) {
     best.size = Vec2(400.0f, 64.0f);
     auto& bestText = best.gameObject().addComponent<engine::Text>();
     bestText.fontSize = 48;
+    // The same record shows, with its caption, among the menu's three records ("Best points");
+    // shown here too it would be a second, unlabelled copy over the song's name.
+    best.gameObject().setActive(false);
 
     engine::UiRect& hud = uiObject(e, "HUDPanel", &canvasObj);
     hud.stretch();
     hud.gameObject().setActive(false);  // shown when a run is set up
+    // The run's counters live in the HUD panel, so they show only while both the menu has set a
+    // run up (the counters' group) and the run goes on (the panel): not over the revive offer or
+    // the result.
+    if (GameManager* gm = e.findFirst<GameManager>())
+        if (engine::GameObject* counters = gm->PlayereScoreUI.get())
+            counters->transform().setParent(&hud.gameObject().transform(), false);
 
     engine::UiRect& gameUI = uiObject(e, "GameUI", &canvasObj);
     gameUI.stretch();

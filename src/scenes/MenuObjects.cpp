@@ -25,6 +25,13 @@ using engine::Vec4;
 
 namespace {
 
+// The menu's colours: captions a soft lilac beside white numbers, gold for stars, dark cards.
+constexpr Vec4 kCaption{0.78f, 0.74f, 0.95f, 1.0f};
+constexpr Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
+constexpr Vec4 kCard{0.10f, 0.07f, 0.22f, 0.78f};
+constexpr Vec4 kPriceBand{0.05f, 0.03f, 0.12f, 0.85f};
+constexpr Vec4 kTestButton{0.32f, 0.32f, 0.40f, 1.0f};
+
 GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent, bool active) {
     GameObject& o = e.createObject(name, &parent.transform());
     o.addComponent<engine::UiRect>().stretch();
@@ -46,18 +53,47 @@ GameObject& button(engine::Engine& e, const std::string& name, GameObject& paren
 }
 
 // The words on a button, on a child that takes no clicks.
-void caption(engine::Engine& e, GameObject& button, const std::string& words) {
+void caption(engine::Engine& e, GameObject& button, const std::string& words, int fontSize = 26) {
     const engine::UiRect* r = button.getComponent<engine::UiRect>();
     uiText(e, button.name() + "Label", button, Vec2(0.0f, 0.0f), r ? r->size : Vec2(200.0f, 60.0f),
-           words, 26);
+           words, fontSize);
 }
 
-// What a lock asks: its price in stars, along its lower edge.
+// A mode or map button's name, in its upper half: the lower half is left to the price of its
+// lock, so the two never cover each other.
+void upperCaption(engine::Engine& e, GameObject& button, const std::string& words, int fontSize) {
+    const engine::UiRect* r = button.getComponent<engine::UiRect>();
+    const Vec2 size = r ? r->size : Vec2(120.0f, 90.0f);
+    uiText(e, button.name() + "Label", button, Vec2(0.0f, 0.2f * size.y),
+           Vec2(size.x - 8.0f, 0.45f * size.y), words, fontSize);
+}
+
+// What a lock asks: its price in stars, in its lower half, bright over the dimmed button.
 void priceTag(engine::Engine& e, GameObject& lock, int price) {
     const engine::UiRect* r = lock.getComponent<engine::UiRect>();
     const Vec2 size = r ? r->size : Vec2(120.0f, 90.0f);
-    uiText(e, lock.name() + "Price", lock, Vec2(0.0f, -0.3f * size.y), Vec2(size.x, 0.35f * size.y),
-           std::to_string(price) + " stars", 20);
+    GameObject& band = uiChild(e, lock.name() + "PriceBand", lock, Vec2(0.0f, -0.25f * size.y),
+                               Vec2(size.x, 0.4f * size.y));
+    band.addComponent<engine::Image>().color = kPriceBand;
+    auto priceText = uiText(e, lock.name() + "Price", lock, Vec2(0.0f, -0.25f * size.y),
+                            Vec2(size.x, 0.4f * size.y), std::to_string(price) + " stars", 18);
+    priceText->color = kGold;
+}
+
+// A plain label (no clicks) in a smaller, softer type, for captions of numbers and sections.
+engine::Ref<engine::Text> label(engine::Engine& e, const std::string& name, GameObject& parent,
+                                Vec2 at, Vec2 size, const std::string& value, int fontSize) {
+    auto t = uiText(e, name, parent, at, size, value, fontSize);
+    t->color = kCaption;
+    return t;
+}
+
+// A dark card behind a group of texts.
+GameObject& card(engine::Engine& e, const std::string& name, GameObject& parent, Vec2 at,
+                 Vec2 size) {
+    GameObject& o = uiChild(e, name, parent, at, size);
+    o.addComponent<engine::Image>().color = kCard;
+    return o;
 }
 
 // A click that runs one operation of the menu's controller.
@@ -162,23 +198,52 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.activeStars = Vec4(1.0f, 0.84f, 0.0f, 1.0f);
     holder.inactiveStars = Vec4(0.35f, 0.35f, 0.35f, 1.0f);
 
-    // The song, the balance and the three records.
-    holder.songName = text(e, "SongName", menu, Vec2(0.0f, 380.0f), song ? song->name : "", 40);
+    // Under the title (at the top of the screen, below the settings bar): the song with its star
+    // record, the balance, and the three records, each number with its caption.
+    holder.songName = uiText(e, "SongName", menu, Vec2(0.0f, 290.0f), Vec2(440.0f, 46.0f),
+                             song ? song->name : "", 34);
     for (int i = 0; i < 3; ++i) {
         GameObject& star =
             uiChild(e, "SongStar" + std::to_string(i), menu,
-                    Vec2(-60.0f + 60.0f * static_cast<float>(i), 320.0f), Vec2(48.0f, 48.0f));
-        holder.stars[static_cast<std::size_t>(i)] =
-            engine::Ref<engine::Image>(star.addComponent<engine::Image>());
+                    Vec2(-44.0f + 44.0f * static_cast<float>(i), 248.0f), Vec2(30.0f, 30.0f));
+        engine::Image& look = star.addComponent<engine::Image>();
+        look.color = holder.inactiveStars;  // until the song's record lights it
+        holder.stars[static_cast<std::size_t>(i)] = engine::Ref<engine::Image>(look);
     }
-    holder.totalstarUIText = text(e, "TotalStarText", menu, Vec2(180.0f, 440.0f), "0");
-    holder.DistanceHighT = text(e, "DistanceHighText", menu, Vec2(0.0f, 240.0f), "0");
-    holder.TimeTrialHighT = text(e, "TimeTrialHighText", menu, Vec2(0.0f, 190.0f), ".00");
-    holder.ImpossibleHighT = text(e, "ImpossibleHighText", menu, Vec2(0.0f, 140.0f), "0");
+    GameObject& balance = card(e, "StarBalance", menu, Vec2(0.0f, 198.0f), Vec2(230.0f, 44.0f));
+    uiChild(e, "StarBalanceIcon", balance, Vec2(-88.0f, 0.0f), Vec2(22.0f, 22.0f))
+        .addComponent<engine::Image>()
+        .color = kGold;
+    label(e, "StarBalanceCaption", balance, Vec2(-28.0f, 0.0f), Vec2(80.0f, 40.0f), "Stars", 22);
+    holder.totalstarUIText =
+        uiText(e, "TotalStarText", balance, Vec2(60.0f, 0.0f), Vec2(100.0f, 40.0f), "0", 30);
+    holder.totalstarUIText->color = kGold;
+    struct Record {
+        const char* card;
+        const char* caption;
+        const char* value;
+        const char* shown;
+        engine::Ref<engine::Text> SongHolder::*field;
+    };
+    const Record records[] = {
+        {"DistanceRecord", "Best distance", "DistanceHighText", "0", &SongHolder::DistanceHighT},
+        {"TimeTrialRecord", "Best time", "TimeTrialHighText", ".00", &SongHolder::TimeTrialHighT},
+        {"ImpossibleRecord", "Best points", "ImpossibleHighText", "0",
+         &SongHolder::ImpossibleHighT},
+    };
+    float x = -172.0f;
+    for (const Record& r : records) {
+        GameObject& c = card(e, r.card, menu, Vec2(x, 128.0f), Vec2(164.0f, 74.0f));
+        label(e, std::string(r.card) + "Caption", c, Vec2(0.0f, 18.0f), Vec2(156.0f, 28.0f),
+              r.caption, 18);
+        holder.*r.field =
+            uiText(e, r.value, c, Vec2(0.0f, -13.0f), Vec2(156.0f, 40.0f), r.shown, 30);
+        x += 172.0f;
+    }
     caption(e,
-            button(e, "PlaySongButton", menu, Vec2(0.0f, -380.0f), Vec2(260.0f, 100.0f),
+            button(e, "PlaySongButton", menu, Vec2(70.0f, -382.0f), Vec2(260.0f, 84.0f),
                    call(h, &SongHolder::PlaySong)),
-            "PLAY");
+            "PLAY", 40);
 
     // The character shop: one menu model per character of the run, shown by the carousel.
     holder.totalPlayers = static_cast<int>(gm.PlayerMesh.size());
@@ -194,8 +259,10 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     auto& shownName = shop.addComponent<CharacterName>();
     shownName.holder = h;
     shownName.text = text(e, "CharacterNameText", shop, Vec2(0.0f, 300.0f), "", 44);
-    button(e, "ShopButton", menu, Vec2(-180.0f, -260.0f), Vec2(140.0f, 80.0f),
-           both(setActive(shop, true), call(h, &SongHolder::ShowPlayers)));
+    caption(e,
+            button(e, "ShopButton", menu, Vec2(-170.0f, -382.0f), Vec2(160.0f, 84.0f),
+                   both(setActive(shop, true), call(h, &SongHolder::ShowPlayers))),
+            "Shop", 30);
     button(e, "ShopBackButton", shop, Vec2(-200.0f, 420.0f), Vec2(100.0f, 80.0f),
            both(call(h, &SongHolder::HidePlayers), setActive(shop, false)));
     holder.leftArrow =
@@ -224,7 +291,9 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
            setActive(charTutorial, true));
 
     // Modes: distance is always open; the sci-fi button passes the fourth mode, 3.
-    GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 20.0f), Vec2(520.0f, 100.0f));
+    label(e, "ModeHeader", menu, Vec2(-70.0f, 62.0f), Vec2(370.0f, 30.0f), "Mode", 22)->alignment =
+        engine::TextAlignment::Left;
+    GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 4.0f), Vec2(520.0f, 84.0f));
     struct ModeButton {
         const char* name;
         const char* caption;
@@ -243,14 +312,17 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         {"SciFiModeButton", "Sci-fi", 100, 3, "SciFiLock", &SongHolder::UnlockScifiMode,
          &SongHolder::UnlockMode2},
     };
-    float x = -195.0f;
+    x = -195.0f;
     for (const ModeButton& m : modeButtons) {
-        GameObject& b = uiChild(e, m.name, modes, Vec2(x, 0.0f), Vec2(120.0f, 90.0f));
-        caption(e, b, m.caption);
+        GameObject& b = uiChild(e, m.name, modes, Vec2(x, 0.0f), Vec2(124.0f, 84.0f));
+        if (m.lock)
+            upperCaption(e, b, m.caption, 19);
+        else
+            caption(e, b, m.caption, 20);
         engine::ObjectRef lock;
         if (m.lock) {
             GameObject& overlay =
-                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(120.0f, 90.0f), call(h, m.unlock));
+                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(124.0f, 84.0f), call(h, m.unlock));
             priceTag(e, overlay, m.price);
             lock = engine::ObjectRef(overlay);
             holder.*m.overlay = lock;
@@ -262,8 +334,13 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     }
 
     // Maps: the first is always open; the list scrolls sideways.
-    GameObject& maps = uiChild(e, "MapList", menu, Vec2(0.0f, -120.0f), Vec2(520.0f, 120.0f));
-    holder.scrollRect = engine::Ref<engine::ScrollBar>(maps.addComponent<engine::ScrollBar>());
+    label(e, "MapHeader", menu, Vec2(-70.0f, -60.0f), Vec2(370.0f, 30.0f), "Map", 22)->alignment =
+        engine::TextAlignment::Left;
+    GameObject& maps = uiChild(e, "MapList", menu, Vec2(0.0f, -124.0f), Vec2(520.0f, 88.0f));
+    // The list's bar is a thin strip under the buttons, not a band behind them.
+    GameObject& mapBar =
+        uiChild(e, "MapListScrollbar", menu, Vec2(0.0f, -174.0f), Vec2(300.0f, 6.0f));
+    holder.scrollRect = engine::Ref<engine::ScrollBar>(mapBar.addComponent<engine::ScrollBar>());
     struct MapButton {
         const char* name;
         const char* caption;
@@ -280,14 +357,17 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         {"JungleMapButton", "Jungle", 100, 2, "JungleMapLock", &SongHolder::UnlockJungleMap,
          &SongHolder::UnlockMap1},
     };
-    x = -170.0f;
+    x = -172.0f;
     for (const MapButton& m : mapButtons) {
-        GameObject& b = uiChild(e, m.name, maps, Vec2(x, 0.0f), Vec2(160.0f, 110.0f));
-        caption(e, b, m.caption);
+        GameObject& b = uiChild(e, m.name, maps, Vec2(x, 0.0f), Vec2(164.0f, 84.0f));
+        if (m.lock)
+            upperCaption(e, b, m.caption, 22);
+        else
+            caption(e, b, m.caption, 22);
         engine::ObjectRef lock;
         if (m.lock) {
             GameObject& overlay =
-                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(160.0f, 110.0f), call(h, m.unlock));
+                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(164.0f, 84.0f), call(h, m.unlock));
             priceTag(e, overlay, m.price);
             lock = engine::ObjectRef(overlay);
             holder.*m.overlay = lock;
@@ -295,7 +375,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, map = m.map] {
             if (SongHolder* s = h.get()) s->MapSelection(map);
         }));
-        x += 170.0f;
+        x += 172.0f;
     }
 
     // The four paged tutorials, three pages each, opened from the menu.
@@ -333,14 +413,24 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                    call(h, &SongHolder::ContinueMaptutorial));
     mapTutorial.setActive(true);  // shown and hidden with its holder
     holder.TutorialPanelMap = engine::ObjectRef(mapTutorial);
-    button(e, "HelpButton", menu, Vec2(-220.0f, 440.0f), Vec2(80.0f, 80.0f),
-           setActive(menuTutorial, true));
-    button(e, "AboutButton", menu, Vec2(-130.0f, 440.0f), Vec2(80.0f, 80.0f),
-           setActive(about, true));
-    button(e, "ModeHelpButton", menu, Vec2(220.0f, 80.0f), Vec2(60.0f, 60.0f),
-           setActive(modeTutorial, true));
-    button(e, "MapHelpButton", menu, Vec2(220.0f, -60.0f), Vec2(60.0f, 60.0f),
-           setActive(mapParent, true));
+    // The settings bar along the top: help and about on the left, the switches on the right.
+    caption(e,
+            button(e, "HelpButton", menu, Vec2(-222.0f, 434.0f), Vec2(74.0f, 56.0f),
+                   setActive(menuTutorial, true)),
+            "Help", 20);
+    caption(e,
+            button(e, "AboutButton", menu, Vec2(-144.0f, 434.0f), Vec2(74.0f, 56.0f),
+                   setActive(about, true)),
+            "About", 20);
+    // The section help buttons sit at the right end of their section's heading.
+    caption(e,
+            button(e, "ModeHelpButton", menu, Vec2(220.0f, 64.0f), Vec2(84.0f, 34.0f),
+                   setActive(modeTutorial, true)),
+            "? Help", 17);
+    caption(e,
+            button(e, "MapHelpButton", menu, Vec2(220.0f, -60.0f), Vec2(84.0f, 34.0f),
+                   setActive(mapParent, true)),
+            "? Help", 17);
 
     // The promotion panel that follows the mode and map tutorials.
     GameObject& promo = panel(e, "PromoAd", menu, false);
@@ -357,15 +447,17 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     // The settings: sound and the mode tutorials, each a switch with an on and an off picture.
     const std::pair<const char*, const char*> switches[] = {{"SoundSwitch", "Sound"},
                                                             {"TutorialSwitch", "Tutorial"}};
-    x = 150.0f;
+    x = 144.0f;
     for (const auto& [name, key] : switches) {
-        GameObject& sw = uiChild(e, name, menu, Vec2(x, 440.0f), Vec2(80.0f, 80.0f));
+        GameObject& sw = uiChild(e, name, menu, Vec2(x, 434.0f), Vec2(74.0f, 56.0f));
         GameObject& on =
-            uiChild(e, std::string(name) + "On", sw, Vec2(0.0f, 0.0f), Vec2(80.0f, 80.0f));
-        on.addComponent<engine::Image>().color = Vec4(0.3f, 0.9f, 0.4f, 1.0f);
+            uiChild(e, std::string(name) + "On", sw, Vec2(0.0f, 0.0f), Vec2(74.0f, 56.0f));
+        on.addComponent<engine::Image>().color = Vec4(0.20f, 0.68f, 0.36f, 1.0f);
         GameObject& off =
-            uiChild(e, std::string(name) + "Off", sw, Vec2(0.0f, 0.0f), Vec2(80.0f, 80.0f), false);
-        off.addComponent<engine::Image>().color = Vec4(0.5f, 0.5f, 0.5f, 1.0f);
+            uiChild(e, std::string(name) + "Off", sw, Vec2(0.0f, 0.0f), Vec2(74.0f, 56.0f), false);
+        off.addComponent<engine::Image>().color = Vec4(0.38f, 0.38f, 0.44f, 1.0f);
+        // Over both pictures: what the switch is for (its colour says on or off).
+        uiText(e, std::string(name) + "Label", sw, Vec2(0.0f, 0.0f), Vec2(70.0f, 50.0f), key, 16);
         auto& setting = sw.addComponent<Setting>();
         setting.settingName = key;
         setting.on = engine::ObjectRef(on);
@@ -373,27 +465,40 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         sw.addComponent<engine::Button>().clicked.bind([s = engine::Ref<Setting>(setting)] {
             if (Setting* st = s.get()) st->ChangeSetting();
         });
-        x += 90.0f;
+        x += 78.0f;
     }
 
     // The services and the way out.
+    // Two rows of four that fit the screen, and under them the two banner test buttons: small
+    // and grey, as they are for testing only.
     GameObject& services =
-        uiChild(e, "ServiceButtons", menu, Vec2(0.0f, -260.0f), Vec2(520.0f, 80.0f));
-    const std::pair<const char*, void (SongHolder::*)()> serviceButtons[] = {
-        {"RateUsButton", &SongHolder::RateUs},
-        {"MoreGamesButton", &SongHolder::MoreGames},
-        {"ShareButton", &SongHolder::ShareGame},
-        {"WatchVideoButton", &SongHolder::WatchVideoStar},
-        {"LeaderboardButton", &SongHolder::ShowLeaderboarad},
-        {"SignInButton", &SongHolder::CallLeaderBoardSignin},
-        {"ExitButton", &SongHolder::Exit},
-        {"HideBannerTestButton", &SongHolder::HideBannerTest},
-        {"ShowBannerTestButton", &SongHolder::ShowBannerTest},
+        uiChild(e, "ServiceButtons", menu, Vec2(0.0f, -256.0f), Vec2(520.0f, 140.0f));
+    struct ServiceButton {
+        const char* name;
+        const char* caption;
+        int place;  // 0 to 6 in the two rows of four, 7 and 8 the test row
+        void (SongHolder::*op)();
     };
-    x = -80.0f;
-    for (const auto& [name, op] : serviceButtons) {
-        button(e, name, services, Vec2(x, 0.0f), Vec2(44.0f, 44.0f), call(h, op));
-        x += 48.0f;
+    const ServiceButton serviceButtons[] = {
+        {"RateUsButton", "Rate us", 0, &SongHolder::RateUs},
+        {"MoreGamesButton", "More games", 1, &SongHolder::MoreGames},
+        {"ShareButton", "Share", 2, &SongHolder::ShareGame},
+        {"WatchVideoButton", "Free stars", 3, &SongHolder::WatchVideoStar},
+        {"LeaderboardButton", "Leaderboard", 4, &SongHolder::ShowLeaderboarad},
+        {"SignInButton", "Sign in", 5, &SongHolder::CallLeaderBoardSignin},
+        {"ExitButton", "Exit", 6, &SongHolder::Exit},
+        {"HideBannerTestButton", "Hide banner (test)", 7, &SongHolder::HideBannerTest},
+        {"ShowBannerTestButton", "Show banner (test)", 8, &SongHolder::ShowBannerTest},
+    };
+    for (const ServiceButton& s : serviceButtons) {
+        const bool test = s.place >= 7;
+        const Vec2 at = test ? Vec2(s.place == 7 ? -80.0f : 80.0f, -56.0f)
+                             : Vec2(-195.0f + 130.0f * static_cast<float>(s.place % 4),
+                                    s.place < 4 ? 44.0f : -6.0f);
+        GameObject& b = button(e, s.name, services, at,
+                               test ? Vec2(150.0f, 26.0f) : Vec2(124.0f, 46.0f), call(h, s.op));
+        if (test) b.addComponent<engine::Image>().color = kTestButton;
+        caption(e, b, s.caption, test ? 14 : 18);
     }
     return holder;
 }

@@ -1,6 +1,7 @@
 #include "scenes/RunObjects.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Behaviour.h"
@@ -37,6 +38,17 @@ engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameO
     return uiText(e, name, parent, at, Vec2(420.0f, 60.0f), value, fontSize);
 }
 
+// Captions of numbers: a soft lilac beside the white numbers; gold for stars.
+constexpr engine::Vec4 kCaption{0.78f, 0.74f, 0.95f, 1.0f};
+constexpr engine::Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
+
+engine::Ref<engine::Text> caption(engine::Engine& e, const std::string& name, GameObject& parent,
+                                  Vec2 at, Vec2 size, const std::string& value, int fontSize) {
+    auto t = uiText(e, name, parent, at, size, value, fontSize);
+    t->color = kCaption;
+    return t;
+}
+
 // The caption of a button, on a child that takes no clicks.
 void buttonLabel(engine::Engine& e, GameObject& button, const std::string& caption) {
     const engine::UiRect* r = button.getComponent<engine::UiRect>();
@@ -71,8 +83,10 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.destroyEffect = burstTemplate("DestroyEffect");
 
     // HUD: the counter of the mode, its record, the run's stars and the mode icons.
+    // Hidden until the menu sets a run up (its play action shows it).
     GameObject& hud = e.createObject("RunHUD");
     hud.addComponent<engine::UiRect>().stretch();
+    hud.setActive(false);
     gm.PlayereScoreUI = engine::ObjectRef(hud);
     gm.scoreText = text(e, "ScoreText", hud, Vec2(0.0f, 400.0f), "0", 72);
     auto& scoreAnim = gm.scoreText->gameObject().addComponent<engine::Animator>();
@@ -83,22 +97,36 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     scorePop.rect =
         engine::Ref<engine::UiRect>(gm.scoreText->gameObject().getComponent<engine::UiRect>());
     scorePop.text = gm.scoreText;
-    gm.BestScoreValue = text(e, "BestScoreValue", hud, Vec2(0.0f, 340.0f), "0", 32);
-    gm.Showtext = text(e, "RunStars", hud, Vec2(200.0f, 400.0f), "0", 40);
-    // The mode's icon beside the counter: a road marker, a clock, a trophy, by colour.
-    auto icon = [&](const char* name, engine::Vec4 color) {
-        GameObject& o = uiChild(e, name, hud, Vec2(-200.0f, 400.0f), Vec2(48, 48), false);
+    // The run's stars, top right: a gold gem, the count, its caption.
+    uiChild(e, "RunStarsIcon", hud, Vec2(178.0f, 404.0f), Vec2(24.0f, 24.0f))
+        .addComponent<engine::Image>()
+        .color = kGold;
+    gm.Showtext = uiText(e, "RunStars", hud, Vec2(226.0f, 404.0f), Vec2(70.0f, 50.0f), "0", 38);
+    gm.Showtext->color = kGold;
+    caption(e, "RunStarsCaption", hud, Vec2(200.0f, 370.0f), Vec2(120.0f, 24.0f), "Stars", 16);
+    // The mode's badge, top left, coloured and named: what the counter counts.
+    auto icon = [&](const char* name, engine::Vec4 color, const char* words) {
+        GameObject& o = uiChild(e, name, hud, Vec2(-196.0f, 400.0f), Vec2(116, 40), false);
         o.addComponent<engine::Image>().color = color;
+        uiText(e, std::string(name) + "Label", o, Vec2(0.0f, 0.0f), Vec2(112.0f, 36.0f), words, 18)
+            ->color = engine::Vec4(0.06f, 0.04f, 0.14f, 1.0f);
         return engine::ObjectRef(o);
     };
-    gm.DistanceIcon = icon("DistanceIcon", engine::Vec4(0.3f, 0.8f, 1.0f, 1.0f));
-    gm.TimeIcon = icon("TimeIcon", engine::Vec4(1.0f, 0.8f, 0.2f, 1.0f));
-    gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f));
+    gm.DistanceIcon = icon("DistanceIcon", engine::Vec4(0.3f, 0.8f, 1.0f, 1.0f), "Distance");
+    gm.TimeIcon = icon("TimeIcon", engine::Vec4(1.0f, 0.8f, 0.2f, 1.0f), "Time left");
+    gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f), "Points");
+    uiChild(e, "LevelProgressTrack", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 10.0f))
+        .addComponent<engine::Image>()
+        .color = engine::Vec4(0.1f, 0.1f, 0.15f, 0.6f);
     GameObject& progress =
-        uiChild(e, "LevelProgress", hud, Vec2(0.0f, 300.0f), Vec2(300.0f, 16.0f));
+        uiChild(e, "LevelProgress", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 10.0f));
     gm.levelProgress = engine::Ref<engine::Image>(progress.addComponent<engine::Image>());
-    GameObject& touch = uiChild(e, "PlayTouchPanel", hud, Vec2(0, 0), Vec2(540, 960), false);
-    touch.getComponent<engine::UiRect>()->stretch();
+    gm.levelProgress->color = engine::Vec4(0.45f, 0.85f, 1.0f, 0.9f);
+    // The touch that starts the run stands apart from the counters: it must take the first touch
+    // while the HUD panel is still hidden.
+    GameObject& touch = e.createObject("PlayTouchPanel");
+    touch.addComponent<engine::UiRect>().stretch();
+    touch.setActive(false);
     // Only the first touch starts the run: a press that reaches it after a fall (through the
     // revive panel's gaps) must not resume the run without a revive.
     touch.addComponent<engine::Button>().clicked.bind([manager] {
@@ -107,7 +135,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     touch.addComponent<StartTouchArea>();
     gm.PlayTouchPanel = engine::ObjectRef(touch);
     GameObject& bar =
-        uiChild(e, "PUProgressBar", hud, Vec2(0.0f, 260.0f), Vec2(300.0f, 16.0f), false);
+        uiChild(e, "PUProgressBar", hud, Vec2(0.0f, 310.0f), Vec2(300.0f, 16.0f), false);
     bar.addComponent<engine::Image>().color = engine::Vec4(0.1f, 0.1f, 0.15f, 0.8f);
     auto& barAnim = bar.addComponent<engine::Animator>();
     barAnim.declareInteger("PUvalue");
@@ -130,6 +158,10 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.revivePanel = engine::ObjectRef(panel);
     gm.reviveAnim = engine::Ref<engine::Animator>(reviveAnim);
     GameObject& offer = uiChild(e, "ReviveOffer", panel, Vec2(0.0f, 0.0f), Vec2(480.0f, 400.0f));
+    // The offer's own heading: it goes with the offer when the result takes its place.
+    text(e, "ReviveTitle", offer, Vec2(0.0f, 250.0f), "You fell!", 56);
+    caption(e, "ReviveTimer", offer, Vec2(0.0f, 180.0f), Vec2(440.0f, 44.0f),
+            "Keep your run going?", 30);
     GameObject& videoRevive =
         uiChild(e, "VideoReviveButton", offer, Vec2(0.0f, 60.0f), Vec2(360.0f, 90.0f));
     videoRevive.addComponent<engine::Button>();
@@ -146,16 +178,36 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     buttonLabel(e, videoRevive, "Revive - watch a video");
     buttonLabel(e, reviveStar, "Revive - 3 stars");
     buttonLabel(e, noThanks, "No thanks");
-    // Children 1 and 2: the heading and the hint, over both the offer and the result.
-    text(e, "ReviveTitle", panel, Vec2(0.0f, 300.0f), "You fell!", 56);
-    text(e, "ReviveTimer", panel, Vec2(0.0f, 220.0f), "Keep your run going?", 30);
+    // Children 1 and 2: the frame's two glowing rules, above and below whichever part shows.
+    const std::pair<const char*, float> edges[] = {{"RevivePanelTopEdge", 330.0f},
+                                                   {"RevivePanelBottomEdge", -300.0f}};
+    for (const auto& [edge, y] : edges)
+        uiChild(e, edge, panel, Vec2(0.0f, y), Vec2(420.0f, 4.0f))
+            .addComponent<engine::Image>()
+            .color = engine::Vec4(0.95f, 0.30f, 0.85f, 0.8f);
+    // Child 3: the result, every number under its caption.
     GameObject& result =
         uiChild(e, "GameOverResult", panel, Vec2(0.0f, 0.0f), Vec2(480.0f, 600.0f), false);
-    gm.yourscoreText = text(e, "YourScoreLabel", result, Vec2(0.0f, 200.0f), "Score");
+    text(e, "GameOverTitle", result, Vec2(0.0f, 270.0f), "Game over", 52);
+    gm.yourscoreText =
+        caption(e, "YourScoreLabel", result, Vec2(0.0f, 196.0f), Vec2(420.0f, 40.0f), "Score", 30);
     gm.levelScore = text(e, "LevelScore", result, Vec2(0.0f, 140.0f), "0", 64);
-    gm.bestscoreText = text(e, "BestScoreLabel", result, Vec2(0.0f, 60.0f), "Best Score");
-    gm.starText = text(e, "RunStarsResult", result, Vec2(-100.0f, -20.0f), "0");
-    gm.totalStarText = text(e, "TotalStars", result, Vec2(100.0f, -20.0f), "0");
+    gm.bestscoreText = caption(e, "BestScoreLabel", result, Vec2(0.0f, 74.0f), Vec2(420.0f, 36.0f),
+                               "Best Score", 26);
+    gm.BestScoreValue = text(e, "BestScoreValue", result, Vec2(0.0f, 34.0f), "0", 38);
+    GameObject& starsCard =
+        uiChild(e, "ResultStars", result, Vec2(0.0f, -70.0f), Vec2(400.0f, 100.0f));
+    starsCard.addComponent<engine::Image>().color = engine::Vec4(0.10f, 0.07f, 0.22f, 0.85f);
+    caption(e, "RunStarsResultCaption", starsCard, Vec2(-100.0f, 26.0f), Vec2(190.0f, 30.0f),
+            "Stars this run", 20);
+    caption(e, "TotalStarsCaption", starsCard, Vec2(100.0f, 26.0f), Vec2(190.0f, 30.0f),
+            "Total stars", 20);
+    gm.starText =
+        uiText(e, "RunStarsResult", starsCard, Vec2(-100.0f, -14.0f), Vec2(190.0f, 50.0f), "0", 38);
+    gm.totalStarText =
+        uiText(e, "TotalStars", starsCard, Vec2(100.0f, -14.0f), Vec2(190.0f, 50.0f), "0", 38);
+    gm.starText->color = kGold;
+    gm.totalStarText->color = kGold;
     GameObject& menuButton =
         uiChild(e, "MenuButton", result, Vec2(-120.0f, -200.0f), Vec2(200.0f, 80.0f));
     menuButton.addComponent<engine::Button>();
@@ -174,6 +226,8 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     presenter.offer = engine::ObjectRef(offer);
     presenter.result = engine::ObjectRef(result);
     panel.setActive(false);
+    // Over the first-run card, which can stay up through a slowed run until its "Got it".
+    panel.getComponent<engine::UiRect>()->sortOrder = 1;
 
     // Resumes the run after a revive, and goes away while it runs.
     GameObject& playButton =
@@ -186,6 +240,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.playButton = engine::ObjectRef(playButton);
     GameObject& rate = e.createObject("RateUsPanel");
     rate.addComponent<engine::UiRect>().stretch();
+    rate.getComponent<engine::UiRect>()->sortOrder = 1;  // as the revive panel
     rate.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.7f);
     text(e, "RateTitle", rate, Vec2(0.0f, 220.0f), "Enjoying Velmora?", 52);
     text(e, "RateText", rate, Vec2(0.0f, 140.0f), "A rating helps other players find the beat.",
@@ -207,11 +262,13 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& tutorial = e.createObject("FirstRunTutorial");
     tutorial.addComponent<engine::UiRect>().stretch();
     tutorial.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.45f);
-    text(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), "Welcome to Velmora", 48);
-    text(e, "FirstRunText", tutorial, Vec2(0.0f, 260.0f),
-         "Your first run plays in slow motion: take your time.", 28);
+    uiText(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), Vec2(500.0f, 60.0f),
+           "Welcome to Velmora", 42);
+    caption(e, "FirstRunText", tutorial, Vec2(0.0f, 262.0f), Vec2(460.0f, 70.0f),
+            "Your first run plays in slow motion: take your time.", 26);
+    // Low, clear of the resume button a revive brings.
     GameObject& gotIt =
-        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -360.0f), Vec2(220.0f, 80.0f));
+        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -400.0f), Vec2(220.0f, 72.0f));
     gotIt.addComponent<engine::Button>();
     bindTo(gotIt, manager, &GameManager::closeTutorial);
     buttonLabel(e, gotIt, "Got it");
