@@ -17,16 +17,21 @@ _ads_manager& buildAdsObjects(engine::Engine& e) {
 
     engine::GameObject& canvas = e.createObject("AdsCanvas", &root.transform());
     canvas.addComponent<engine::UiRect>().stretch();
+    // Over the menu and the run's panels, which a video is asked for from; under the calendar.
+    canvas.getComponent<engine::UiRect>()->sortOrder = 5;
 
     engine::GameObject& panel =
         uiChild(e, kRewardedPanelName, canvas, Vec2(0.0f, 0.0f), Vec2(460.0f, 300.0f), false);
     panel.addComponent<engine::Image>().color = Vec4(0.10f, 0.08f, 0.20f, 0.95f);
     // Child 0: what shows while the video is on its way; child 1: the notice that none came.
-    uiText(e, "WaitingText", panel, Vec2(0.0f, 60.0f), Vec2(420.0f, 60.0f), "Loading a video...",
+    uiText(e, "WaitingText", panel, Vec2(0.0f, 50.0f), Vec2(420.0f, 50.0f), "Loading a video...",
            30);
+    // The notice stays beside the waiting line, which is never hidden: on a card of the panel's
+    // colour over it, so the two never read at once.
     engine::Ref<engine::Text> notice =
-        uiText(e, "NoVideoText", panel, Vec2(0.0f, 0.0f), Vec2(420.0f, 60.0f),
+        uiText(e, "NoVideoText", panel, Vec2(0.0f, 40.0f), Vec2(440.0f, 130.0f),
                "No video available right now. Try again later.", 26);
+    notice->gameObject().addComponent<engine::Image>().color = Vec4(0.10f, 0.08f, 0.20f, 1.0f);
     notice->gameObject().setActive(false);
     engine::GameObject& close =
         uiChild(e, kRewardedPanelCloseName, panel, Vec2(0.0f, -100.0f), Vec2(200.0f, 64.0f));

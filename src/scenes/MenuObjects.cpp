@@ -31,6 +31,16 @@ constexpr Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
 constexpr Vec4 kCard{0.10f, 0.07f, 0.22f, 0.78f};
 constexpr Vec4 kPriceBand{0.05f, 0.03f, 0.12f, 0.85f};
 constexpr Vec4 kTestButton{0.32f, 0.32f, 0.40f, 1.0f};
+constexpr Vec4 kShade{0.03f, 0.02f, 0.08f, 0.94f};  // behind a panel over the menu
+
+// Puts a panel after its siblings, so that it draws over (and takes the presses before) the
+// controls made after it.
+void toFront(GameObject& o) {
+    engine::Transform* parent = o.transform().parent();
+    if (!parent) return;
+    o.transform().setParent(nullptr, false);
+    o.transform().setParent(parent, false);
+}
 
 GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent, bool active) {
     GameObject& o = e.createObject(name, &parent.transform());
@@ -130,15 +140,21 @@ GameObject& pagedPanel(engine::Engine& e, const std::string& name, GameObject& p
                        const std::vector<const char*>& headings, const std::string& firstText,
                        engine::Ref<engine::Text>& textField, std::function<void()> onContinue) {
     GameObject& p = panel(e, name, parent, false);
+    // The menu stays out of sight behind it: the panel's words lie on one card.
+    p.addComponent<engine::Image>().color = kShade;
     for (std::size_t i = 0; i < headings.size(); ++i) {
-        GameObject& page = uiChild(e, name + "Page" + std::to_string(i), p, Vec2(0.0f, 120.0f),
-                                   Vec2(440.0f, 360.0f), i == 0);
-        page.addComponent<engine::Image>().color = Vec4(0.12f, 0.10f, 0.24f, 0.92f);
-        text(e, name + "Heading" + std::to_string(i), page, Vec2(0.0f, 120.0f), headings[i], 40);
+        GameObject& page = uiChild(e, name + "Page" + std::to_string(i), p, Vec2(0.0f, 40.0f),
+                                   Vec2(460.0f, 520.0f), i == 0);
+        page.addComponent<engine::Image>().color = Vec4(0.12f, 0.10f, 0.24f, 0.96f);
+        uiText(e, name + "Heading" + std::to_string(i), page, Vec2(0.0f, 190.0f),
+               Vec2(440.0f, 60.0f), headings[i], 38)
+            ->color = kGold;
     }
-    textField = text(e, name + "Text", p, Vec2(0.0f, -160.0f), firstText, 30);
-    button(e, name + "Continue", p, Vec2(0.0f, -300.0f), Vec2(240.0f, 80.0f),
-           std::move(onContinue));
+    textField = uiText(e, name + "Text", p, Vec2(0.0f, 20.0f), Vec2(400.0f, 240.0f), firstText, 28);
+    caption(e,
+            button(e, name + "Continue", p, Vec2(0.0f, -150.0f), Vec2(240.0f, 76.0f),
+                   std::move(onContinue)),
+            "Continue", 28);
     return p;
 }
 
@@ -169,6 +185,7 @@ class CharacterName : public engine::Behaviour {
   public:
     engine::Ref<SongHolder> holder;
     engine::Ref<engine::Text> text;
+    engine::Ref<engine::Image> portrait;  // in the character's own colour
 
     void update() override {
         const SongHolder* s = holder.get();
@@ -176,7 +193,10 @@ class CharacterName : public engine::Behaviour {
         if (!s || !t || s->currentPlayer == shown_) return;
         shown_ = s->currentPlayer;
         const auto index = static_cast<std::size_t>(shown_);
-        t->text = index < kCharacters.size() ? kCharacters[index].name : "";
+        const bool known = index < kCharacters.size();
+        t->text = known ? kCharacters[index].name : "";
+        if (engine::Image* p = portrait.get())
+            p->color = known ? kCharacters[index].barColor : Vec4(0.4f, 0.4f, 0.45f, 1.0f);
     }
 
   private:
@@ -255,40 +275,69 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
             model.setActive(false);
         }
     GameObject& shop = panel(e, "CharacterShop", menu, false);
-    shop.addComponent<engine::Image>().color = Vec4(0.06f, 0.04f, 0.14f, 0.85f);
+    shop.addComponent<engine::Image>().color = kShade;
     auto& shownName = shop.addComponent<CharacterName>();
     shownName.holder = h;
-    shownName.text = text(e, "CharacterNameText", shop, Vec2(0.0f, 300.0f), "", 44);
+    label(e, "CharacterShopTitle", shop, Vec2(0.0f, 330.0f), Vec2(300.0f, 36.0f), "Characters", 26);
+    shownName.text = text(e, "CharacterNameText", shop, Vec2(0.0f, 270.0f), "", 44);
+    GameObject& stage = card(e, "CharacterStage", shop, Vec2(0.0f, 60.0f), Vec2(300.0f, 300.0f));
+    GameObject& portrait =
+        uiChild(e, "CharacterPortrait", stage, Vec2(0.0f, 0.0f), Vec2(160.0f, 160.0f));
+    shownName.portrait = engine::Ref<engine::Image>(portrait.addComponent<engine::Image>());
     caption(e,
             button(e, "ShopButton", menu, Vec2(-170.0f, -382.0f), Vec2(160.0f, 84.0f),
                    both(setActive(shop, true), call(h, &SongHolder::ShowPlayers))),
             "Shop", 30);
-    button(e, "ShopBackButton", shop, Vec2(-200.0f, 420.0f), Vec2(100.0f, 80.0f),
-           both(call(h, &SongHolder::HidePlayers), setActive(shop, false)));
+    caption(e,
+            button(e, "ShopBackButton", shop, Vec2(-200.0f, 426.0f), Vec2(110.0f, 56.0f),
+                   both(call(h, &SongHolder::HidePlayers), setActive(shop, false))),
+            "Back", 22);
     holder.leftArrow =
-        engine::ObjectRef(button(e, "LeftArrow", shop, Vec2(-220.0f, 0.0f), Vec2(80.0f, 120.0f),
+        engine::ObjectRef(button(e, "LeftArrow", shop, Vec2(-212.0f, 60.0f), Vec2(76.0f, 120.0f),
                                  call(h, &SongHolder::LeftSelect)));
+    caption(e, *holder.leftArrow, "<", 44);
     holder.rightArrow =
-        engine::ObjectRef(button(e, "RightArrow", shop, Vec2(220.0f, 0.0f), Vec2(80.0f, 120.0f),
+        engine::ObjectRef(button(e, "RightArrow", shop, Vec2(212.0f, 60.0f), Vec2(76.0f, 120.0f),
                                  call(h, &SongHolder::RightSelect)));
-    GameObject& buy = button(e, "BuyButton", shop, Vec2(0.0f, -240.0f), Vec2(240.0f, 90.0f),
+    caption(e, *holder.rightArrow, ">", 44);
+    // The power-up time of the character shown, captioned, over its bar.
+    label(e, "PowerUpTimeCaption", shop, Vec2(-70.0f, -130.0f), Vec2(200.0f, 36.0f),
+          "Power-up time", 22);
+    holder.PowerUpTimeText =
+        uiText(e, "PowerUpTimeText", shop, Vec2(90.0f, -130.0f), Vec2(120.0f, 36.0f), "", 28);
+    uiChild(e, "PowerUpTimeTrack", shop, Vec2(0.0f, -166.0f), Vec2(300.0f, 14.0f))
+        .addComponent<engine::Image>()
+        .color = Vec4(1.0f, 1.0f, 1.0f, 0.15f);
+    GameObject& bar = uiChild(e, "PowerUpTimeBar", shop, Vec2(0.0f, -166.0f), Vec2(300.0f, 14.0f));
+    holder.TimeBar = engine::Ref<engine::Image>(bar.addComponent<engine::Image>());
+    holder.TimeBar->color = Vec4(0.45f, 0.85f, 1.0f, 1.0f);
+    // Buying says its price: "Buy for", the stars it costs, in gold.
+    GameObject& buy = button(e, "BuyButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
                              call(h, &SongHolder::BuyCharacter), false);
     holder.buyBtn = engine::ObjectRef(buy);
-    holder.RequiredStar = text(e, "RequiredStarText", buy, Vec2(0.0f, 0.0f), "0");
+    uiText(e, "BuyButtonCaption", buy, Vec2(-62.0f, 2.0f), Vec2(130.0f, 60.0f), "Buy for", 26);
+    holder.RequiredStar =
+        uiText(e, "RequiredStarText", buy, Vec2(38.0f, 2.0f), Vec2(80.0f, 60.0f), "0", 32);
+    holder.RequiredStar->color = kGold;
+    uiText(e, "BuyButtonStars", buy, Vec2(104.0f, 2.0f), Vec2(64.0f, 60.0f), "stars", 20);
     holder.SelectBtn =
-        engine::ObjectRef(button(e, "SelectButton", shop, Vec2(0.0f, -240.0f), Vec2(240.0f, 90.0f),
+        engine::ObjectRef(button(e, "SelectButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
                                  call(h, &SongHolder::SelectCharacter)));
-    holder.PowerUpTimeText = text(e, "PowerUpTimeText", shop, Vec2(0.0f, -140.0f), "");
-    GameObject& bar = uiChild(e, "PowerUpTimeBar", shop, Vec2(0.0f, -180.0f), Vec2(300.0f, 16.0f));
-    holder.TimeBar = engine::Ref<engine::Image>(bar.addComponent<engine::Image>());
+    caption(e, *holder.SelectBtn, "Select", 30);
     GameObject& charTutorial = panel(e, "CharacterTutorial", shop, false);
+    charTutorial.addComponent<engine::Image>().color = kShade;
     holder.TutorialPanelChar = engine::ObjectRef(charTutorial);
-    text(e, "CharacterTutorialText", charTutorial, Vec2(0.0f, 0.0f),
-         "Step through the characters, buy one with stars, then select it.", 28);
-    button(e, "CharacterTutorialClose", charTutorial, Vec2(0.0f, -200.0f), Vec2(200.0f, 80.0f),
-           call(h, &SongHolder::CloseCharTutorial));
-    button(e, "ShopHelpButton", shop, Vec2(200.0f, 420.0f), Vec2(80.0f, 80.0f),
-           setActive(charTutorial, true));
+    uiText(e, "CharacterTutorialText", charTutorial, Vec2(0.0f, 60.0f), Vec2(420.0f, 160.0f),
+           "Step through the characters, buy one with stars, then select it.", 28);
+    caption(e,
+            button(e, "CharacterTutorialClose", charTutorial, Vec2(0.0f, -120.0f),
+                   Vec2(200.0f, 72.0f), call(h, &SongHolder::CloseCharTutorial)),
+            "Got it", 28);
+    caption(e,
+            button(e, "ShopHelpButton", shop, Vec2(200.0f, 426.0f), Vec2(110.0f, 56.0f),
+                   setActive(charTutorial, true)),
+            "Help", 22);
+    toFront(charTutorial);  // over the help button made after it
 
     // Modes: distance is always open; the sci-fi button passes the fourth mode, 3.
     label(e, "ModeHeader", menu, Vec2(-70.0f, 62.0f), Vec2(370.0f, 30.0f), "Mode", 22)->alignment =
@@ -440,9 +489,11 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         button(e, "PromoLinkButton", promo, Vec2(0.0f, 0.0f), Vec2(400.0f, 300.0f), [h] {
             if (SongHolder* s = h.get()) s->OpenPromotionalAd("https://velmora.example/promo");
         });
-    caption(e, promoLink, "More rhythm games from the Velmora team - tap to see them");
-    button(e, "PromoCloseButton", promo, Vec2(200.0f, 200.0f), Vec2(60.0f, 60.0f),
-           call(h, &SongHolder::ClosePromoAd));
+    caption(e, promoLink, "More rhythm games from the Velmora team - tap to see them", 30);
+    caption(e,
+            button(e, "PromoCloseButton", promo, Vec2(196.0f, 196.0f), Vec2(56.0f, 56.0f),
+                   call(h, &SongHolder::ClosePromoAd)),
+            "X", 28);
 
     // The settings: sound and the mode tutorials, each a switch with an on and an off picture.
     const std::pair<const char*, const char*> switches[] = {{"SoundSwitch", "Sound"},
@@ -500,6 +551,9 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         if (test) b.addComponent<engine::Image>().color = kTestButton;
         caption(e, b, s.caption, test ? 14 : 18);
     }
+    // The panels go over every control of the menu, which were made after some of them.
+    for (GameObject* p : {&shop, &menuTutorial, &about, &modeTutorial, &mapParent, &promo})
+        toFront(*p);
     return holder;
 }
 

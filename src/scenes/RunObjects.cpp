@@ -42,6 +42,11 @@ engine::Ref<engine::Text> text(engine::Engine& e, const std::string& name, GameO
 constexpr engine::Vec4 kCaption{0.78f, 0.74f, 0.95f, 1.0f};
 constexpr engine::Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
 
+// Drawing order of the run's screens: the first-run cards over the menu (a map picked there
+// shows them), the revive and rate-us panels over those.
+constexpr int kCardOrder = 1;
+constexpr int kPanelOrder = 2;
+
 engine::Ref<engine::Text> caption(engine::Engine& e, const std::string& name, GameObject& parent,
                                   Vec2 at, Vec2 size, const std::string& value, int fontSize) {
     auto t = uiText(e, name, parent, at, size, value, fontSize);
@@ -114,7 +119,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     };
     gm.DistanceIcon = icon("DistanceIcon", engine::Vec4(0.3f, 0.8f, 1.0f, 1.0f), "Distance");
     gm.TimeIcon = icon("TimeIcon", engine::Vec4(1.0f, 0.8f, 0.2f, 1.0f), "Time left");
-    gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f), "Points");
+    gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f), "Score");
     uiChild(e, "LevelProgressTrack", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 10.0f))
         .addComponent<engine::Image>()
         .color = engine::Vec4(0.1f, 0.1f, 0.15f, 0.6f);
@@ -226,8 +231,8 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     presenter.offer = engine::ObjectRef(offer);
     presenter.result = engine::ObjectRef(result);
     panel.setActive(false);
-    // Over the first-run card, which can stay up through a slowed run until its "Got it".
-    panel.getComponent<engine::UiRect>()->sortOrder = 1;
+    // Over the menu and the first-run cards, which can stay up through a slowed run.
+    panel.getComponent<engine::UiRect>()->sortOrder = kPanelOrder;
 
     // Resumes the run after a revive, and goes away while it runs.
     GameObject& playButton =
@@ -240,11 +245,11 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.playButton = engine::ObjectRef(playButton);
     GameObject& rate = e.createObject("RateUsPanel");
     rate.addComponent<engine::UiRect>().stretch();
-    rate.getComponent<engine::UiRect>()->sortOrder = 1;  // as the revive panel
-    rate.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.7f);
-    text(e, "RateTitle", rate, Vec2(0.0f, 220.0f), "Enjoying Velmora?", 52);
-    text(e, "RateText", rate, Vec2(0.0f, 140.0f), "A rating helps other players find the beat.",
-         28);
+    rate.getComponent<engine::UiRect>()->sortOrder = kPanelOrder;
+    rate.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.88f);
+    uiText(e, "RateTitle", rate, Vec2(0.0f, 220.0f), Vec2(500.0f, 60.0f), "Enjoying Velmora?", 44);
+    caption(e, "RateText", rate, Vec2(0.0f, 140.0f), Vec2(440.0f, 80.0f),
+            "A rating helps other players find the beat.", 28);
     GameObject& rateButton = uiChild(e, "RateButton", rate, Vec2(0.0f, 0.0f), Vec2(300.0f, 90.0f));
     rateButton.addComponent<engine::Button>();
     bindTo(rateButton, manager, &GameManager::RateUS);
@@ -261,7 +266,9 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // landings (shown one at a time by the player while the tutorial's slow motion lasts).
     GameObject& tutorial = e.createObject("FirstRunTutorial");
     tutorial.addComponent<engine::UiRect>().stretch();
-    tutorial.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.45f);
+    tutorial.getComponent<engine::UiRect>()->sortOrder = kCardOrder;
+    // Dark enough that the menu under it (a map picked there shows it) does not read through.
+    tutorial.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.82f);
     uiText(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), Vec2(500.0f, 60.0f),
            "Welcome to Velmora", 42);
     caption(e, "FirstRunText", tutorial, Vec2(0.0f, 262.0f), Vec2(460.0f, 70.0f),
@@ -276,6 +283,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.Tutorial = engine::ObjectRef(tutorial);
     GameObject& hints = e.createObject("TutorialHints");
     hints.addComponent<engine::UiRect>().stretch();
+    hints.getComponent<engine::UiRect>()->sortOrder = kCardOrder;
     // Entry 0 shows with the tutorial; entries 1 to 5 come with the first five landings, while
     // the slow motion lasts; entry 6 only if a slowed run comes that far.
     static const char* const kHints[] = {
@@ -330,8 +338,9 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     for (int mode = 0; mode < 4; ++mode) {
         GameObject& t = e.createObject("ModeTutorial" + std::to_string(mode));
         engine::UiRect& card = t.addComponent<engine::UiRect>();
-        card.anchoredPosition = Vec2(0.0f, 40.0f);
+        card.anchoredPosition = Vec2(0.0f, -60.0f);  // under the first hint
         card.size = Vec2(480.0f, 280.0f);
+        card.sortOrder = kCardOrder;
         t.addComponent<engine::Image>().color = engine::Vec4(0.10f, 0.08f, 0.22f, 0.92f);
         text(e, "ModeCardTitle", t, Vec2(0.0f, 90.0f), kModeCards[mode][0], 44);
         text(e, "ModeCardText", t, Vec2(0.0f, 20.0f), kModeCards[mode][1], 26);
