@@ -247,11 +247,15 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::start() {
     const std::string memoryOnly =
         " The game goes on; progress is kept in memory only and will not survive this session.";
+    const std::string createLater =
+        " The game goes on with progress kept in memory; it is stored if the file can be made "
+        "later (tried at each flush), and lost otherwise.";
     if (!present(path_)) {
         if (!openFresh()) {
             log_->error("[Store] Could not create " + quoted(path_) + ": " + error_ + "." +
-                        memoryOnly);
+                        createLater);
             closeDatabase();
+            createLater_ = true;
         }
         return;
     }
@@ -281,8 +285,9 @@ void SqliteStore::start() {
             closeDatabase();
             if (moveAside(reason) && !openFresh()) {
                 log_->error("[Store] Could not create " + quoted(path_) + ": " + error_ + "." +
-                            memoryOnly);
+                            createLater);
                 closeDatabase();
+                createLater_ = true;
             }
             break;
         case Found::Unavailable:
@@ -666,6 +671,16 @@ bool SqliteStore::storePending() {
 }
 
 void SqliteStore::flush() {
+    // A store that could not be made (a full disk at the first start) is made when there is
+    // room, so the session's progress is not lost after all.
+    if (!db_ && createLater_) {
+        if (openFresh()) {
+            createLater_ = false;
+            if (log_) log_->info("[Store] " + quoted(path_) + " could be created after all.");
+        } else {
+            closeDatabase();
+        }
+    }
     if (!writable()) return;
     if (pendingChanges() != 0 && !storePending())
         reportFailure(Failure::Change, "store the changes kept in memory");
