@@ -15,13 +15,10 @@
 #include "desktop/Desktop.h"
 #include "desktop/FontAtlas.h"
 #include "desktop/FramePacer.h"
+#include "desktop/FrameRenderer.h"
 #include "desktop/InputRouter.h"
-#include "desktop/Overlays.h"
-#include "desktop/SceneRenderer.h"
 #include "desktop/ScreenMapping.h"
 #include "desktop/Screenshot.h"
-#include "desktop/UiRenderer.h"
-#include "desktop/UiTree.h"
 #include "desktop/Window.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/DeviceClock.h"
@@ -50,11 +47,7 @@ class WindowLifetime : public services::AppLifetime {
 
 struct Session {
     std::unique_ptr<Window> window;
-    std::unique_ptr<FontAtlas> font;
-    SceneRenderer scene;
-    UiRenderer ui;
-    UiTree tree;
-    Overlays overlays;
+    FrameRenderer painter;
     InputRouter input;
     ScreenMapping mapping;
     FramePacer pacer;
@@ -117,38 +110,24 @@ bool pollEvents(Session& s, engine::Engine& e) {
             continue;
         }
         if (s.paused) continue;
-        if (s.overlays.covering() &&
+        if (s.painter.overlays().covering() &&
             (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN)) {
             // What covers the game takes the presses (a drag begun before still ends in the
             // game); its close button closes it.
             const engine::Vec2 screen(static_cast<float>(e.screen().width),
                                       static_cast<float>(e.screen().height));
             if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.which != SDL_TOUCH_MOUSEID)
-                s.overlays.press(s.mapping.toGame(static_cast<float>(ev.button.x),
-                                                  static_cast<float>(ev.button.y)),
-                                 screen);
+                s.painter.overlays().press(s.mapping.toGame(static_cast<float>(ev.button.x),
+                                                            static_cast<float>(ev.button.y)),
+                                           screen);
             if (ev.type == SDL_FINGERDOWN)
-                s.overlays.press(s.mapping.touchToGame(ev.tfinger.x, ev.tfinger.y), screen);
+                s.painter.overlays().press(s.mapping.touchToGame(ev.tfinger.x, ev.tfinger.y),
+                                           screen);
             continue;
         }
-        s.input.handle(ev, s.mapping, s.tree, e);
+        s.input.handle(ev, s.mapping, s.painter.tree(), e);
     }
     return true;
-}
-
-void render(Session& s, engine::Engine& e) {
-    const int w = s.mapping.pixelWidth;
-    const int h = s.mapping.pixelHeight;
-    s.scene.draw(e, w, h);
-    s.tree.collect(e);
-    s.ui.begin(w, h, s.mapping.pixelsPerUnit());
-    s.ui.drawTree(s.tree, s.input.pressedButton());
-    s.overlays.refresh(e.clock().unscaledTime);
-    s.overlays.draw(
-        s.ui,
-        engine::Vec2(static_cast<float>(e.screen().width), static_cast<float>(e.screen().height)),
-        s.paused);
-    s.ui.end();
 }
 
 // The script of --script, read and checked whole before the window opens.
@@ -204,8 +183,7 @@ int run(const DesktopOptions& o) {
         SDL_Quit();
         return 1;
     }
-    s.font = FontAtlas::open(&error);
-    if (!s.font || !s.scene.init(&error) || !s.ui.init(*s.font, &error)) {
+    if (!s.painter.init(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -268,7 +246,7 @@ int run(const DesktopOptions& o) {
         stepSeconds += stepped - now;
         last = now;
         if (lifetime.quit) break;
-        render(s, e);
+        s.painter.draw(e, s.mapping, s.input.pressedButton(), s.paused);
         const double gameTime = e.clock().gameTime;
         if (scriptOver && o.screenshotAfter < 0.0) break;
         if (o.screenshotAfter >= 0.0 && (gameTime >= o.screenshotAfter || scriptOver)) {

@@ -86,6 +86,7 @@ void Overlays::refresh(double now) {
     // The banners' read-out is a fresh list (with strings): a few times a second is enough.
     if (refreshedAt_ < 0.0 || now - refreshedAt_ >= kRefreshSeconds) {
         refreshedAt_ = now;
+        ++bannerReads_;
         banners_.clear();
         for (const services::AdSimulation::Banner& b : services::adSimulation().banners())
             if (b.exists && b.visible) banners_.push_back(Banner{b.position, b.size});

@@ -5,6 +5,7 @@
 // read-out, a fresh list each time, is asked a few times a second; the rest every frame, without
 // allocating.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class Overlays {
     void press(engine::Vec2 at, engine::Vec2 screen);
     // Where the close button of what covers the game is.
     static engine::Rect closeButton(engine::Vec2 screen);
+    // How many times the banners' read-out (which allocates) has been asked for.
+    std::uint64_t bannerReads() const { return bannerReads_; }
 
   private:
     struct Banner {
@@ -40,6 +43,7 @@ class Overlays {
     std::string shareTitle_;
     std::string shareText_;
     double refreshedAt_ = -1.0;
+    std::uint64_t bannerReads_ = 0;
 };
 
 }  // namespace desktop

@@ -36,8 +36,11 @@ void UiTree::collect(const engine::Engine& engine) {
         // The tree only reads the objects; walking needs them non-const for the items' buttons.
         walk(const_cast<GameObject&>(object), screen, false);
     });
-    std::stable_sort(tops_.begin(), tops_.end(),
-                     [](const Pending& a, const Pending& b) { return a.sortOrder < b.sortOrder; });
+    // Ties keep creation order; std::sort with the order as a tie-break needs no scratch buffer
+    // (a stable sort would allocate one every frame).
+    std::sort(tops_.begin(), tops_.end(), [](const Pending& a, const Pending& b) {
+        return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.order < b.order;
+    });
     for (const Pending& p : tops_)
         emit(*p.object, p.parentRect, 0);
 }

@@ -103,4 +103,13 @@ SDL_AUDIODRIVER=no-such-driver timeout 300 xvfb-run -a -s "-screen 0 540x960x24"
 [ "$(grep -c "No audio device" "$out/silent.log")" -eq 1 ] ||
     fail "the missing sound device is not reported exactly once (see $out/silent.log)"
 expect_picture "$out/silent.png"
+# Drawing allocates nothing per frame once warm (the program is built by tests/CMakeLists.txt).
+# libLLVM (llvmpipe) frees its own allocations through our counting operator delete: no
+# mismatch report for that.
+if [ -n "${VELMORA_ALLOC_CHECK:-}" ]; then
+    ASAN_OPTIONS="$ASAN_OPTIONS:alloc_dealloc_mismatch=0" timeout 600 \
+        xvfb-run -a -s "-screen 0 540x960x24" "$VELMORA_ALLOC_CHECK" >"$out/alloc.log" 2>&1 ||
+        fail "drawing allocated in steady play (see $out/alloc.log)"
+    echo "window smoke: $(tail -1 "$out/alloc.log")"
+fi
 echo "window smoke: menu, run and game over look right; old OpenGL and no sound handled ($out)"

@@ -1,0 +1,42 @@
+#pragma once
+// One frame's picture: the 3D scene, then the interface and the services' overlays over it.
+// Owns the GPU resources and the buffers they are drawn from, made once; drawing a frame after
+// the first few allocates nothing (tests/window/alloc_check.cpp counts it).
+
+#include <memory>
+#include <string>
+
+#include "desktop/FontAtlas.h"
+#include "desktop/Overlays.h"
+#include "desktop/SceneRenderer.h"
+#include "desktop/ScreenMapping.h"
+#include "desktop/UiRenderer.h"
+#include "desktop/UiTree.h"
+
+namespace engine {
+class Button;
+class Engine;
+}  // namespace engine
+
+namespace desktop {
+
+class FrameRenderer {
+  public:
+    // Needs the window's OpenGL context current. False with the message for the player.
+    bool init(std::string* error);
+    void draw(const engine::Engine& engine, const ScreenMapping& mapping,
+              const engine::Button* pressed, bool paused);
+
+    // The interface as last drawn: what presses are hit-tested against.
+    const UiTree& tree() const { return tree_; }
+    Overlays& overlays() { return overlays_; }
+
+  private:
+    std::unique_ptr<FontAtlas> font_;
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    UiTree tree_;
+    Overlays overlays_;
+};
+
+}  // namespace desktop

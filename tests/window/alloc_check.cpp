@@ -1,0 +1,112 @@
+// Counts the heap allocations of drawing the window's frames during a bot run, after a warm-up:
+// any frame that allocates (outside the few reads of the banners, whose read-out is a fresh list)
+// is reported with its number and fails the check. The engine's own step is not counted here
+// (bench/ measures it). Run under a display: tests/window/smoke.sh runs it under Xvfb.
+//
+//   velmora_window_alloc_check
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
+#include "desktop/FrameRenderer.h"
+#include "desktop/ScreenMapping.h"
+#include "desktop/Window.h"
+#include "platform/engine/Engine.h"
+#include "scenes/GameScenes.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+int main() {
+    std::string error;
+    std::unique_ptr<desktop::Window> window = desktop::Window::open({}, &error);
+    if (!window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    desktop::FrameRenderer painter;
+    if (!painter.init(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    desktop::ScreenMapping mapping;
+    window->windowSize(&mapping.windowWidth, &mapping.windowHeight);
+    window->pixelSize(&mapping.pixelWidth, &mapping.pixelHeight);
+
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    e.screen().width = mapping.gameWidth();
+    e.screen().height = mapping.gameHeight();
+    scenes::registerGameScenes(e);
+    e.scenes().loadNow(scenes::kStartSceneIndex);
+    const char* kScript =
+        "wait scene 1 timeout 30\nadvance 10 frames\nclick ButtonCloseWindow\nadvance 30 frames\n"
+        "click PlaySongButton\nadvance 10 frames\nbot on\nwait hits 8 timeout 60\n"
+        "advance 100000 frames\n";
+    app::Script script = app::parseScript(kScript, &error);
+    app::ScriptRunner runner(std::move(script), app::ScriptRunner::Options{});
+
+    constexpr int kWarmFrames = 900;  // into the run: every glyph, buffer and shader variant made
+    constexpr int kCountedFrames = 900;
+    int inRun = 0;
+    long counted = 0;
+    int framesThatAllocated = 0;
+    for (int frame = 0; frame < 20000 && inRun < kWarmFrames + kCountedFrames; ++frame) {
+        if (!runner.beforeFrame(e)) {
+            std::fprintf(stderr, "the script stopped: %s\n", runner.error().c_str());
+            return 1;
+        }
+        e.step(1.0f / 60.0f);
+        if (runner.framesStepped() > 0 && e.find("PlaySongButton") == nullptr) ++inRun;
+        const long before = allocations.load();
+        const std::uint64_t reads = painter.overlays().bannerReads();
+        painter.draw(e, mapping, nullptr, false);
+        window->swap();
+        const long made = allocations.load() - before;
+        if (inRun > kWarmFrames && made > 0) {
+            counted += made;
+            if (painter.overlays().bannerReads() == reads) {
+                std::fprintf(stderr, "frame %d of the run: drawing it allocated %ld times\n", inRun,
+                             made);
+                ++framesThatAllocated;
+            }
+        }
+    }
+    if (inRun < kWarmFrames + kCountedFrames) {
+        std::fprintf(stderr, "the run did not last %d frames\n", kWarmFrames + kCountedFrames);
+        return 1;
+    }
+    std::printf(
+        "drawing %d frames of a bot run: %ld allocations, all in the banners' reads; "
+        "%d other frames allocated\n",
+        kCountedFrames, counted, framesThatAllocated);
+    return framesThatAllocated == 0 ? 0 : 1;
+}
