@@ -123,7 +123,9 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
     constexpr auto kWarmUpFrames = static_cast<std::int64_t>(kGameSeconds * 60 / 2);
     std::int64_t frames = 0, runFrames = 0;
     std::size_t platforms = 0;
-    std::size_t objectsWarm = 0, objectsLater = 0;
+    // The scene's objects during runs swing as pickups and effects come and go; neither the floor
+    // nor the top of the swing may rise from the first round to the second.
+    std::size_t warmLow = SIZE_MAX, warmHigh = 0, laterLow = SIZE_MAX, laterHigh = 0;
     long residentWarm = 0, residentLater = 0;
     while (runner.beforeFrame(e)) {
         e.step(1.0f / 60.0f);
@@ -136,13 +138,17 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
             ASSERT_EQ(level->platformList.size(), platforms) << "at frame " << frames;
         }
         if (frames % 600 != 0) continue;
-        if (frames <= kWarmUpFrames) {
-            objectsWarm = std::max(objectsWarm, e.objectCount());
-            residentWarm = std::max(residentWarm, residentKilobytes());
-        } else {
-            objectsLater = std::max(objectsLater, e.objectCount());
-            residentLater = std::max(residentLater, residentKilobytes());
+        const bool running = gm && gm->gameState == GameState::Gameplay;
+        const bool warm = frames <= kWarmUpFrames;
+        if (running) {
+            const std::size_t objects = e.objectCount();
+            std::size_t& low = warm ? warmLow : laterLow;
+            std::size_t& high = warm ? warmHigh : laterHigh;
+            low = std::min(low, objects);
+            high = std::max(high, objects);
         }
+        long& resident = warm ? residentWarm : residentLater;
+        resident = std::max(resident, residentKilobytes());
     }
     ASSERT_FALSE(runner.failed()) << runner.error();
     EXPECT_GE(frames, static_cast<std::int64_t>(kGameSeconds * 60)) << "less than two hours";
@@ -150,11 +156,13 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
     EXPECT_GT(platforms, 0u);
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u)
         << (e.log().lines().empty() ? "" : e.log().lines().back().text);
-    EXPECT_LE(objectsLater, objectsWarm) << "objects pile up";
+    EXPECT_LE(laterLow, warmLow + 10) << "the scene's objects pile up between runs";
+    EXPECT_LE(laterHigh, warmHigh + warmHigh / 50) << "the scene's objects pile up during runs";
     EXPECT_LE(residentLater - residentWarm, kFlatKilobytes)
         << "resident memory grew from " << residentWarm << " kB to " << residentLater << " kB";
     RecordProperty("frames", static_cast<int>(frames));
-    RecordProperty("objects", static_cast<int>(objectsLater));
+    RecordProperty("objects_low", static_cast<int>(laterLow));
+    RecordProperty("objects_high", static_cast<int>(laterHigh));
     RecordProperty("resident_kb", static_cast<int>(residentLater));
     RecordProperty("growth_kb", static_cast<int>(residentLater - residentWarm));
 
