@@ -57,6 +57,14 @@ void buildStartScene(engine::Engine& e) {
     screen.stretch();
     screen.gameObject().addComponent<engine::Image>().color = Vec4(0.05f, 0.05f, 0.10f, 1.0f);
     screen.gameObject().setActive(false);
+    // The game's name stays where the splash showed it while the bar fills.
+    engine::UiRect& loadingTitle = uiObject(e, "LoadingTitle", &screen.gameObject());
+    loadingTitle.anchorMin = loadingTitle.anchorMax = Vec2(0.5f, 0.6f);
+    loadingTitle.size = Vec2(480.0f, 120.0f);
+    auto& loadingTitleText = loadingTitle.gameObject().addComponent<engine::Text>();
+    loadingTitleText.text = "Velmora";
+    loadingTitleText.fontSize = 72;
+    loadingTitleText.color = Vec4(1.0f, 0.84f, 0.2f, 1.0f);
 
     engine::UiRect& bar = uiObject(e, "Bar", &screen.gameObject());
     bar.anchorMin = bar.anchorMax = Vec2(0.5f, 0.2f);

@@ -161,10 +161,13 @@ class RunFixture : public ::testing::Test {
     // The ad coordinator as the start scene builds it, kept across loads, on fresh services.
     _ads_manager& withAds() { return buildCoordinator(e); }
 
-    // The menu: the mode and the map chosen, the play action lays the track.
+    // The menu: the mode and the map chosen, the play action shows the run's counters and its
+    // touch panel (both start hidden) and lays the track.
     void setUpRun(int mode, int map = 0) {
         gm->SelectMode(mode);
         gm->ActivateMap(map);
+        if (engine::GameObject* counters = gm->PlayereScoreUI.get()) counters->setActive(true);
+        if (engine::GameObject* touch = gm->PlayTouchPanel.get()) touch->setActive(true);
         level->StartWithSong();
     }
 

@@ -42,10 +42,11 @@ TEST_P(ModeRun, LandsScoresAndFails) {
     open(c.mode);
     EXPECT_EQ(gm->scoreText->text, c.startCounter);
     EXPECT_EQ(gm->BestScoreValue->text, c.startRecord);
-    EXPECT_TRUE(e.find(c.icon)) << c.icon << " is shown";
-    EXPECT_EQ(gm->scoreAnim->triggerCount("Up"), 1u);
+    // The counters wait hidden in the menu, so the start pops nothing.
+    EXPECT_EQ(gm->scoreAnim->triggerCount("Up"), 0u);
 
     setUpRun(c.mode);
+    EXPECT_TRUE(e.find(c.icon)) << c.icon << " is shown with the run's counters";
     touchToPlay();
     EXPECT_EQ(gm->gameState, GameState::Gameplay);
     EXPECT_EQ(gm->star, 0);
@@ -53,7 +54,7 @@ TEST_P(ModeRun, LandsScoresAndFails) {
     EXPECT_EQ(gm->scoreText->text, c.afterPerfect);
     hop(kOrdinary);
     EXPECT_EQ(gm->scoreText->text, c.afterOrdinary);
-    EXPECT_EQ(gm->scoreAnim->triggerCount("Up"), 3u);
+    EXPECT_EQ(gm->scoreAnim->triggerCount("Up"), 2u);
 
     miss();
     EXPECT_EQ(gm->gameState, GameState::Lost);
