@@ -236,7 +236,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         .color = kGold;
     label(e, "StarBalanceCaption", balance, Vec2(-28.0f, 0.0f), Vec2(80.0f, 40.0f), "Stars", 22);
     holder.totalstarUIText =
-        uiText(e, "TotalStarText", balance, Vec2(60.0f, 0.0f), Vec2(100.0f, 40.0f), "0", 30);
+        uiText(e, "TotalStarText", balance, Vec2(64.0f, 0.0f), Vec2(96.0f, 40.0f), "0", 30);
     holder.totalstarUIText->color = kGold;
     struct Record {
         const char* card;
@@ -254,10 +254,10 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     float x = -172.0f;
     for (const Record& r : records) {
         GameObject& c = card(e, r.card, menu, Vec2(x, 128.0f), Vec2(164.0f, 74.0f));
-        label(e, std::string(r.card) + "Caption", c, Vec2(0.0f, 18.0f), Vec2(156.0f, 28.0f),
+        label(e, std::string(r.card) + "Caption", c, Vec2(0.0f, 20.0f), Vec2(156.0f, 28.0f),
               r.caption, 18);
         holder.*r.field =
-            uiText(e, r.value, c, Vec2(0.0f, -13.0f), Vec2(156.0f, 40.0f), r.shown, 30);
+            uiText(e, r.value, c, Vec2(0.0f, -14.0f), Vec2(156.0f, 40.0f), r.shown, 30);
         x += 172.0f;
     }
     caption(e,

@@ -93,7 +93,8 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     hud.addComponent<engine::UiRect>().stretch();
     hud.setActive(false);
     gm.PlayereScoreUI = engine::ObjectRef(hud);
-    gm.scoreText = text(e, "ScoreText", hud, Vec2(0.0f, 400.0f), "0", 72);
+    // Between the mode's badge and the stars.
+    gm.scoreText = uiText(e, "ScoreText", hud, Vec2(0.0f, 400.0f), Vec2(240.0f, 80.0f), "0", 72);
     auto& scoreAnim = gm.scoreText->gameObject().addComponent<engine::Animator>();
     scoreAnim.declareTrigger("Up");
     gm.scoreAnim = engine::Ref<engine::Animator>(scoreAnim);
@@ -108,7 +109,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
         .color = kGold;
     gm.Showtext = uiText(e, "RunStars", hud, Vec2(226.0f, 404.0f), Vec2(70.0f, 50.0f), "0", 38);
     gm.Showtext->color = kGold;
-    caption(e, "RunStarsCaption", hud, Vec2(200.0f, 370.0f), Vec2(120.0f, 24.0f), "Stars", 16);
+    caption(e, "RunStarsCaption", hud, Vec2(204.0f, 364.0f), Vec2(112.0f, 24.0f), "Stars", 16);
     // The mode's badge, top left, coloured and named: what the counter counts.
     auto icon = [&](const char* name, engine::Vec4 color, const char* words) {
         GameObject& o = uiChild(e, name, hud, Vec2(-196.0f, 400.0f), Vec2(116, 40), false);
@@ -196,9 +197,10 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.yourscoreText =
         caption(e, "YourScoreLabel", result, Vec2(0.0f, 196.0f), Vec2(420.0f, 40.0f), "Score", 30);
     gm.levelScore = text(e, "LevelScore", result, Vec2(0.0f, 140.0f), "0", 64);
-    gm.bestscoreText = caption(e, "BestScoreLabel", result, Vec2(0.0f, 74.0f), Vec2(420.0f, 36.0f),
+    gm.bestscoreText = caption(e, "BestScoreLabel", result, Vec2(0.0f, 76.0f), Vec2(420.0f, 36.0f),
                                "Best Score", 26);
-    gm.BestScoreValue = text(e, "BestScoreValue", result, Vec2(0.0f, 34.0f), "0", 38);
+    gm.BestScoreValue =
+        uiText(e, "BestScoreValue", result, Vec2(0.0f, 32.0f), Vec2(420.0f, 48.0f), "0", 38);
     GameObject& starsCard =
         uiChild(e, "ResultStars", result, Vec2(0.0f, -70.0f), Vec2(400.0f, 100.0f));
     starsCard.addComponent<engine::Image>().color = engine::Vec4(0.10f, 0.07f, 0.22f, 0.85f);
