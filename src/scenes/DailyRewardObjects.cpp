@@ -103,7 +103,7 @@ void buildDailyRewardObjects(engine::Engine& e) {
     canvas.gameObject().addComponent<engine::Image>().color = Vec4(0.0f, 0.0f, 0.0f, 0.75f);
     engine::GameObject& canvasObj = canvas.gameObject();
 
-    textObject(e, "DailyRewardsTitle", canvasObj, Vec2(0.5f, 0.9f), Vec2(480.0f, 60.0f), 44).text =
+    textObject(e, "DailyRewardsTitle", canvasObj, Vec2(0.5f, 0.9f), Vec2(380.0f, 60.0f), 44).text =
         "Daily rewards";
 
     // The view holds all three rows of the week (nothing draws outside a view's edges, so a row

@@ -53,23 +53,9 @@ std::string describe(const engine::Rect& r) {
            std::to_string(static_cast<int>(r.size.y)) + ")";
 }
 
-class ScreenLayout : public ::testing::Test {
+class Layout : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
-    GameManager* gm = nullptr;
-    SongHolder* menu = nullptr;
-
-    void SetUp() override {
-        e.store().setInt("firstTime", 1);  // no first-run cards over the menu
-        scenes::registerGameScenes(e);
-        e.scenes().loadNow(scenes::kGameSceneIndex);
-        for (int i = 0; i < 3; ++i)
-            e.step(kFrame);
-        gm = GameManager::Instance();
-        menu = e.findFirst<SongHolder>();
-        ASSERT_NE(gm, nullptr);
-        ASSERT_NE(menu, nullptr);
-    }
 
     // What shows under `root`: the controls (buttons, but not the full-screen touch surfaces)
     // and the texts that say something.
@@ -130,6 +116,41 @@ class ScreenLayout : public ::testing::Test {
     }
 };
 
+class ScreenLayout : public Layout {
+  protected:
+    GameManager* gm = nullptr;
+    SongHolder* menu = nullptr;
+
+    void SetUp() override {
+        e.store().setInt("firstTime", 1);  // no first-run cards over the menu
+        scenes::registerGameScenes(e);
+        e.scenes().loadNow(scenes::kGameSceneIndex);
+        for (int i = 0; i < 3; ++i)
+            e.step(kFrame);
+        gm = GameManager::Instance();
+        menu = e.findFirst<SongHolder>();
+        ASSERT_NE(gm, nullptr);
+        ASSERT_NE(menu, nullptr);
+    }
+};
+
+// The week's calendar opens over the start scene on a first start: all seven days in its view,
+// none over the line under it or the claim button.
+TEST_F(Layout, TheDailyCalendarShowsItsWeekClearOfItsButtons) {
+    scenes::registerGameScenes(e);
+    e.scenes().loadNow(scenes::kStartSceneIndex);
+    for (int i = 0; i < 10; ++i)
+        e.step(kFrame);
+    engine::GameObject* calendar = e.find("DailyRewardsCanvas");
+    ASSERT_NE(calendar, nullptr) << "the calendar opens on a first start";
+    int days = 0;
+    e.forEachObject([&](const engine::GameObject& o) {
+        if (o.activeInHierarchy() && o.name() == "TextDay") ++days;
+    });
+    EXPECT_EQ(days, 7);
+    expectTidy(*calendar);
+}
+
 TEST_F(ScreenLayout, TheMenuShowsNoRunCountersAndEveryPartHasItsOwnPlace) {
     ASSERT_TRUE(gm->PlayereScoreUI);
     EXPECT_FALSE(gm->PlayereScoreUI->activeInHierarchy()) << "the run's counters wait for play";
@@ -181,6 +202,17 @@ TEST_F(ScreenLayout, APanelOverTheMenuComesAfterItsControls) {
         e.step(kFrame);
         expectTidy(panel);
         panel.setActive(false);
+    }
+}
+
+TEST_F(ScreenLayout, TheRunsOwnCardsAndPromptsAreTidy) {
+    for (const char* name : {"RateUsPanel", "FirstRunTutorial", "ModeTutorial0", "ModeTutorial1",
+                             "ModeTutorial2", "ModeTutorial3"}) {
+        SCOPED_TRACE(name);
+        engine::GameObject& card = named(name);
+        card.setActive(true);
+        expectTidy(card);
+        card.setActive(false);
     }
 }
 
