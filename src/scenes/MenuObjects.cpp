@@ -483,7 +483,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
 
     // The promotion panel that follows the mode and map tutorials.
     GameObject& promo = panel(e, "PromoAd", menu, false);
-    promo.addComponent<engine::Image>().color = Vec4(0.02f, 0.01f, 0.06f, 0.8f);
+    promo.addComponent<engine::Image>().color = kShade;
     holder.PromoAd = engine::ObjectRef(promo);
     GameObject& promoLink =
         button(e, "PromoLinkButton", promo, Vec2(0.0f, 0.0f), Vec2(400.0f, 300.0f), [h] {
