@@ -9,6 +9,12 @@
 #include "FuzzFiles.h"
 #include "platform/engine/AudioLoader.h"
 
+// libsndfile 1.2.0 leaks its Vorbis decoder state when an Ogg file it opens turns out to be
+// malformed; nothing of ours can free it. Only that allocation site is excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:vorbis_info_init\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static constexpr const char* kExtensions[] = {".wav", ".ogg", ".flac", ".mp3"};
     if (size == 0) return 0;

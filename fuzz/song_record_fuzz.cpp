@@ -11,6 +11,12 @@
 #include "audio/SongLibrary.h"
 #include "platform/engine/Log.h"
 
+// libsndfile 1.2.0 leaks its Vorbis decoder state when an Ogg file it opens turns out to be
+// malformed; nothing of ours can free it. Only that allocation site is excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:vorbis_info_init\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string tone = fuzz::tinyWav();
     fuzz::emptyScratchDir();
