@@ -172,11 +172,6 @@ int main(int argc, char** argv) {
             return app::kExitBadUsage;
         }
     }
-    if (!o.headless) {
-        std::fprintf(stderr, "velmora: the window is not built yet; use --headless.\n");
-        usage(stderr);
-        return app::kExitBadUsage;
-    }
     if (o.demo + o.script + o.listControls > 1) {
         std::fprintf(stderr, "velmora: --demo, --script and --list-controls go alone\n");
         return app::kExitBadUsage;
