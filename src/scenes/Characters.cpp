@@ -26,7 +26,7 @@ struct CharacterMaterials {
 const CharacterMaterials& materialsOf(int index) {
     static const std::vector<CharacterMaterials> all = [] {
         std::vector<CharacterMaterials> m;
-        for (const CharacterSpec& c : kCharacters)
+        for (const CharacterStyle& c : kCharacters)
             m.push_back({engine::makeMaterial(std::string(c.name) + "Body", c.body),
                          engine::makeMaterial(std::string(c.name) + "Trim", c.trim),
                          engine::makeMaterial("Eye", engine::Vec4(0.05f, 0.05f, 0.08f, 1.0f))});

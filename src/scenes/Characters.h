@@ -14,7 +14,7 @@ class Engine;
 
 namespace scenes {
 
-struct CharacterSpec {
+struct CharacterStyle {
     const char* name;
     float powerUpTime;      // seconds, outside the impossible mode
     engine::Vec4 body;      // main colour
@@ -23,7 +23,7 @@ struct CharacterSpec {
 };
 
 // Character 3 is the one the seventh day of the daily-reward calendar gives.
-inline constexpr std::array<CharacterSpec, 5> kCharacters{{
+inline constexpr std::array<CharacterStyle, 5> kCharacters{{
     {"Pip",
      5.0f,
      {1.00f, 0.55f, 0.15f, 1.0f},

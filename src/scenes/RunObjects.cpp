@@ -83,7 +83,7 @@ class ModeCard : public engine::Behaviour {
 void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, GameObject& ground) {
     const engine::Ref<GameManager> manager(gm);
     gm.PowerUpTimeArray.clear();
-    for (const CharacterSpec& c : kCharacters)
+    for (const CharacterStyle& c : kCharacters)
         gm.PowerUpTimeArray.push_back(c.powerUpTime);
     gm.destroyEffect = burstTemplate("DestroyEffect");
 
@@ -150,7 +150,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     auto& barLook = bar.addComponent<PowerUpBarPresenter>();
     barLook.anim = engine::Ref<engine::Animator>(barAnim);
     barLook.fill = engine::Ref<engine::Image>(fillImage);
-    for (const CharacterSpec& c : kCharacters)
+    for (const CharacterStyle& c : kCharacters)
         barLook.colors.push_back(c.barColor);
     gm.PUProgressBar = engine::ObjectRef(bar);
 

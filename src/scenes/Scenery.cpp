@@ -155,7 +155,7 @@ void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
     const Palette& p = palette();
     MapAtmosphere::forget();
     for (std::size_t map = 0; map < kMaps.size(); ++map) {
-        const MapSpec& spec = kMaps[map];
+        const MapStyle& style = kMaps[map];
         const std::string index = std::to_string(map);
 
         // The far scenery rides with the player: it stays on the horizon.
@@ -178,16 +178,16 @@ void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
         GameObject& look = e.createObject("MapObjects" + index);
         auto& atmosphere = look.addComponent<MapAtmosphere>();
         atmosphere.mapIndex = static_cast<int>(map);
-        atmosphere.clearColor = spec.clear;
-        atmosphere.fogColor = spec.fog;
-        atmosphere.fogDensity = spec.fogDensity;
-        atmosphere.tints = {{p.ground, spec.ground},
-                            {p.groundEdge, spec.groundEdge},
-                            {p.scenery, spec.scenery},
-                            {p.sceneryAlt, spec.sceneryAlt},
-                            {p.backdrop, spec.backdrop}};
+        atmosphere.clearColor = style.clear;
+        atmosphere.fogColor = style.fog;
+        atmosphere.fogDensity = style.fogDensity;
+        atmosphere.tints = {{p.ground, style.ground},
+                            {p.groundEdge, style.groundEdge},
+                            {p.scenery, style.scenery},
+                            {p.sceneryAlt, style.sceneryAlt},
+                            {p.backdrop, style.backdrop}};
         atmosphere.beatColors = engine::Ref<ChangeMaterialColor>(beatColors);
-        atmosphere.beatPalette.assign(spec.beat.begin(), spec.beat.end());
+        atmosphere.beatPalette.assign(style.beat.begin(), style.beat.end());
         look.setActive(false);
         gm.currentMap.emplace_back(look);
     }

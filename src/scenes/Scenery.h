@@ -16,7 +16,7 @@ class GameManager;
 
 namespace scenes {
 
-struct MapSpec {
+struct MapStyle {
     const char* name;
     engine::Vec4 clear;  // the camera's clear colour (the sky)
     engine::Vec4 fog;
@@ -29,7 +29,7 @@ struct MapSpec {
     std::array<engine::Vec4, 4> beat;  // what the spectrum bars flash on the beat
 };
 
-inline constexpr std::array<MapSpec, 3> kMaps{{
+inline constexpr std::array<MapStyle, 3> kMaps{{
     {"Neon Night",
      {0.03f, 0.02f, 0.09f, 1.0f},
      {0.14f, 0.05f, 0.24f, 1.0f},

@@ -564,13 +564,13 @@ TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
     boot();
     const char* buttons[] = {"Map0Button", "CityMapButton", "JungleMapButton"};
     click(buttons[map]);
-    const scenes::MapSpec& spec = scenes::kMaps[static_cast<std::size_t>(map)];
+    const scenes::MapStyle& style = scenes::kMaps[static_cast<std::size_t>(map)];
     engine::Camera* camera = e.mainCamera();
     ASSERT_NE(camera, nullptr);
-    EXPECT_TRUE(sameColor(camera->clearColor, spec.clear));
-    EXPECT_TRUE(sameColor(camera->fogColor, spec.fog));
-    EXPECT_FLOAT_EQ(camera->fogDensity, spec.fogDensity);
-    EXPECT_TRUE(sameColor(scenes::palette().ground->color, spec.ground));
+    EXPECT_TRUE(sameColor(camera->clearColor, style.clear));
+    EXPECT_TRUE(sameColor(camera->fogColor, style.fog));
+    EXPECT_FLOAT_EQ(camera->fogDensity, style.fogDensity);
+    EXPECT_TRUE(sameColor(scenes::palette().ground->color, style.ground));
     for (int other = 0; other < 3; ++other)
         EXPECT_EQ(gm->maps[static_cast<std::size_t>(other)]->activeSelf(), other == map);
     e.step(kFrame);
@@ -854,7 +854,7 @@ TEST_F(Presentation, ThePowerUpBarDrainsOverThePowerUpTimeInTheValuesColour) {
     presenter.anim = engine::Ref<engine::Animator>(anim);
     presenter.fill = engine::Ref<engine::Image>(fill);
     presenter.fallbackTime = 2.0f;  // no run rules in this scene
-    for (const scenes::CharacterSpec& c : scenes::kCharacters)
+    for (const scenes::CharacterStyle& c : scenes::kCharacters)
         presenter.colors.push_back(c.barColor);
     bar.setActive(false);
 
