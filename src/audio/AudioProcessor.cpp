@@ -9,7 +9,7 @@
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Spectrum.h"
+#include "platform/engine/FrequencyAnalyser.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ void AudioProcessor::changeCameraColor() {
 }
 
 void AudioProcessor::onStart() {
-    if (!engine::SpectrumAnalyser::validBinCount(
+    if (!engine::FrequencyAnalyser::validBinCount(
             static_cast<std::size_t>(std::max(0, bufferSize)))) {
         engine().log().error("[AudioProcessor] bufferSize " + std::to_string(bufferSize) +
                              " is not a spectrum size (a power of two from 64 to 8192): \"" +
@@ -110,7 +110,7 @@ bool AudioProcessor::begin() {
     }
     samplingRate = source->clip->frequency;
     framePeriod = static_cast<float>(bufferSize) / static_cast<float>(samplingRate);
-    spec.assign(at(nBand), 100.0f);
+    previousLevels.assign(at(nBand), 100.0f);
     auco.emplace(maxlag, decay, framePeriod, getBandWidth());
     lastT = wallClockMilliseconds();
     started_ = true;
@@ -136,8 +136,8 @@ void AudioProcessor::analyseSpectrum() {
         const auto lg = static_cast<float>(std::log10(static_cast<double>(averages[at(i)])));
         const float level = std::max(-100.0f, 20.0f * lg + 160.0f);
         const float scaled = 0.025f * level;
-        dfx = dfx + (scaled - spec[at(i)]);
-        spec[at(i)] = scaled;
+        dfx = dfx + (scaled - previousLevels[at(i)]);
+        previousLevels[at(i)] = scaled;
     }
     onsets[at(now)] = dfx;
     auco->newVal(dfx);

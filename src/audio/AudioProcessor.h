@@ -37,18 +37,18 @@ class AudioProcessor : public engine::Behaviour {
     std::int32_t sinceLast = 0;  // frames since the last beat
     float framePeriod = 0.0f;    // seconds one analysis frame stands for: bufferSize / samplingRate
     std::int32_t colmax = 120;   // frames of history
-    std::vector<float> spectrum;  // this frame's spectrum, linear magnitudes
-    std::vector<float> averages;  // this frame's octave bands
-    std::vector<float> acVals;    // this frame's autocorrelation, in reverse lag order
-    std::vector<float> onsets;    // onset strength per history slot
-    std::vector<float> scorefun;  // cumulative beat score per history slot
-    std::vector<float> dobeat;    // 1 where a beat fired in that slot
-    std::int32_t now = 0;         // current history slot
-    std::vector<float> spec;      // each band's scaled level of the previous frame
-    std::int32_t maxlag = 100;    // autocorrelation lags, in frames
-    float decay = 0.997f;         // smoothing of the autocorrelation
-    std::optional<Autoco> auco;   // made at start
-    float alph = 100.0f * 0.1f;   // weight of the tempo-deviation penalty: 100 * gThresh
+    std::vector<float> spectrum;        // this frame's spectrum, linear magnitudes
+    std::vector<float> averages;        // this frame's octave bands
+    std::vector<float> acVals;          // this frame's autocorrelation, in reverse lag order
+    std::vector<float> onsets;          // onset strength per history slot
+    std::vector<float> scorefun;        // cumulative beat score per history slot
+    std::vector<float> dobeat;          // 1 where a beat fired in that slot
+    std::int32_t now = 0;               // current history slot
+    std::vector<float> previousLevels;  // each band's scaled level of the previous frame
+    std::int32_t maxlag = 100;          // autocorrelation lags, in frames
+    float decay = 0.997f;               // smoothing of the autocorrelation
+    std::optional<Autoco> auco;         // made at start
+    float alph = 100.0f * 0.1f;         // weight of the tempo-deviation penalty: 100 * gThresh
     OnBeatEventHandler onBeat;
     OnSpectrumEventHandler onSpectrum;
 

@@ -6,7 +6,7 @@
 #include "audio/AudioProcessor.h"
 #include "audio/ChangeMaterialColor.h"
 #include "audio/RadomParticles.h"
-#include "audio/SpectrumEffects.h"
+#include "audio/BeatBars.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "presentation/MapAtmosphere.h"

@@ -91,7 +91,7 @@ TEST_F(BeatDetector, StartTakesTheClipsRateAndGivesTheFiguresOf44100HzAnd1024Bin
     EXPECT_EQ(detector->getBandWidth(), 43.06640625f);
     EXPECT_EQ(detector->framePeriod, 1024.0f / 44100.0f);
     EXPECT_EQ(detector->alph, 10.0f);
-    EXPECT_EQ(detector->spec, std::vector<float>(12, 100.0f));
+    EXPECT_EQ(detector->previousLevels, std::vector<float>(12, 100.0f));
     EXPECT_EQ(detector->spectrum.size(), 1024u);
     EXPECT_EQ(detector->scorefun.size(), 120u);
     EXPECT_EQ(detector->acVals.size(), 100u);
@@ -339,7 +339,7 @@ struct History {
     std::vector<std::int32_t> blipDelay;
     static History of(const AudioProcessor& d) {
         History h{d.now, d.sinceLast, d.auco->indx, {}, d.blipDelay};
-        for (const auto* v : {&d.scorefun, &d.onsets, &d.dobeat, &d.spec, &d.averages, &d.acVals,
+        for (const auto* v : {&d.scorefun, &d.onsets, &d.dobeat, &d.previousLevels, &d.averages, &d.acVals,
                               &d.spectrum, &d.auco->outputs, &d.auco->delays})
             h.arrays.push_back(bitsOf(*v));
         return h;

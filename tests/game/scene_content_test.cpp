@@ -15,7 +15,7 @@
 
 #include "GameBootFixture.h"
 #include "audio/AudioProcessor.h"
-#include "audio/SpectrumEffects.h"
+#include "audio/BeatBars.h"
 #include "menu/DailyRewards.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Camera.h"

@@ -181,7 +181,7 @@ int AudioSource::oneShotsPlaying() const {
 
 bool AudioSource::getSpectrumData(std::span<float> out, int channel, FftWindow window) const {
     std::fill(out.begin(), out.end(), 0.0f);
-    if (!SpectrumAnalyser::validBinCount(out.size()) || (channel != 0 && channel != 1)) {
+    if (!FrequencyAnalyser::validBinCount(out.size()) || (channel != 0 && channel != 1)) {
         engine().log().error("audio: no spectrum of " + std::to_string(out.size()) +
                              " bins on channel " + std::to_string(channel) + " for \"" +
                              gameObject().name() +

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/engine/AudioRender.h"
-#include "platform/engine/Spectrum.h"
+#include "platform/engine/FrequencyAnalyser.h"
 
 namespace engine {
 
@@ -114,7 +114,7 @@ class AudioMixer {
     const SourceChannel& channel(int slot) const {
         return *channels_[static_cast<std::size_t>(slot)];
     }
-    SpectrumAnalyser& analyser() { return analyser_; }
+    FrequencyAnalyser& analyser() { return analyser_; }
     void freeReleasedClips();
     void logError(std::string_view text) const;
 
@@ -137,7 +137,7 @@ class AudioMixer {
     std::vector<int> freeSlots_;
     std::vector<Retiring> retiring_;
     std::vector<float> headlessBlock_;
-    SpectrumAnalyser analyser_;
+    FrequencyAnalyser analyser_;
 };
 
 }  // namespace engine

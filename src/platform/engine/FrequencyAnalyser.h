@@ -19,7 +19,7 @@ namespace engine {
 
 enum class FftWindow { Rectangular, Hann, Blackman, BlackmanHarris };
 
-class SpectrumAnalyser {
+class FrequencyAnalyser {
   public:
     static constexpr std::size_t kMinBins = 64;
     static constexpr std::size_t kMaxBins = 8192;
@@ -31,10 +31,10 @@ class SpectrumAnalyser {
     // The bin whose centre is nearest to `hz`, within 0 .. bins - 1.
     static std::size_t binOf(double hz, std::size_t bins, int sampleRate);
 
-    SpectrumAnalyser();
-    ~SpectrumAnalyser();
-    SpectrumAnalyser(const SpectrumAnalyser&) = delete;
-    SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
+    FrequencyAnalyser();
+    ~FrequencyAnalyser();
+    FrequencyAnalyser(const FrequencyAnalyser&) = delete;
+    FrequencyAnalyser& operator=(const FrequencyAnalyser&) = delete;
 
     // The 2 * bins samples to analyse, oldest first, for the caller to fill before transform().
     // The plan, the windows and the buffers of a bin count are made on its first use and kept.

@@ -1,4 +1,4 @@
-#include "audio/SpectrumEffects.h"
+#include "audio/BeatBars.h"
 
 #include <string>
 

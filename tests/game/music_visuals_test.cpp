@@ -13,7 +13,7 @@
 #include "audio/AudioProcessor.h"
 #include "audio/ChangeMaterialColor.h"
 #include "audio/RadomParticles.h"
-#include "audio/SpectrumEffects.h"
+#include "audio/BeatBars.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"

@@ -13,7 +13,7 @@
 #include "Recorder.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Spectrum.h"
+#include "platform/engine/FrequencyAnalyser.h"
 
 namespace enginetest {
 namespace {
@@ -23,7 +23,7 @@ using engine::AudioClipRef;
 using engine::AudioSource;
 using engine::Engine;
 using engine::FftWindow;
-using engine::SpectrumAnalyser;
+using engine::FrequencyAnalyser;
 
 // One second of a cosine on each channel (a frequency of 0 is a constant).
 AudioClipRef tones(std::vector<double> hz, float amplitude, int rate = 44100) {
@@ -79,7 +79,7 @@ TEST_F(Spectrum, ATonePeaksInTheBinItsFrequencyMapsToAndBlackmanHarrisKeepsItThe
     for (const double hz : {1000.0, 5000.0}) {
         AudioSource& s = playing(tones({hz}, 0.5f));
         run();
-        const std::size_t expected = SpectrumAnalyser::binOf(hz, 1024, 44100);
+        const std::size_t expected = FrequencyAnalyser::binOf(hz, 1024, 44100);
         EXPECT_EQ(expected, static_cast<std::size_t>(std::lround(hz / (44100.0 / 2048.0))));
 
         const std::vector<float> bh = read(s, 1024);
@@ -102,7 +102,7 @@ TEST_F(Spectrum, AToneOnABinCentreReadsItsAmplitudeThere) {
         std::size_t k;
     };
     for (const Case c : {Case{64, 5}, Case{1024, 128}, Case{8192, 3000}, Case{1024, 0}}) {
-        const double hz = SpectrumAnalyser::binFrequency(c.k, c.bins, 44100);
+        const double hz = FrequencyAnalyser::binFrequency(c.k, c.bins, 44100);
         AudioSource& s = playing(tones({hz}, 0.5f));
         run();
         for (const FftWindow w : {FftWindow::Rectangular, FftWindow::Hann, FftWindow::Blackman,
@@ -142,7 +142,7 @@ TEST_F(Spectrum, BinsSpanTheMixersRateWhateverTheClipsRate) {
             own.step(1.0f / 60.0f);
         std::vector<float> out(1024);
         ASSERT_TRUE(s.getSpectrumData(out, 0, FftWindow::BlackmanHarris));
-        EXPECT_EQ(peakOf(out), SpectrumAnalyser::binOf(1000.0, 1024, c.mixerRate))
+        EXPECT_EQ(peakOf(out), FrequencyAnalyser::binOf(1000.0, 1024, c.mixerRate))
             << c.clipRate << " Hz clip, " << c.mixerRate << " Hz out";
     }
 }
@@ -243,9 +243,9 @@ TEST_F(Spectrum, ABinCountOrChannelThatIsNotOneReadsZerosAndSaysSo) {
 }
 
 TEST(SpectrumBins, CentreFrequenciesAndTheNearestBin) {
-    EXPECT_DOUBLE_EQ(SpectrumAnalyser::binFrequency(46, 1024, 44100), 990.52734375);
-    EXPECT_DOUBLE_EQ(SpectrumAnalyser::binFrequency(1, 1024, 44100), 44100.0 / 2048.0);
-    EXPECT_DOUBLE_EQ(SpectrumAnalyser::binFrequency(0, 64, 48000), 0.0);
+    EXPECT_DOUBLE_EQ(FrequencyAnalyser::binFrequency(46, 1024, 44100), 990.52734375);
+    EXPECT_DOUBLE_EQ(FrequencyAnalyser::binFrequency(1, 1024, 44100), 44100.0 / 2048.0);
+    EXPECT_DOUBLE_EQ(FrequencyAnalyser::binFrequency(0, 64, 48000), 0.0);
     struct Case {
         double hz;
         std::size_t bins;
@@ -257,16 +257,16 @@ TEST(SpectrumBins, CentreFrequenciesAndTheNearestBin) {
           Case{-5.0, 1024, 44100, 0}, Case{10.0, 1024, 44100, 0}, Case{11.0, 1024, 44100, 1},
           Case{22050.0, 1024, 44100, 1023}, Case{1e6, 64, 44100, 63},
           Case{1000.0, 1024, 48000, 43}}) {
-        EXPECT_EQ(SpectrumAnalyser::binOf(c.hz, c.bins, c.rate), c.bin) << c.hz << " Hz";
+        EXPECT_EQ(FrequencyAnalyser::binOf(c.hz, c.bins, c.rate), c.bin) << c.hz << " Hz";
     }
     for (std::size_t k = 0; k < 8192; k += 97)
         EXPECT_EQ(
-            SpectrumAnalyser::binOf(SpectrumAnalyser::binFrequency(k, 8192, 44100), 8192, 44100),
+            FrequencyAnalyser::binOf(FrequencyAnalyser::binFrequency(k, 8192, 44100), 8192, 44100),
             k);
     for (const std::size_t n : {64u, 128u, 1024u, 8192u})
-        EXPECT_TRUE(SpectrumAnalyser::validBinCount(n));
+        EXPECT_TRUE(FrequencyAnalyser::validBinCount(n));
     for (const std::size_t n : {0u, 32u, 63u, 65u, 1000u, 16384u})
-        EXPECT_FALSE(SpectrumAnalyser::validBinCount(n));
+        EXPECT_FALSE(FrequencyAnalyser::validBinCount(n));
 }
 
 }  // namespace

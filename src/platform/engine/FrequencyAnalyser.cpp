@@ -5,7 +5,7 @@
 // The game reads one 1024-bin spectrum a frame, so the 10 us FFTW would save is well under a
 // thousandth of a 60 Hz frame: not worth the licence.
 
-#include "platform/engine/Spectrum.h"
+#include "platform/engine/FrequencyAnalyser.h"
 
 #include <kissfft/kiss_fftr.h>
 
@@ -32,7 +32,7 @@ constexpr std::array<std::array<double, 4>, kWindowCount> kCosineTerms{{
 
 }  // namespace
 
-struct SpectrumAnalyser::Plan {
+struct FrequencyAnalyser::Plan {
     std::size_t bins = 0;
     kiss_fftr_cfg cfg = nullptr;
     std::vector<float> input;          // 2 * bins
@@ -43,24 +43,24 @@ struct SpectrumAnalyser::Plan {
     ~Plan() { kiss_fftr_free(cfg); }
 };
 
-bool SpectrumAnalyser::validBinCount(std::size_t bins) {
+bool FrequencyAnalyser::validBinCount(std::size_t bins) {
     return bins >= kMinBins && bins <= kMaxBins && std::has_single_bit(bins);
 }
 
-double SpectrumAnalyser::binFrequency(std::size_t k, std::size_t bins, int sampleRate) {
+double FrequencyAnalyser::binFrequency(std::size_t k, std::size_t bins, int sampleRate) {
     return static_cast<double>(k) * sampleRate / (2.0 * static_cast<double>(bins));
 }
 
-std::size_t SpectrumAnalyser::binOf(double hz, std::size_t bins, int sampleRate) {
+std::size_t FrequencyAnalyser::binOf(double hz, std::size_t bins, int sampleRate) {
     if (bins == 0 || sampleRate <= 0 || !(hz > 0.0)) return 0;
     const double k = std::round(hz * 2.0 * static_cast<double>(bins) / sampleRate);
     return std::min(static_cast<std::size_t>(k), bins - 1);
 }
 
-SpectrumAnalyser::SpectrumAnalyser() = default;
-SpectrumAnalyser::~SpectrumAnalyser() = default;
+FrequencyAnalyser::FrequencyAnalyser() = default;
+FrequencyAnalyser::~FrequencyAnalyser() = default;
 
-SpectrumAnalyser::Plan* SpectrumAnalyser::plan(std::size_t bins) {
+FrequencyAnalyser::Plan* FrequencyAnalyser::plan(std::size_t bins) {
     if (!validBinCount(bins)) return nullptr;
     const auto slot = static_cast<std::size_t>(std::countr_zero(bins) - std::countr_zero(kMinBins));
     if (plans_[slot]) return plans_[slot].get();
@@ -91,13 +91,13 @@ SpectrumAnalyser::Plan* SpectrumAnalyser::plan(std::size_t bins) {
     return plans_[slot].get();
 }
 
-std::span<float> SpectrumAnalyser::samples(std::size_t bins) {
+std::span<float> FrequencyAnalyser::samples(std::size_t bins) {
     Plan* p = plan(bins);
     if (!p) return {};
     return p->input;
 }
 
-bool SpectrumAnalyser::transform(std::span<float> out, FftWindow window) {
+bool FrequencyAnalyser::transform(std::span<float> out, FftWindow window) {
     Plan* p = validBinCount(out.size()) ? plan(out.size()) : nullptr;
     const auto w = static_cast<std::size_t>(window);
     if (!p || w >= kWindowCount) {
