@@ -71,7 +71,7 @@ void BM_SpectrumRead(benchmark::State& state) {
         benchmark::DoNotOptimize(spectrum.data());
         ++reads;
     }
-    if (spectrum[static_cast<std::size_t>(engine::SpectrumAnalyser::binOf(220.0, bins, 44100))] <=
+    if (spectrum[static_cast<std::size_t>(engine::FrequencyAnalyser::binOf(220.0, bins, 44100))] <=
         0.0f)
         state.SkipWithError("the chord's root is missing from the spectrum");
     state.counters["allocs_per_read"] =
