@@ -1,6 +1,7 @@
 #include "scenes/MenuObjects.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +126,43 @@ std::function<void()> unlessLocked(const engine::ObjectRef& lock, std::function<
         if (GameObject* l = lock.get(); l && l->activeInHierarchy()) return;
         action();
     };
+}
+
+// A mode or map button that may lie under a lock: the lock is an overlay button that buys it.
+struct LockableChoice {
+    const char* name;
+    const char* caption;
+    int price;  // stars, shown on the lock
+    int value;  // the mode or map it chooses
+    const char* lock;
+    void (SongHolder::*unlock)();
+    engine::ObjectRef SongHolder::*overlay;
+};
+
+// One row of such buttons, `step` apart from `x`, each choosing its value through `choose`.
+void lockableRow(engine::Engine& e, SongHolder& holder, GameObject& row,
+                 std::span<const LockableChoice> choices, float x, float step, Vec2 size,
+                 int captionSize, int lockedCaptionSize, void (SongHolder::*choose)(int)) {
+    const engine::Ref<SongHolder> h(holder);
+    for (const LockableChoice& m : choices) {
+        GameObject& b = uiChild(e, m.name, row, Vec2(x, 0.0f), size);
+        if (m.lock)
+            upperCaption(e, b, m.caption, lockedCaptionSize);
+        else
+            caption(e, b, m.caption, captionSize);
+        engine::ObjectRef lock;
+        if (m.lock) {
+            GameObject& overlay = button(e, m.lock, b, Vec2(0.0f, 0.0f), size, call(h, m.unlock));
+            priceTag(e, overlay, m.price);
+            lock = engine::ObjectRef(overlay);
+            holder.*m.overlay = lock;
+        }
+        b.addComponent<engine::Button>().clicked.bind(
+            unlessLocked(lock, [h, choose, value = m.value] {
+                if (SongHolder* s = h.get()) (s->*choose)(value);
+            }));
+        x += step;
+    }
 }
 
 std::function<void()> both(std::function<void()> first, std::function<void()> second) {
@@ -343,16 +381,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     label(e, "ModeHeader", menu, Vec2(-70.0f, 62.0f), Vec2(370.0f, 30.0f), "Mode", 22)->alignment =
         engine::TextAlignment::Left;
     GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 4.0f), Vec2(520.0f, 84.0f));
-    struct ModeButton {
-        const char* name;
-        const char* caption;
-        int price;  // stars, shown on the lock
-        int mode;
-        const char* lock;
-        void (SongHolder::*unlock)();
-        engine::ObjectRef SongHolder::*overlay;
-    };
-    const ModeButton modeButtons[] = {
+    const LockableChoice modeButtons[] = {
         {"DistanceModeButton", "Distance", 0, 0, nullptr, nullptr, nullptr},
         {"TimeTrialModeButton", "Time trial", 25, 1, "TimeTrialLock", &SongHolder::UnlockTimeMode,
          &SongHolder::UnlockMode0},
@@ -361,26 +390,8 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         {"SciFiModeButton", "Sci-fi", 100, 3, "SciFiLock", &SongHolder::UnlockScifiMode,
          &SongHolder::UnlockMode2},
     };
-    x = -195.0f;
-    for (const ModeButton& m : modeButtons) {
-        GameObject& b = uiChild(e, m.name, modes, Vec2(x, 0.0f), Vec2(124.0f, 84.0f));
-        if (m.lock)
-            upperCaption(e, b, m.caption, 19);
-        else
-            caption(e, b, m.caption, 20);
-        engine::ObjectRef lock;
-        if (m.lock) {
-            GameObject& overlay =
-                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(124.0f, 84.0f), call(h, m.unlock));
-            priceTag(e, overlay, m.price);
-            lock = engine::ObjectRef(overlay);
-            holder.*m.overlay = lock;
-        }
-        b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, mode = m.mode] {
-            if (SongHolder* s = h.get()) s->SelectMode(mode);
-        }));
-        x += 130.0f;
-    }
+    lockableRow(e, holder, modes, modeButtons, -195.0f, 130.0f, Vec2(124.0f, 84.0f), 20, 19,
+                &SongHolder::SelectMode);
 
     // Maps: the first is always open; the list scrolls sideways.
     label(e, "MapHeader", menu, Vec2(-70.0f, -60.0f), Vec2(370.0f, 30.0f), "Map", 22)->alignment =
@@ -390,42 +401,15 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& mapBar =
         uiChild(e, "MapListScrollbar", menu, Vec2(0.0f, -174.0f), Vec2(300.0f, 6.0f));
     holder.scrollRect = engine::Ref<engine::ScrollBar>(mapBar.addComponent<engine::ScrollBar>());
-    struct MapButton {
-        const char* name;
-        const char* caption;
-        int price;
-        int map;
-        const char* lock;
-        void (SongHolder::*unlock)();
-        engine::ObjectRef SongHolder::*overlay;
-    };
-    const MapButton mapButtons[] = {
+    const LockableChoice mapButtons[] = {
         {"Map0Button", "Neon Night", 0, 0, nullptr, nullptr, nullptr},
         {"CityMapButton", "City", 50, 1, "CityMapLock", &SongHolder::UnlockCityMap,
          &SongHolder::UnlockMap0},
         {"JungleMapButton", "Jungle", 100, 2, "JungleMapLock", &SongHolder::UnlockJungleMap,
          &SongHolder::UnlockMap1},
     };
-    x = -172.0f;
-    for (const MapButton& m : mapButtons) {
-        GameObject& b = uiChild(e, m.name, maps, Vec2(x, 0.0f), Vec2(164.0f, 84.0f));
-        if (m.lock)
-            upperCaption(e, b, m.caption, 22);
-        else
-            caption(e, b, m.caption, 22);
-        engine::ObjectRef lock;
-        if (m.lock) {
-            GameObject& overlay =
-                button(e, m.lock, b, Vec2(0.0f, 0.0f), Vec2(164.0f, 84.0f), call(h, m.unlock));
-            priceTag(e, overlay, m.price);
-            lock = engine::ObjectRef(overlay);
-            holder.*m.overlay = lock;
-        }
-        b.addComponent<engine::Button>().clicked.bind(unlessLocked(lock, [h, map = m.map] {
-            if (SongHolder* s = h.get()) s->MapSelection(map);
-        }));
-        x += 172.0f;
-    }
+    lockableRow(e, holder, maps, mapButtons, -172.0f, 172.0f, Vec2(164.0f, 84.0f), 22, 22,
+                &SongHolder::MapSelection);
 
     // The four paged tutorials, three pages each, opened from the menu.
     holder.NewMenuTutTex = {
