@@ -1,16 +1,21 @@
 #include "app/StateDump.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "audio/SoundManager.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
+#include "platform/engine/UiTree.h"
+#include "platform/services/ServiceCovers.h"
 #include "platform/services/ServiceSimulation.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
@@ -32,6 +37,112 @@ Json number(float v) {
     // JSON has no infinities or NaN; they show as null rather than as a broken line.
     if (v != v || v - v != 0.0f) return nullptr;
     return shortest(v);
+}
+
+// Pixels to the hundredth (the layout's sums leave float dust), as whole numbers where whole.
+Json pixels(float v) {
+    if (!std::isfinite(v)) return nullptr;
+    const double hundredths = std::round(static_cast<double>(v) * 100.0);
+    if (std::fmod(hundredths, 100.0) == 0.0) return static_cast<std::int64_t>(hundredths / 100.0);
+    return hundredths / 100.0;
+}
+
+void putRect(Json& j, const engine::Rect& r) {
+    j["x"] = pixels(r.min.x);
+    j["y"] = pixels(r.min.y);
+    j["w"] = pixels(r.size.x);
+    j["h"] = pixels(r.size.y);
+}
+
+// A picture that fills the whole screen: a panel laid over everything drawn before it, which the
+// player sees instead of what lies beneath.
+bool fillsScreen(const engine::UiItem& item, const engine::Screen& screen) {
+    return item.image && item.image->color.w > 0.0f && item.rect.min.x <= 0.0f &&
+           item.rect.min.y <= 0.0f && item.rect.max().x >= static_cast<float>(screen.width) &&
+           item.rect.max().y >= static_cast<float>(screen.height);
+}
+
+// What a player can meet on the screen, where: the screens laid over the game (panels that fill
+// it, the services' full-screen overlays), the clickable controls (in the order of `controls`)
+// with what would take a press at each one's centre instead, the texts showing (not hidden
+// beneath a screen) and the visible banners. Hit-tested by the touch router a finger goes
+// through.
+Json layout(engine::Engine& e, const std::vector<const engine::GameObject*>& controls) {
+    engine::TouchRouter& touch = e.touch();
+    touch.refresh();
+    const engine::UiTree& tree = touch.tree();
+    const std::vector<engine::UiItem>& items = tree.items();
+    const engine::Screen& screen = e.screen();
+
+    Json screens = Json::array();
+    std::size_t topScreen = 0;  // one past the topmost screen-filling picture; 0: none
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (fillsScreen(items[i], screen)) {
+            screens.push_back(items[i].object->name());
+            topScreen = i + 1;
+        }
+    std::string_view serviceScreen;
+    for (const engine::ScreenCover& cover : touch.covers())
+        if (cover.fullScreen && serviceScreen.empty()) serviceScreen = cover.name;
+    for (auto c = touch.covers().rbegin(); c != touch.covers().rend(); ++c)
+        if (c->fullScreen) screens.push_back(std::string(c->name));
+    // What hides an item drawn at `index`: the service's overlay, else the topmost screen-filling
+    // picture drawn after it.
+    auto hiddenBy = [&](std::size_t index) -> std::string_view {
+        if (!serviceScreen.empty()) return serviceScreen;
+        if (index + 1 < topScreen) return items[topScreen - 1].object->name();
+        return {};
+    };
+
+    Json placed = Json::array();
+    for (const engine::GameObject* o : controls) {
+        Json c;
+        c["name"] = o->name();
+        const engine::UiItem* item = tree.itemOf(*o);
+        if (!item) {
+            // A button with no rectangle has no place a finger could find.
+            c["x"] = nullptr;
+            c["y"] = nullptr;
+            c["w"] = nullptr;
+            c["h"] = nullptr;
+            c["coveredBy"] = "noRectangle";
+            placed.push_back(std::move(c));
+            continue;
+        }
+        putRect(c, item->rect);
+        const engine::TouchRouter::Reach reach = touch.reach(*item);
+        const std::string_view hider = hiddenBy(static_cast<std::size_t>(item - items.data()));
+        if (reach.kind == engine::TouchRouter::Reach::Kind::OffScreen)
+            c["coveredBy"] = "offScreen";
+        else if (reach.kind == engine::TouchRouter::Reach::Kind::Reached)
+            c["coveredBy"] = nullptr;
+        else if (!hider.empty())
+            c["coveredBy"] = std::string(hider);
+        else
+            c["coveredBy"] = std::string(reach.coveredBy);
+        placed.push_back(std::move(c));
+    }
+    Json texts = Json::array();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const engine::UiItem& item = items[i];
+        if (!item.text || item.text->text.empty() || item.text->color.w <= 0.0f) continue;
+        if (!hiddenBy(i).empty()) continue;
+        Json t;
+        t["name"] = item.object->name();
+        putRect(t, item.rect);
+        texts.push_back(std::move(t));
+    }
+    Json banners = Json::array();
+    for (const engine::ScreenCover& cover : touch.covers())
+        if (cover.name == services::kBannerCover) {
+            Json b;
+            putRect(b, cover.rect);
+            banners.push_back(std::move(b));
+        }
+    return {{"controls", std::move(placed)},
+            {"texts", std::move(texts)},
+            {"banners", std::move(banners)},
+            {"screens", std::move(screens)}};
 }
 
 constexpr std::string_view kPanelWords[] = {"Panel", "Menu",  "Screen", "Tutorial", "Shop",
@@ -117,12 +228,15 @@ std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_
     Json controls = Json::array();
     Json texts = Json::object();
     std::set<std::string, std::less<>> seenPanels, seenControls;
+    std::vector<const engine::GameObject*> controlObjects;
     e.forEachObject([&](const engine::GameObject& o) {
         if (!o.activeInHierarchy()) return;
         if (isPanel(o) && seenPanels.insert(o.name()).second) panels.push_back(o.name());
         if (const engine::Button* b = o.getComponent<engine::Button>();
-            b && b->interactable && seenControls.insert(o.name()).second)
+            b && b->interactable && seenControls.insert(o.name()).second) {
             controls.push_back(o.name());
+            controlObjects.push_back(&o);
+        }
         if (const engine::Text* t = o.getComponent<engine::Text>())
             if (!texts.contains(o.name())) texts[o.name()] = t->text;
     });
@@ -176,6 +290,7 @@ std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_
     }
     line["stored"] = std::move(stored);
     line["errors"] = e.log().count(engine::LogLevel::Error);
+    line["layout"] = layout(e, controlObjects);
     // Bytes that are not UTF-8 (a hand-edited store) are replaced rather than stopping the dump.
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

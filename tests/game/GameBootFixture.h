@@ -81,14 +81,22 @@ class GameBootFixture : public ::testing::Test {
     // From the menu: the mode's and the map's buttons, play, and the bot's first touch.
     void startRun(const char* modeButton = "DistanceModeButton",
                   const char* mapButton = "Map0Button") {
+        // The day's calendar opens over the menu: a player closes it before the bot's touch.
+        if (e.find("ButtonCloseWindow")) click("ButtonCloseWindow");
         click(modeButton);
         click(mapButton);
         click("PlaySongButton");
+        // The first-run and mode cards lie over the touch surface: a player closes them first.
+        for (const char* card : {"FirstRunTutorialClose", "ModeCardClose0", "ModeCardClose1",
+                                 "ModeCardClose2", "ModeCardClose3"})
+            if (e.find(card)) click(card);
         engine::GameObject& rig = e.createObject("TestBot");
         auto& bot = rig.addComponent<AutoplayBot>();
         bot.player = engine::Ref<Player>(*player);
         bot.tally = &tally;
-        steps(3);
+        // The menu slides away first: the bot's touch waits for the surface.
+        for (int i = 0; i < 60 && gm->gameState != GameState::Gameplay; ++i)
+            steps(1);
         ASSERT_EQ(gm->gameState, GameState::Gameplay) << "the first touch starts the run";
     }
 
