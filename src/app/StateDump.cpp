@@ -54,44 +54,41 @@ void putRect(Json& j, const engine::Rect& r) {
     j["h"] = pixels(r.size.y);
 }
 
-// A picture that fills the whole screen: a panel laid over everything drawn before it, which the
-// player sees instead of what lies beneath.
-bool fillsScreen(const engine::UiItem& item, const engine::Screen& screen) {
-    return item.image && item.image->color.w > 0.0f && item.rect.min.x <= 0.0f &&
-           item.rect.min.y <= 0.0f && item.rect.max().x >= static_cast<float>(screen.width) &&
-           item.rect.max().y >= static_cast<float>(screen.height);
+bool isWithin(const engine::GameObject& object, const engine::GameObject& ancestor) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+        if (&t->gameObject() == &ancestor) return true;
+    return false;
 }
 
-// What a player can meet on the screen, where: the screens laid over the game (panels that fill
-// it, the services' full-screen overlays), the clickable controls (in the order of `controls`)
-// with what would take a press at each one's centre instead, the texts showing (not hidden
-// beneath a screen) and the visible banners. Hit-tested by the touch router a finger goes
-// through.
+bool holds(const engine::Rect& outer, const engine::Rect& inner) {
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y &&
+           outer.max().x >= inner.max().x && outer.max().y >= inner.max().y;
+}
+
+// Pictures at least this opaque hide what lies wholly beneath them.
+constexpr float kHidingAlpha = 0.5f;
+
+// What a player can meet on the screen, where: the clickable controls (in the order of
+// `controls`) with what would take a press at each one's centre instead and whether they are out
+// of sight, the texts that show and the visible banners. Hit-tested by the touch router a finger
+// goes through.
 Json layout(engine::Engine& e, const std::vector<const engine::GameObject*>& controls) {
     engine::TouchRouter& touch = e.touch();
     touch.refresh();
     const engine::UiTree& tree = touch.tree();
     const std::vector<engine::UiItem>& items = tree.items();
-    const engine::Screen& screen = e.screen();
-
-    Json screens = Json::array();
-    std::size_t topScreen = 0;  // one past the topmost screen-filling picture; 0: none
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (fillsScreen(items[i], screen)) {
-            screens.push_back(items[i].object->name());
-            topScreen = i + 1;
-        }
-    std::string_view serviceScreen;
+    bool serviceScreen = false;
     for (const engine::ScreenCover& cover : touch.covers())
-        if (cover.fullScreen && serviceScreen.empty()) serviceScreen = cover.name;
-    for (auto c = touch.covers().rbegin(); c != touch.covers().rend(); ++c)
-        if (c->fullScreen) screens.push_back(std::string(c->name));
-    // What hides an item drawn at `index`: the service's overlay, else the topmost screen-filling
-    // picture drawn after it.
-    auto hiddenBy = [&](std::size_t index) -> std::string_view {
-        if (!serviceScreen.empty()) return serviceScreen;
-        if (index + 1 < topScreen) return items[topScreen - 1].object->name();
-        return {};
+        serviceScreen = serviceScreen || cover.fullScreen;
+    // Out of sight: under a full-screen overlay of the services, or wholly beneath a picture of
+    // another part of the interface drawn after it.
+    auto hidden = [&](const engine::UiItem& item) {
+        if (serviceScreen) return true;
+        for (const engine::UiItem* o = &item + 1; o != items.data() + items.size(); ++o)
+            if (o->image && o->image->color.w >= kHidingAlpha && holds(o->rect, item.rect) &&
+                !isWithin(*o->object, *item.object))
+                return true;
+        return false;
     };
 
     Json placed = Json::array();
@@ -106,27 +103,30 @@ Json layout(engine::Engine& e, const std::vector<const engine::GameObject*>& con
             c["w"] = nullptr;
             c["h"] = nullptr;
             c["coveredBy"] = "noRectangle";
+            c["hidden"] = false;
             placed.push_back(std::move(c));
             continue;
         }
         putRect(c, item->rect);
         const engine::TouchRouter::Reach reach = touch.reach(*item);
-        const std::string_view hider = hiddenBy(static_cast<std::size_t>(item - items.data()));
-        if (reach.kind == engine::TouchRouter::Reach::Kind::OffScreen)
-            c["coveredBy"] = "offScreen";
-        else if (reach.kind == engine::TouchRouter::Reach::Kind::Reached)
-            c["coveredBy"] = nullptr;
-        else if (!hider.empty())
-            c["coveredBy"] = std::string(hider);
-        else
-            c["coveredBy"] = std::string(reach.coveredBy);
+        switch (reach.kind) {
+            case engine::TouchRouter::Reach::Kind::Reached:
+                c["coveredBy"] = nullptr;
+                break;
+            case engine::TouchRouter::Reach::Kind::OffScreen:
+                c["coveredBy"] = "offScreen";
+                break;
+            case engine::TouchRouter::Reach::Kind::Covered:
+                c["coveredBy"] = std::string(reach.coveredBy);
+                break;
+        }
+        c["hidden"] = hidden(*item);
         placed.push_back(std::move(c));
     }
     Json texts = Json::array();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const engine::UiItem& item = items[i];
+    for (const engine::UiItem& item : items) {
         if (!item.text || item.text->text.empty() || item.text->color.w <= 0.0f) continue;
-        if (!hiddenBy(i).empty()) continue;
+        if (hidden(item)) continue;
         Json t;
         t["name"] = item.object->name();
         putRect(t, item.rect);
@@ -141,8 +141,7 @@ Json layout(engine::Engine& e, const std::vector<const engine::GameObject*>& con
         }
     return {{"controls", std::move(placed)},
             {"texts", std::move(texts)},
-            {"banners", std::move(banners)},
-            {"screens", std::move(screens)}};
+            {"banners", std::move(banners)}};
 }
 
 constexpr std::string_view kPanelWords[] = {"Panel", "Menu",  "Screen", "Tutorial", "Shop",

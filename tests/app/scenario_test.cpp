@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "HeadlessProgram.h"
+#include "LayoutCheck.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
@@ -50,11 +51,13 @@ int stored(const json& dump, const char* key, int otherwise = -1) {
     return s.contains(key) && s[key].is_number_integer() ? s[key].get<int>() : otherwise;
 }
 
-// The run finished cleanly: exit 0 and no error in the game's log.
+// The run finished cleanly: exit 0, no error in the game's log, and a sound layout in every state
+// it dumped.
 void expectClean(const ProgramRun& run) {
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.dumps.empty()) << run.err;
     EXPECT_EQ(run.dumps.back()["errors"], 0) << run.err;
+    testing_app::expectSoundLayout(run);
 }
 
 class Scenario : public ::testing::Test {
