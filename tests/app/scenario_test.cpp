@@ -217,6 +217,9 @@ TEST_F(Scenario, FallsRevivedByVideoAndByStarsThenTheResultAndTheRecord) {
     EXPECT_EQ(stored(first, "bestDistance"), first["run"]["distance"]) << "the record is stored";
     ASSERT_FALSE(first["ads"]["banners"].empty());
     EXPECT_EQ(first["ads"]["banners"][0]["visible"], true) << "a banner at every failure";
+    EXPECT_EQ(first["layout"]["banners"],
+              json::array({{{"x", 110}, {"y", 910}, {"w", 320}, {"h", 50}}}))
+        << "the standard banner at the top, where the window draws it";
 
     const json& video = run.dump("video-showing");
     EXPECT_EQ(video["focus"], false);
