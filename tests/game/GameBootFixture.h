@@ -81,20 +81,23 @@ class GameBootFixture : public ::testing::Test {
     // From the menu: the mode's and the map's buttons, play, and the bot's first touch.
     void startRun(const char* modeButton = "DistanceModeButton",
                   const char* mapButton = "Map0Button") {
-        // The day's calendar opens over the menu: a player closes it before the bot's touch.
-        if (e.find("ButtonCloseWindow")) click("ButtonCloseWindow");
         click(modeButton);
         click(mapButton);
         click("PlaySongButton");
-        // The first-run and mode cards lie over the touch surface: a player closes them first.
-        for (const char* card : {"FirstRunTutorialClose", "ModeCardClose0", "ModeCardClose1",
-                                 "ModeCardClose2", "ModeCardClose3"})
-            if (e.find(card)) click(card);
+        touchToStart();
+    }
+
+    // The bot's first touch, once what lies over the touch surface has gone: the day's calendar
+    // and the first-run and mode cards, which a player closes first, and the menu, which slides
+    // away.
+    void touchToStart() {
+        for (const char* cover : {"ButtonCloseWindow", "FirstRunTutorialClose", "ModeCardClose0",
+                                  "ModeCardClose1", "ModeCardClose2", "ModeCardClose3"})
+            if (e.find(cover)) click(cover);
         engine::GameObject& rig = e.createObject("TestBot");
         auto& bot = rig.addComponent<AutoplayBot>();
         bot.player = engine::Ref<Player>(*player);
         bot.tally = &tally;
-        // The menu slides away first: the bot's touch waits for the surface.
         for (int i = 0; i < 60 && gm->gameState != GameState::Gameplay; ++i)
             steps(1);
         ASSERT_EQ(gm->gameState, GameState::Gameplay) << "the first touch starts the run";
