@@ -167,9 +167,10 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.DistanceIcon = icon("DistanceIcon", engine::Vec4(0.3f, 0.8f, 1.0f, 1.0f), "Distance");
     gm.TimeIcon = icon("TimeIcon", engine::Vec4(1.0f, 0.8f, 0.2f, 1.0f), "Time left");
     gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f), "Score");
+    // The whole song's pass, faint, under the part played so far.
     uiChild(e, "LevelProgressTrack", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 12.0f))
         .addComponent<engine::Image>()
-        .color = engine::Vec4(0.1f, 0.1f, 0.15f, 0.6f);
+        .color = engine::Vec4(1.0f, 1.0f, 1.0f, 0.18f);
     GameObject& progress =
         uiChild(e, "LevelProgress", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 12.0f));
     gm.levelProgress = engine::Ref<engine::Image>(progress.addComponent<engine::Image>());

@@ -71,7 +71,8 @@ white="rgb(255,255,255)"   # the HUD's counters
 
 expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
-expect_share "the HUD's counter" "$out/run.png" "$white" 20 "540x220+0+0"
+# The counter's digits alone: the song bar beside it is white only as far as the song has come.
+expect_share "the HUD's counter" "$out/run.png" "$white" 5 "540x220+0+0"
 # The lit track fills the lower part with light and shade, not one flat colour.
 spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
     -format "%[fx:int(standard_deviation*1000)]" info:)
