@@ -104,6 +104,17 @@ SDL_AUDIODRIVER=no-such-driver timeout 300 xvfb-run -a -s "-screen 0 540x960x24"
 [ "$(grep -c "No audio device" "$out/silent.log")" -eq 1 ] ||
     fail "the missing sound device is not reported exactly once (see $out/silent.log)"
 expect_picture "$out/silent.png"
+# The window's --test-build: only a test build has the banner test controls to press.
+timeout 300 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" --test-build \
+    --data-dir "$out/testbuild-data" --script "$here/testbuild.vms" >"$out/testbuild.log" 2>&1 ||
+    fail "a test build's window has no banner test controls (see $out/testbuild.log)"
+set +e
+timeout 300 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" \
+    --data-dir "$out/playerbuild-data" --script "$here/testbuild.vms" >"$out/playerbuild.log" 2>&1
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "HideBannerTestButton" "$out/playerbuild.log" ||
+    fail "a player's window offers the banner test controls (see $out/playerbuild.log)"
 # Drawing allocates nothing per frame once warm (the program is built by tests/CMakeLists.txt).
 # libLLVM (llvmpipe) frees its own allocations through our counting operator delete: no
 # mismatch report for that.
