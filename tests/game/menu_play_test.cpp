@@ -209,6 +209,31 @@ INSTANTIATE_TEST_SUITE_P(Records, SongRecord,
                                            RecordCase{"TheSongsOwnWithoutAStoredOne", false, 2, 2}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+struct BestRunCase {
+    const char* name;
+    int runStars;
+    int storedAfter;
+};
+
+class SongRecordKept : public MenuFixture, public ::testing::WithParamInterface<BestRunCase> {};
+
+TEST_P(SongRecordKept, OnlyARunBetterThanTheStoredRecordReplacesIt) {
+    const BestRunCase c = GetParam();
+    song->stars = 1;  // the record's first value, below the stored one
+    store.setInt("Menu SongStars", 3);
+    open();
+    click("PlaySongButton");
+    click("PlayTouchPanel");
+    gm->star = c.runStars;
+    gm->PlayerFailed();
+    EXPECT_EQ(store.getInt("Menu SongStars"), c.storedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SongRecordKept,
+                         ::testing::Values(BestRunCase{"AWeakerRunKeepsTheRecord", 2, 3},
+                                           BestRunCase{"ABetterRunReplacesIt", 4, 4}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // ------------------------------------------------------------------------------ the shop's balance
 
 class ShopBalance : public MenuFixture {
