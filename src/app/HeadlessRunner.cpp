@@ -39,7 +39,7 @@ struct Session {
         // What the simulated services show over the game takes the presses there, as in the
         // window.
         engine->touch().setCovers(&services::serviceCovers());
-        scenes::registerGameScenes(*engine);
+        scenes::registerGameScenes(*engine, {.testBuild = o.testBuild});
         engine->scenes().loadNow(scenes::kStartSceneIndex);
     }
     ~Session() {
@@ -102,7 +102,7 @@ std::vector<Control> listControls() {
     engine::EngineOptions eo;
     eo.echoLog = false;
     engine::Engine e(eo);  // on a fresh store in memory, as on a new install
-    scenes::registerGameScenes(e);
+    scenes::registerGameScenes(e, {.testBuild = true});
     std::vector<Control> controls;
     std::set<std::string, std::less<>> seen;
     auto collect = [&](int scene) {
