@@ -12,6 +12,8 @@
 #include "platform/engine/Ui.h"
 #include "presentation/MenuClosePresenter.h"
 #include "run/GameManager.h"
+#include "scenes/AdsObjects.h"
+#include "scenes/DailyRewardObjects.h"
 #include "scenes/StartScene.h"
 #include "scenes/TrackDemoScene.h"
 
@@ -103,6 +105,10 @@ SongRef menuSong(engine::Engine& e) {
 }
 
 void buildGameScene(engine::Engine& e) {
+    // The game scene holds its own coordinator, as the start scene does: the one kept from an
+    // earlier scene stays, and this copy moves its banner to the bottom (off a game over's top
+    // place) and removes itself. Started straight in this scene, the copy is the coordinator.
+    buildAdsObjects(e);
     TrackDemoSettings track;
     // The mode outlives scene loads: the track is laid out for the mode already chosen.
     track.gameMode = GameManager::gameMode;
@@ -110,6 +116,10 @@ void buildGameScene(engine::Engine& e) {
     track.menuMusic = songNamed(e, kMenuMusic);
     buildTrackDemoScene(e, track);
     buildGameInterface(e);
+    // The daily-reward calendar is a panel of this scene, made with its first load and kept from
+    // then on; it opens over the menu only when a day can be claimed (the run manager above
+    // tells it whether this is a test build).
+    buildDailyRewardObjects(e);
 
     // Hands the menu its song as the scene comes up.
     auto& songs = e.createObject("SongManager").addComponent<SongManager>();

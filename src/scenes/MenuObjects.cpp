@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/Setting.h"
+#include "menu/DailyRewardsInterface.h"
 #include "menu/SongHolder.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
@@ -535,6 +536,12 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         if (test) b.addComponent<engine::Image>().color = kTestButton;
         caption(e, b, s.caption, test ? 14 : 18);
     }
+    // The last place of the second row opens the daily-reward calendar, which opens by itself
+    // only on a day a reward is due.
+    caption(e,
+            button(e, "DailyRewardsButton", services, Vec2(195.0f, -6.0f), Vec2(124.0f, 46.0f),
+                   [] { DailyRewardsInterface::OpenCalendar(); }),
+            "Daily rewards", 18);
     // The panels go over every control of the menu, which were made after some of them.
     for (GameObject* p : {&shop, &menuTutorial, &about, &modeTutorial, &mapParent, &promo})
         toFront(*p);

@@ -169,6 +169,59 @@ TEST_F(Calendar, AClaimPaysItsStarsWritesTheKeysAndCountsDown) {
     EXPECT_FALSE(shown(panel().canvas));
 }
 
+// A launch in each state the calendar can be in: the panel opens by itself exactly when a day is
+// due, and whether it opened by itself or from the menu's button, its seven cells lie each in its
+// own place of the three-column grid (a launch with nothing due once stacked them all on the
+// grid's centre, with day 7 on top).
+struct Launch {
+    const char* what;
+    int lastDay;  // 0: no claim saved
+    TimeSpan ago;
+    int due;  // the day offered, 0 for none
+};
+
+class Launches : public Calendar, public ::testing::WithParamInterface<Launch> {};
+
+TEST_P(Launches, OpenByThemselvesOnlyWhenADayIsDueWithTheWeekLaidOutInItsGrid) {
+    const Launch& l = GetParam();
+    if (l.lastDay > 0) claimedBefore(l.lastDay, l.ago);
+    open();
+    EXPECT_EQ(calendar().availableReward, l.due);
+    EXPECT_EQ(shown(panel().canvas), l.due > 0) << "opened by itself";
+    if (l.due == 0) {
+        DailyRewardsInterface::OpenCalendar();
+        e.step(0.0f);
+        ASSERT_TRUE(shown(panel().canvas)) << "the menu's button opens it";
+        EXPECT_TRUE(shown(panel().buttonClose));
+    }
+    const engine::GridLayout& grid = *panel().dailyRewardsGroup;
+    const engine::Rect area = grid.gameObject().getComponent<engine::UiRect>()->screenRect();
+    ASSERT_EQ(panel().dailyRewardsUI.size(), 7u);
+    std::vector<engine::Rect> cells;
+    for (auto& c : panel().dailyRewardsUI)
+        cells.push_back(c->gameObject().getComponent<engine::UiRect>()->screenRect());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const engine::Rect& r = cells[i];
+        // Row by row from the top-left, three to a row.
+        const engine::Vec2 offset = grid.cellOffset(static_cast<int>(i));
+        EXPECT_NEAR(r.min.x, area.min.x + offset.x, 0.5f) << "day " << i + 1;
+        EXPECT_NEAR(r.max().y, area.max().y + offset.y, 0.5f) << "day " << i + 1;
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool apart = r.min.x >= cells[j].max().x || cells[j].min.x >= r.max().x ||
+                               r.min.y >= cells[j].max().y || cells[j].min.y >= r.max().y;
+            EXPECT_TRUE(apart) << "day " << i + 1 << " lies on day " << j + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Launches,
+    ::testing::Values(Launch{"FirstStart", 0, {}, 1}, Launch{"LaterOnTheDayOfAClaim", 1, hm(3), 0},
+                      Launch{"DaySevenDue", 6, hm(25), 7},
+                      Launch{"TheDayOfTheLastClaimOfTheWeek", 7, hm(2), 0},
+                      Launch{"AMissedStreak", 3, hm(50), 1}, Launch{"TheNextDay", 3, hm(30), 4}),
+    [](const ::testing::TestParamInfo<Launch>& p) { return std::string(p.param.what); });
+
 // After a claim of day 3, by how long the player stays away.
 struct Comeback {
     const char* name;
