@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameStatics.h"
 #include "menu/DailyRewardUI.h"
 #include "menu/DailyRewards.h"
 #include "menu/DailyRewardsInterface.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/Ui.h"
 #include "run/GameManager.h"
 #include "scenes/DailyRewardObjects.h"
+#include "scenes/GameScenes.h"
 
 namespace {
 
@@ -471,5 +473,49 @@ TEST_F(TestControls, MoveTheCalendarsClockResetItAndReloadTheScene) {
     EXPECT_EQ(e.scenes().activeScene(), 0);
     EXPECT_EQ(&calendar(), kept);
 }
+
+// The calendar in the game scene, as the game builds it, on a launch with nothing due: it stays
+// shut until the menu's button opens it, and its test controls show only in a test build, which
+// the scene's run manager says.
+class InTheGameScene : public Calendar, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        e.setDeviceClock(&device);
+        resetGameStatics();
+        scenes::registerGameScenes(e);
+        store().setInt("firstTime", 1);  // no first-run cards
+        claimedBefore(2, hm(1));
+    }
+};
+
+TEST_P(InTheGameScene, OpensFromTheMenusButtonWithTestControlsOnlyInATestBuild) {
+    const bool testBuild = GetParam();
+    e.scenes().loadNow(scenes::kGameSceneIndex);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    GameManager::Instance()->isTestApp = testBuild;  // as the test-build option sets it
+    for (int i = 0; i < 3; ++i)
+        e.step(0.0f);
+    ASSERT_TRUE(DailyRewards::_instance) << "the game scene brings the calendar";
+    EXPECT_FALSE(shown(panel().canvas)) << "nothing due: not in the way of the menu";
+    click("DailyRewardsButton");
+    ASSERT_TRUE(shown(panel().canvas));
+    EXPECT_TRUE(shown(panel().buttonClose));
+    EXPECT_EQ(timeDue(), "Come back in 23:00:00 for your next reward");
+    EXPECT_EQ(panel().isDebug, testBuild);
+    EXPECT_EQ(shown(panel().panelDebug), testBuild);
+    click("ButtonClose");
+    EXPECT_FALSE(shown(panel().canvas));
+
+    // The next load of the game scene keeps the one calendar and opens nothing by itself.
+    DailyRewards* kept = &calendar();
+    e.scenes().loadNow(scenes::kGameSceneIndex);
+    for (int i = 0; i < 3; ++i)
+        e.step(0.0f);
+    EXPECT_EQ(&calendar(), kept);
+    EXPECT_FALSE(shown(panel().canvas));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, InTheGameScene, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "TestBuild" : "PlayersBuild"; });
 
 }  // namespace
