@@ -48,12 +48,12 @@ void buildGameInterface(engine::Engine& e) {
 
     engine::UiRect& title = uiObject(e, "GameTitle", &menu.gameObject());
     title.anchorMin = title.anchorMax = title.pivot = Vec2(0.5f, 1.0f);
-    // Below the settings bar along the top edge.
+    // Below the banner's place at the middle of the top edge, between the settings corners.
     title.anchoredPosition = Vec2(0.0f, -86.0f);
-    title.size = Vec2(480.0f, 76.0f);
+    title.size = Vec2(320.0f, 76.0f);
     auto& titleText = title.gameObject().addComponent<engine::Text>();
     titleText.text = "VELMORA";
-    titleText.fontSize = 62;
+    titleText.fontSize = 58;
     titleText.color = engine::Vec4(1.0f, 0.84f, 0.2f, 1.0f);
 
     engine::UiRect& best = uiObject(e, "BestScoreText", &menu.gameObject());
