@@ -24,6 +24,8 @@ class Overlays {
     void press(engine::Vec2 at, engine::Vec2 screen);
     // Where the close button of what covers the game is.
     static engine::Rect closeButton(engine::Vec2 screen);
+    // The leaderboards screen's lines: each board's readable name and best score.
+    static std::string leaderboardLines();
     // How many times the banners' read-out (which allocates) has been asked for.
     std::uint64_t bannerReads() const { return bannerReads_; }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/Ui.h"
 #include "run/GameManager.h"
 #include "scenes/Characters.h"
+#include "services/SignInLabel.h"
 
 #include "scenes/UiParts.h"
 
@@ -544,6 +545,9 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                                test ? Vec2(150.0f, 26.0f) : Vec2(124.0f, 46.0f), call(h, s.op));
         if (test) b.addComponent<engine::Image>().color = kTestButton;
         caption(e, b, s.caption, test ? 14 : 18);
+        if (b.name() == "SignInButton")  // "Sign out" while signed in
+            b.addComponent<SignInLabel>().label =
+                engine::Ref<engine::Text>(b.getComponentInChildren<engine::Text>(true));
     }
     // The last place of the second row opens the daily-reward calendar, which opens by itself
     // only on a day a reward is due.

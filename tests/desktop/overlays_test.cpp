@@ -1,0 +1,36 @@
+// The window's leaderboards screen names each board as a player reads it, beside its best score.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "desktop/Overlays.h"
+#include "platform/services/GameServices.h"
+#include "platform/services/ServiceSimulation.h"
+#include "services/LeaderboardIds.h"
+
+namespace {
+
+TEST(LeaderboardsScreen, ShowsEachBoardsReadableNameWithItsBestScore) {
+    services::gameServicesSimulation().reset();
+    services::openLeaderboards({}, nullptr);  // a fresh board in memory
+    EXPECT_EQ(desktop::Overlays::leaderboardLines(), "No scores yet: play a run.");
+
+    services::GameServicesClient& client = services::gameServices();
+    client.initialize(client.defaultConfiguration());
+    client.activate();
+    client.authenticate(false, nullptr);
+    ASSERT_TRUE(client.isAuthenticated());
+    client.reportScore(20, LeaderboardIds::leaderboard_time_trail, nullptr);
+    client.reportScore(7, LeaderboardIds::leaderboard_distance_mode, nullptr);
+    client.reportScore(12, LeaderboardIds::leaderboard_time_trail, nullptr);
+    client.reportScore(150, LeaderboardIds::leaderboard_impossible_mode, nullptr);
+    client.reportScore(3, "velmora_some_later_board", nullptr);
+    EXPECT_EQ(desktop::Overlays::leaderboardLines(),
+              "Time trial   20\nDistance   7\nImpossible   150\nvelmora_some_later_board   3\n");
+
+    services::gameServicesSimulation().reset();
+    services::openLeaderboards({}, nullptr);
+}
+
+}  // namespace
