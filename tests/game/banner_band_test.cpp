@@ -161,6 +161,17 @@ TEST_F(BannerBand, TheBannerMovesTopAtAFallAndBackToTheBottomInTheNextMenu) {
     EXPECT_TRUE(banner().visible);
     EXPECT_EQ(banner().position, static_cast<int>(services::BannerPosition::Top));
     expectBandsClear("the revive offer");
+    gm->ReviveSucceed();
+    settle();
+    ASSERT_NE(e.find("PlayButton"), nullptr);
+    expectBandsClear("the run revived, waiting for Play");
+    gm->StartGame();
+    settle(2);
+    e.store().setInt("Stars", 10);
+    gm->PlayerFailed();
+    settle();
+    ASSERT_NE(e.find("ReviveStarButton"), nullptr);
+    expectBandsClear("the second offer, by video or by stars");
     gm->NoThanks();
     settle();
     expectBandsClear("the game over");
