@@ -80,6 +80,11 @@ std::string Overlays::leaderboardLines() {
     return lines;
 }
 
+Rect Overlays::servicesSheet(Vec2 screen) {
+    // 60 from the top and bottom edges: clear of a banner there (50 high), which stays on show.
+    return Rect{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+}
+
 Rect Overlays::closeButton(Vec2 screen) {
     return Rect{Vec2(screen.x - 96.0f, screen.y - 96.0f), Vec2(72.0f, 72.0f)};
 }
@@ -155,7 +160,7 @@ void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
             28, Vec4(0.8f, 0.8f, 0.85f, 1.0f));
     }
     if (!servicesScreen_.empty()) {
-        const Rect sheet{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+        const Rect sheet = servicesSheet(screen);
         ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
         ui.fill(Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)},
                 Vec4(0.10f, 0.55f, 0.30f, 1.0f));

@@ -22,6 +22,8 @@ class Overlays {
     bool covering() const { return fullScreen_ || !servicesScreen_.empty() || shareShowing_; }
     // A press at `at` (game screen units) while covering: its close button closes it.
     void press(engine::Vec2 at, engine::Vec2 screen);
+    // Where the game-services screen (leaderboards, achievements) lies.
+    static engine::Rect servicesSheet(engine::Vec2 screen);
     // Where the close button of what covers the game is.
     static engine::Rect closeButton(engine::Vec2 screen);
     // The leaderboards screen's lines: each board's readable name and best score.

@@ -1,4 +1,5 @@
-// The window's leaderboards screen names each board as a player reads it, beside its best score.
+// The window's leaderboards screen names each board as a player reads it, beside its best score,
+// and lies clear of the banner, at the top or at the bottom.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,20 @@ TEST(LeaderboardsScreen, ShowsEachBoardsReadableNameWithItsBestScore) {
 
     services::gameServicesSimulation().reset();
     services::openLeaderboards({}, nullptr);
+}
+
+TEST(LeaderboardsScreen, LiesClearOfTheBannerAtTheTopOrTheBottom) {
+    const engine::Vec2 screen(540.0f, 960.0f);
+    // The game's standard banner, 320 x 50, centred at either edge.
+    const engine::Rect bands[] = {{engine::Vec2(110.0f, 0.0f), engine::Vec2(320.0f, 50.0f)},
+                                  {engine::Vec2(110.0f, 910.0f), engine::Vec2(320.0f, 50.0f)}};
+    for (const engine::Rect& r :
+         {desktop::Overlays::servicesSheet(screen), desktop::Overlays::closeButton(screen)})
+        for (const engine::Rect& band : bands)
+            EXPECT_FALSE(r.min.x < band.max().x && band.min.x < r.max().x &&
+                         r.min.y < band.max().y && band.min.y < r.max().y)
+                << "(" << r.min.x << ", " << r.min.y << ") " << r.size.x << "x" << r.size.y
+                << " under the banner at y " << band.min.y;
 }
 
 }  // namespace
