@@ -461,6 +461,7 @@ TEST_F(Scenario, WithoutVideosOrSignInTheGameSaysSoAndGoesOn) {
     EXPECT_EQ(noVideo["ads"]["shows"]["second"]["video"], 0);
     EXPECT_EQ(noVideo["focus"], true);
     EXPECT_EQ(stored(noVideo, "Stars"), -1) << "no video, no stars";
+    EXPECT_FALSE(contains(run.dump("notice-closed")["panels"], "RewardedPanel"));
     EXPECT_EQ(run.dump("signed-in")["gameServices"]["signedIn"], true);
 }
 
