@@ -31,6 +31,7 @@ import time
 
 SCREEN_W, SCREEN_H = 540, 960
 SKIP = 77
+REST_SECONDS = 0.7  # how long a control stays put before a person presses it
 
 # Where a control lies when the window's dump does not report its rectangle yet: centres in
 # game pixels (origin bottom-left), measured on the window's screenshots.
@@ -117,7 +118,7 @@ def observer_script(path, ticks):
         f.write("# Observes only: steps frames and dumps the state; all input is the X server's.\n")
         f.write("wait scene 1 timeout 600\n")
         for _ in range(ticks):
-            f.write("advance 4 frames\ndump watch\n")
+            f.write("advance 8 frames\ndump watch\n")
 
 
 class Walk:
@@ -126,8 +127,7 @@ class Walk:
         self.out = out
         self.data = os.path.join(out, "data")
         self.proc = None
-        self.log_path = os.path.join(out, "window.log")
-        self.dump_path = os.path.join(out, "dumps.jsonl")
+        self.launches = 0
         self.dumps = None
         self.buffer = ""
         self.last = None
@@ -140,18 +140,25 @@ class Walk:
 
     # ------------------------------------------------------------------ the window and its dumps
 
-    def launch(self):
-        shutil.rmtree(self.data, ignore_errors=True)
-        os.makedirs(self.data)
-        # Enough stars for a character (25) and a revive by stars, and nothing else: the first
-        # run is still a first run.
-        seed_store(os.path.join(self.data, "progress.db"), {"Stars": 120})
+    def launch(self, fresh=True):
+        """Starts the window: on a fresh install, or again on the progress the last one left."""
+        if fresh:
+            shutil.rmtree(self.data, ignore_errors=True)
+            os.makedirs(self.data)
+            # Enough stars for a character (25) and a revive by stars, and nothing else: the
+            # first run is still a first run.
+            seed_store(os.path.join(self.data, "progress.db"), {"Stars": 120})
+        self.launches += 1
         script = os.path.join(self.out, "observer.vms")
-        observer_script(script, 60000)
+        observer_script(script, 40000)
         env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
                    LIBGL_ALWAYS_SOFTWARE="1")
+        self.dump_path = os.path.join(self.out, "dumps-%d.jsonl" % self.launches)
+        self.log_path = os.path.join(self.out, "window-%d.log" % self.launches)
         self.dumps_out = open(self.dump_path, "w")
         self.log_out = open(self.log_path, "w")
+        self.buffer = ""
+        self.last = None
         self.proc = subprocess.Popen(
             [self.velmora, "--data-dir", self.data, "--script", script],
             stdout=self.dumps_out, stderr=self.log_out, env=env)
@@ -159,7 +166,7 @@ class Walk:
         found = self.xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.proc.pid),
                              timeout=120).split()
         if not found:
-            raise Fault("the game's window never showed (see window.log)")
+            raise Fault("the game's window never showed (see %s)" % self.log_path)
         geometry = self.xdotool("getwindowgeometry", "--shell", found[0])
         g = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
         self.window = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
@@ -178,6 +185,11 @@ class Walk:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.proc:
+            self.dumps_out.close()
+            self.log_out.close()
+            self.dumps.close()
+            self.proc = None
 
     def read(self):
         """Takes in the dumps written since the last read; the newest is self.last."""
@@ -192,8 +204,9 @@ class Walk:
                     except json.JSONDecodeError:
                         raise Fault("the window wrote a dump that is not JSON: " + line[:200])
         if self.proc.poll() is not None:
-            raise Fault("the window closed (status %d) during: %s (see window.log)" %
-                        (self.proc.returncode, self.steps[-1] if self.steps else "launch"))
+            raise Fault("the window closed (status %d) during: %s (see %s)" %
+                        (self.proc.returncode, self.steps[-1] if self.steps else "launch",
+                         self.log_path))
         return self.last
 
     def until(self, what, holds, seconds, newer_than=None):
@@ -244,9 +257,26 @@ class Walk:
             return {"name": name, "x": x - 1, "y": y - 1, "w": 2, "h": 2, "coveredBy": None}
         return None
 
+    def steady(self, name, seconds=10):
+        """The latest dump once the control has shown, in the same place, for a moment: panels
+        slide and grow in, and a person presses what has come to rest."""
+        deadline = time.monotonic() + seconds
+        since, where = None, None
+        while True:
+            d = self.read()
+            r = self.rect_of(d, name) if d and name in controls(d) else None
+            here = (r["x"], r["y"], r["w"], r["h"]) if r else None
+            if here != where:
+                since, where = time.monotonic(), here
+            elif here and time.monotonic() - since >= REST_SECONDS:
+                return d
+            if time.monotonic() > deadline:
+                return d
+            time.sleep(0.03)
+
     def tap(self, name, dump=None):
         """A finger's tap at the centre of the control as the window reports it."""
-        d = dump or self.read()
+        d = dump or self.steady(name)
         r = self.rect_of(d, name)
         if r is None:
             raise Fault("%s is not on the screen to be pressed (controls: %s)" %
@@ -325,6 +355,18 @@ class Walk:
                                                             summary(dump)))
         return path
 
+    def expect_cubo(self, path):
+        """The run shows Cubo (teal), bought and selected, not Pip (orange) of a fresh install:
+        shares of those hues around the character, in thousandths."""
+        crop = "240x500+150+300"  # the character, at the centre, before any steering
+        pip = hue_share(path, "r>0.12 && g<0.72*r && b<0.6*g", crop)
+        cubo = hue_share(path, "r<0.35 && g>r+0.3 && b>r+0.25", crop)
+        self.note("character colours: Pip's orange %d/1000, Cubo's teal %d/1000" % (pip, cubo))
+        self.soft(pip < 5 and cubo >= 10,
+                  "the character bought and selected in the shop does not ride in the next run: "
+                  "%s shows Pip's orange %d/1000 and Cubo's teal %d/1000 in %s" %
+                  (os.path.basename(path), pip, cubo, crop))
+
     def expect_share(self, path, colour, least, crop, what):
         s = share(path, colour, crop)
         self.soft(s >= least, "%s: %s has %d/1000 of %s in %s, wanted %d" %
@@ -344,6 +386,12 @@ def share(path, colour, crop, fuzz="8%"):
     return int(magick(path, "-crop", crop, "+repage", "-alpha", "off", "-fuzz", fuzz, "-fill",
                       "black", "+opaque", colour, "-fill", "white", "-opaque", colour, "-format",
                       "%[fx:int(mean*1000)]", "info:"))
+
+
+def hue_share(path, test, crop):
+    """Thousandths of the pixels in crop for which the -fx test (channels 0 to 1) holds."""
+    return int(magick(path, "-crop", crop, "+repage", "-alpha", "off", "-fx",
+                      "(%s) ? 1 : 0" % test, "-format", "%[fx:int(mean*1000)]", "info:"))
 
 
 def summary(d):
@@ -385,7 +433,8 @@ class Game(Walk):
         while True:
             d = self.read()
             if d is not None and d["frame"] > acted + 8:
-                if holds(d):
+                # Nothing is pressed or seen through a full-screen ad: it goes first.
+                if holds(d) and not (close_ads and d["ads"]["fullScreen"]):
                     return d
                 if close_ads and d["ads"]["fullScreen"]:
                     self.shoot("ad-" + d["ads"]["fullScreen"]["format"], d,
@@ -396,6 +445,7 @@ class Game(Walk):
                     continue
                 for name in dismiss:
                     if name in controls(d):
+                        d = self.steady(name)
                         self.shoot("closing-" + name, d)
                         self.tap(name, d)
                         acted = self.read()["frame"]
@@ -416,12 +466,15 @@ class Game(Walk):
     def press_until(self, name, what, holds, tries=3, seconds=4):
         """Taps the control, again as a person would when nothing happens, until holds(dump)."""
         for attempt in range(1, tries + 1):
-            d = self.read()
+            self.settle("%s showing" % name, lambda d: name in controls(d), 30)
+            d = self.steady(name)
             where = self.tap(name, d)
             try:
                 return self.until(what, holds, seconds, newer_than=d["frame"] + 2)
             except Fault as fault:
                 last = fault
+                # What the finger met when nothing happened.
+                self.shoot("unanswered-" + name, self.read())
         r = self.rect_of(self.read(), name)
         cover = (r or {}).get("coveredBy")
         raise Fault("%s: %s pressed %d times at %d,%d and nothing happened%s (%s)" %
@@ -436,6 +489,9 @@ class Game(Walk):
                         lambda d: "PlayTouchPanel" in controls(d) and
                         not any(c in controls(d) for c in CARDS), 30)
         self.shoot("first-touch", d)
+        self.soft(d["gameState"] == MENU,
+                  "%s: the run began before the first touch (closing a card started it: %s)" %
+                  (what, summary(d)))
         self.soft("Tap to start" in texts(d),
                   "%s: no \"Tap to start\" prompt waits for the first touch (texts: %s)" %
                   (what, ", ".join(texts(d))[:300]))
@@ -471,20 +527,25 @@ class Game(Walk):
         return d
 
 
-def walk(g):
-    g.step("a fresh install: the loading screen")
-    g.launch()
+def open_game(g, fresh):
+    """Launches the window and gets to its menu, closing the daily-reward calendar if it opens."""
+    g.launch(fresh)
     time.sleep(1.5)
     g.shoot("loading", None)
     d = g.until("the game scene after the loading screen", lambda d: d["scene"] == 1, 120)
     # The calendar may open a few frames into the scene.
-    d = g.until("the game scene's first second", lambda d: True, 30, newer_than=d["frame"] + 40)
+    d = g.until("the game scene's first frames", lambda d: True, 30, newer_than=d["frame"] + 40)
     if "ButtonCloseWindow" in controls(d):
         g.step("the daily-reward calendar: closed by its X")
         g.shoot("calendar", d)
         g.press_until("ButtonCloseWindow", "the calendar closes",
                       lambda d: "ButtonCloseWindow" not in controls(d))
-    menu = g.to_menu("the menu")
+    return g.to_menu("the menu")
+
+
+def first_run(g):
+    g.step("a fresh install: the loading screen")
+    menu = open_game(g, fresh=True)
     g.shoot("menu", menu, lambda p: g.expect_share(p, CORAL, 40, "540x960+0+0", "the menu's buttons"))
 
     g.step("PLAY on a fresh install: the first-run tutorial")
@@ -571,6 +632,8 @@ def walk(g):
     menu = g.to_menu("the menu after the game over")
     g.shoot("menu-after-game-over", menu)
 
+
+def shop_and_next_run(g, menu):
     g.step("the shop: buy and select the next character")
     stars = menu["stored"].get("Stars", 0)
     d = g.press_until("ShopButton", "the shop opens", lambda d: "RightArrow" in controls(d))
@@ -591,7 +654,7 @@ def walk(g):
     run = g.start_run("the run after the shop")
     d = g.until("a few hops", lambda e: e["TotalHit"] >= run["TotalHit"] + 2 or
                 e["gameState"] != GAMEPLAY, 20)
-    g.shoot("new-character-rides", d)
+    g.shoot("new-character-rides", d, g.expect_cubo)
 
     g.step("back to the menu")
     if d["gameState"] == GAMEPLAY:
@@ -629,7 +692,17 @@ def main():
     g = Game(velmora, out)
     started = time.monotonic()
     try:
-        walk(g)
+        try:
+            first_run(g)
+            menu = g.read()
+        except Fault as fault:
+            g.faults.append("stopped at \"%s\": %s" % (g.steps[-1] if g.steps else "launch",
+                                                         fault))
+            # A person stuck closes the window and starts the game again.
+            g.stop()
+            g.step("the window closed and opened again")
+            menu = open_game(g, fresh=False)
+        shop_and_next_run(g, menu)
     except Fault as fault:
         g.faults.append("stopped at \"%s\": %s" % (g.steps[-1] if g.steps else "launch", fault))
     finally:
