@@ -220,11 +220,6 @@ class Walk:
                 raise Fault("%s: not within %d s (last state: %s)" % (what, seconds, summary(d)))
             time.sleep(0.03)
 
-    def fresh(self, seconds=30):
-        """A dump of a frame after now."""
-        frame = self.read()["frame"] if self.read() else -1
-        return self.until("a new dump", lambda d: True, seconds, newer_than=frame + 1)
-
     # ------------------------------------------------------------------ input
 
     def xdotool(self, *args, timeout=20):
@@ -360,7 +355,8 @@ class Walk:
         shares of those hues around the character, in thousandths."""
         crop = "240x500+150+300"  # the character, at the centre, before any steering
         pip = hue_share(path, "r>0.12 && g<0.72*r && b<0.6*g", crop)
-        cubo = hue_share(path, "r<0.35 && g>r+0.3 && b>r+0.25", crop)
+        # Cubo's lit teal is as green as it is blue; the glass platforms lean blue, pickups are pale.
+        cubo = hue_share(path, "r<0.35 && g>r+0.15 && g>=b-0.01", crop)
         self.note("character colours: Pip's orange %d/1000, Cubo's teal %d/1000" % (pip, cubo))
         self.soft(pip < 5 and cubo >= 10,
                   "the character bought and selected in the shop does not ride in the next run: "
@@ -419,7 +415,7 @@ CARDS = ("ModeCardClose0", "ModeCardClose1", "ModeCardClose2", "ModeCardClose3",
          "FirstRunTutorialClose")
 CORAL = "rgb(247,107,74)"  # the menu's buttons
 AD_CARD = "rgb(36,41,56)"  # the full-screen ad's card
-STEER_Y = 160  # the finger steers low on the screen, clear of the HUD and the banner
+STEER_Y = 260  # the finger steers low on the screen, clear of "Play", the HUD and the banner
 
 
 class Game(Walk):
@@ -463,7 +459,7 @@ class Game(Walk):
         d = self.settle(what, self.in_menu, 60, dismiss=INTERRUPTIONS + ["ButtonCloseWindow"])
         return d
 
-    def press_until(self, name, what, holds, tries=3, seconds=4):
+    def press_until(self, name, what, holds, tries=3, seconds=6):
         """Taps the control, again as a person would when nothing happens, until holds(dump)."""
         for attempt in range(1, tries + 1):
             self.settle("%s showing" % name, lambda d: name in controls(d), 30)
@@ -505,11 +501,13 @@ class Game(Walk):
         fx, fy = self.finger
         self.drag_to(fx + dx, fy)
 
-    def fall_on_purpose(self, what):
-        """Drags far beside the track, so the next hop comes down on nothing."""
+    def fall_on_purpose(self, what, x=0.0):
+        """Drags far beside the track (away from the side the character is on, x), so the next
+        hop comes down on nothing."""
         self.release()
-        self.press(20, STEER_Y)
-        self.drag_to(SCREEN_W - 20, STEER_Y, steps=10)
+        side = [20, SCREEN_W - 20] if x <= 0.0 else [SCREEN_W - 20, 20]
+        self.press(side[0], STEER_Y)
+        self.drag_to(side[1], STEER_Y, steps=10)
         d = self.until(what, lambda d: d["gameState"] == LOST or "PlayButton" in controls(d),
                        30)
         self.release()
@@ -589,7 +587,7 @@ def first_run(g):
             g.release()
 
     g.step("a fall at full speed: the revive offer")
-    d = g.fall_on_purpose("a hop beside the track loses the run")
+    d = g.fall_on_purpose("a hop beside the track loses the run", x)
     d = g.settle("the revive offer", lambda d: "VideoReviveButton" in controls(d), 20)
     g.shoot("revive-offer", d)
 
