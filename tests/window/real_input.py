@@ -75,9 +75,17 @@ CAMERA_HEIGHT = 6.5 + 2.5
 CAMERA_PITCH_TAN = 6.5 / 15.0
 HALF_FOV_TAN = 0.5773503  # tan(30 degrees)
 
-# The first-run tutorial lays its first platforms at fixed sideways positions (by platform
-# index from the start platform): the landings a person is shown how to make.
-TUTORIAL_X = {1: 0.0, 2: 0.0, 3: 0.0, 4: 2.5, 5: -2.5, 6: 0.0}
+# The track's first platforms lie on its middle line; the first-run tutorial lays the next three
+# at fixed sideways positions, the landings a person is shown how to make. Later ones are laid
+# at random.
+TUTORIAL_X = {4: 2.5, 5: -2.5, 6: 0.0}
+
+
+def platform_x(index, tutorial):
+    """Where platform index (0 the start platform) lies sideways, when that is known."""
+    if index < 4:
+        return 0.0
+    return TUTORIAL_X.get(index) if tutorial else None
 
 
 class Fault(Exception):
@@ -555,36 +563,35 @@ def first_run(g):
                                                     run["run"]["tutorialMarkers"]))
     x = 0.0
     if tutorial:
-        # The finger stays put: the first platform laid aside (index 4) is missed, and the
-        # tutorial forgives the fall at once with "Play".
+        # The finger stays put: the first platform laid aside (index 4) is missed; the offer
+        # shows, and the tutorial forgives the fall on the ground contact, with "Play".
         g.step("a fall in the tutorial, forgiven: \"Play\"")
         d = g.until("the missed hop in the tutorial brings \"Play\"",
-                    lambda d: "PlayButton" in controls(d) or d["gameState"] == LOST, 40)
+                    lambda d: "PlayButton" in controls(d), 40)
         g.release()
         g.shoot("tutorial-fall", d)
-        if g.soft(d["gameState"] != LOST, "a fall in the tutorial lost the run (%s)" % summary(d)):
-            resumed = g.play_on("the tutorial run after its fall", d)
-            hits = resumed["TotalHit"]
-            x = TUTORIAL_X.get(resumed["platformHitCount"] - 1, 0.0)
-            g.step("steering the tutorial's platforms")
-            g.press(SCREEN_W / 2, STEER_Y)
-            for _ in range(8):
-                d = g.read()
-                if d["timeScale"] == 1.0 or d["gameState"] != GAMEPLAY or "PlayButton" in controls(d):
-                    break
-                target = TUTORIAL_X.get(d["platformHitCount"], 0.0)
-                g.steer(x, target)
-                x = target
-                d = g.until("the next landing in the tutorial",
-                            lambda e, h=d["platformHitCount"]: e["platformHitCount"] > h or
-                            "PlayButton" in controls(e) or e["gameState"] != GAMEPLAY, 30)
-            g.shoot("tutorial-steered", d)
-            g.soft(d["TotalHit"] > hits,
-                   "after \"Play\" in the tutorial no landing was counted (%s)" % summary(d))
-            g.soft(d["timeScale"] == 1.0 and "PlayButton" not in controls(d),
-                   "steering onto the tutorial's platforms did not end its slow motion (%s)" %
-                   summary(d))
-            g.release()
+        resumed = g.play_on("the tutorial run after its fall", d)
+        hits = resumed["TotalHit"]
+        x = platform_x(resumed["platformHitCount"] - 1, True)
+        g.step("steering the tutorial's platforms")
+        g.press(SCREEN_W / 2, STEER_Y)
+        for _ in range(8):
+            d = g.read()
+            if d["timeScale"] == 1.0 or d["gameState"] != GAMEPLAY or "PlayButton" in controls(d):
+                break
+            target = platform_x(d["platformHitCount"], True)
+            g.steer(x, target)
+            x = target
+            d = g.until("the next landing in the tutorial",
+                        lambda e, h=d["platformHitCount"]: e["platformHitCount"] > h or
+                        "PlayButton" in controls(e) or e["gameState"] != GAMEPLAY, 30)
+        g.shoot("tutorial-steered", d)
+        g.soft(d["TotalHit"] > hits,
+               "after \"Play\" in the tutorial no landing was counted (%s)" % summary(d))
+        g.soft(d["timeScale"] == 1.0 and "PlayButton" not in controls(d),
+               "steering onto the tutorial's platforms did not end its slow motion (%s)" %
+               summary(d))
+        g.release()
 
     g.step("a fall at full speed: the revive offer")
     d = g.fall_on_purpose("a hop beside the track loses the run", x)
@@ -605,19 +612,25 @@ def first_run(g):
 
     g.step("\"Play\" pressed by position after the revive")
     resumed = g.play_on("the run after a revive by video", d)
+    # The revive stands the character on the platform it last reached; the finger steers it
+    # onto the next, where that lies where the track always lays it.
     g.press(SCREEN_W / 2, STEER_Y)
+    here = platform_x(resumed["platformHitCount"] - 1, tutorial)
+    there = platform_x(resumed["platformHitCount"], tutorial)
+    if here is not None and there is not None:
+        g.steer(here, there)
+        x = there
     d = g.until("the run going on", lambda e: e["gameState"] != GAMEPLAY or
-                e["TotalHit"] > resumed["TotalHit"] or
-                (e["playerZ"] or 0.0) > (resumed["playerZ"] or 0.0) + 30.0, 30)
+                e["TotalHit"] > resumed["TotalHit"], 30)
     g.shoot("running-after-revive", d)
     g.note("after \"Play\": %d landing(s), z %.1f -> %.1f" %
            (d["TotalHit"] - resumed["TotalHit"], resumed["playerZ"] or 0.0, d["playerZ"] or 0.0))
-    g.soft((d["playerZ"] or 0.0) > (resumed["playerZ"] or 0.0) + 5.0,
-           "after \"Play\" the player did not move on (%s)" % summary(d))
+    g.soft(d["TotalHit"] > resumed["TotalHit"] and d["playerZ"] > resumed["playerZ"],
+           "after \"Play\" the run did not go on: no landing was counted (%s)" % summary(d))
 
     g.step("a game over")
     if d["gameState"] == GAMEPLAY:
-        g.fall_on_purpose("a second hop beside the track")
+        g.fall_on_purpose("a second hop beside the track", x)
     g.release()
     d = g.settle("the second offer", lambda d: "NoThanksButton" in controls(d), 20)
     g.shoot("second-offer", d)
