@@ -124,6 +124,7 @@ def observer_script(path, ticks):
     """The window's script: it only watches, a dump every few frames."""
     with open(path, "w") as f:
         f.write("# Observes only: steps frames and dumps the state; all input is the X server's.\n")
+        f.write("advance 60 frames\ndump loading\n")
         f.write("wait scene 1 timeout 600\n")
         for _ in range(ticks):
             f.write("advance 8 frames\ndump watch\n")
@@ -536,8 +537,11 @@ class Game(Walk):
 def open_game(g, fresh):
     """Launches the window and gets to its menu, closing the daily-reward calendar if it opens."""
     g.launch(fresh)
-    time.sleep(1.5)
-    g.shoot("loading", None)
+    d = g.until("the loading screen", lambda d: d.get("label") == "loading", 60)
+    g.shoot("loading", d)
+    g.soft(d["scene"] == 0 and "ButtonCloseWindow" not in controls(d),
+           "the daily-reward calendar opens over the loading screen (panels: %s)" %
+           ", ".join(d.get("panels") or []))
     d = g.until("the game scene after the loading screen", lambda d: d["scene"] == 1, 120)
     # The calendar may open a few frames into the scene.
     d = g.until("the game scene's first frames", lambda d: True, 30, newer_than=d["frame"] + 40)
