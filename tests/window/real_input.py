@@ -103,17 +103,14 @@ def ground_units_per_pixel(screen_y):
     return half_width / (SCREEN_W / 2.0)
 
 
-def seed_store(path, ints):
-    """A store as the game writes it, holding only these keys: still a fresh install otherwise."""
-    db = sqlite3.connect(path)
-    db.executescript(
-        "PRAGMA application_id = 1447841106;"
-        "CREATE TABLE entries ("
-        " key TEXT PRIMARY KEY NOT NULL,"
-        " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
-        " value NOT NULL CHECK (typeof(value) = CASE type WHEN 'string' THEN 'text' ELSE 'integer' END)"
-        ") WITHOUT ROWID;"
-    )
+def seed_store(velmora, data_dir, ints):
+    """A store made by the game itself (started and quit before its first frame, so it holds
+    nothing), then given these keys: still a fresh install otherwise."""
+    r = subprocess.run([velmora, "--headless", "--data-dir", data_dir, "--script", "-"],
+                       input="quit\n", capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        raise Fault("the game could not make a store in %s: %s" % (data_dir, r.stderr.strip()))
+    db = sqlite3.connect(os.path.join(data_dir, "progress.db"))
     for key, value in ints.items():
         db.execute("INSERT INTO entries (key, type, value) VALUES (?, 'int', ?)", (key, value))
     db.commit()
@@ -156,7 +153,7 @@ class Walk:
             os.makedirs(self.data)
             # Enough stars for a character (25) and a revive by stars, and nothing else: the
             # first run is still a first run.
-            seed_store(os.path.join(self.data, "progress.db"), {"Stars": 120})
+            seed_store(self.velmora, self.data, {"Stars": 120})
         self.launches += 1
         script = os.path.join(self.out, "observer.vms")
         observer_script(script, 40000)
