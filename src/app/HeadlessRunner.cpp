@@ -34,7 +34,7 @@ struct Session {
         eo.seed = o.seed;
         engine = std::make_unique<engine::Engine>(eo);
         if (store) engine->setStore(store.get());
-        scenes::registerGameScenes(*engine);
+        scenes::registerGameScenes(*engine, {.testBuild = o.testBuild});
         engine->scenes().loadNow(scenes::kStartSceneIndex);
     }
     ~Session() {
@@ -97,7 +97,7 @@ std::vector<Control> listControls() {
     engine::EngineOptions eo;
     eo.echoLog = false;
     engine::Engine e(eo);  // on a fresh store in memory, as on a new install
-    scenes::registerGameScenes(e);
+    scenes::registerGameScenes(e, {.testBuild = true});
     std::vector<Control> controls;
     std::set<std::string, std::less<>> seen;
     auto collect = [&](int scene) {

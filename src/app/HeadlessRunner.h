@@ -15,7 +15,8 @@ namespace app {
 struct HeadlessOptions {
     std::uint64_t seed = 1;
     int fps = 60;
-    std::string dataDir;  // empty: $XDG_DATA_HOME/velmora
+    std::string dataDir;     // empty: $XDG_DATA_HOME/velmora
+    bool testBuild = false;  // --test-build: the scenes of a test build (GameManager's isTestApp)
 };
 
 // Exit statuses of the headless program.
@@ -34,7 +35,8 @@ struct Control {
     int scene = 0;  // the scene in which the control first exists
     std::string name;
 };
-// Every object with a button in the two scenes (shown or not), once per name, by scene and name.
+// Every object with a button in the two scenes (shown or not), once per name, by scene and name,
+// as a test build holds them: its test controls included.
 std::vector<Control> listControls();
 
 }  // namespace app

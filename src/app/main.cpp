@@ -4,7 +4,7 @@
 //   velmora --headless [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
 //   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
-//   common: [--assets DIR]
+//   common: [--assets DIR] [--test-build]
 //
 // A script drives the real scenes on the saved progress in the data directory and prints its
 // dumps (docs/automation.md). Without a script the headless game boots the start scene, loads the
@@ -43,14 +43,16 @@ void usage(std::FILE* to) {
         "       velmora --headless --list-controls\n"
         "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
-        "       common option: [--assets DIR]\n"
+        "       common options: [--assets DIR] [--test-build]\n"
         "  --script   plays an automation script (- or no file: standard input); see\n"
         "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"
         "  (no script) boots the start scene into the game scene; prints one JSON line\n"
         "  --list-controls  every clickable control by scene and object name\n"
         "  --demo     the track and the player with the autoplay bot; prints one JSON line\n"
         "  --data-dir where the saved progress lives (default $XDG_DATA_HOME/velmora)\n"
-        "  --assets   the folder holding \"Songs\" (default: the build's assets)\n");
+        "  --assets   the folder holding \"Songs\" (default: the build's assets)\n"
+        "  --test-build  a test build: the menu's test controls, 5000 stars on a fresh\n"
+        "             install's first run, the calendar's debug controls\n");
 }
 
 bool parseNumber(const char* text, long long min, long long max, long long* out) {
@@ -73,6 +75,7 @@ struct Options {
     long long seconds = 7;
     std::string dataDir;
     bool dataDirGiven = false;
+    bool testBuild = false;
 };
 
 int runDemo(const Options& o) {
@@ -163,6 +166,8 @@ int main(int argc, char** argv) {
             o.dataDirGiven = true;
         } else if (arg == "--assets") {
             SongLibrary::setAssetDir(text());
+        } else if (arg == "--test-build") {
+            o.testBuild = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -186,6 +191,7 @@ int main(int argc, char** argv) {
     headless.seed = o.demoOptions.seed;
     headless.fps = o.demoOptions.fps;
     headless.dataDir = o.dataDir;
+    headless.testBuild = o.testBuild;
     app::installServices(o.dataDir);  // analytics.jsonl and leaderboards.db beside the store
     if (o.script) return runScript(o, headless);
     return app::runBoot(headless, o.seconds, stdout);

@@ -18,8 +18,9 @@ struct DesktopOptions {
     int width = 540;  // window size in screen points
     int height = 960;
     bool fullscreen = false;
-    std::string fpsReport;  // write one line per second of rendered frames per second here
-    bool uncapped = false;  // no frame pacing: render as fast as the GPU goes (benchmarks)
+    std::string fpsReport;   // write one line per second of rendered frames per second here
+    bool uncapped = false;   // no frame pacing: render as fast as the GPU goes (benchmarks)
+    bool testBuild = false;  // the scenes of a test build (GameManager's isTestApp)
 };
 
 // Opens the window and plays until it is closed (or the screenshot is taken). The exit status:

@@ -16,13 +16,15 @@ void usage(std::FILE* to) {
                  "usage: velmora [--data-dir DIR] [--assets DIR] [--script FILE] [--autoplay]\n"
                  "               [--screenshot-after SECONDS FILE] [--quit-after SECONDS]\n"
                  "               [--size WIDTHxHEIGHT] [--fullscreen] [--seed N]\n"
-                 "               [--fps-report FILE] [--uncapped]\n"
+                 "               [--fps-report FILE] [--uncapped] [--test-build]\n"
                  "  opens the game's window (F11 full screen, Esc pause).\n"
                  "  --screenshot-after  write a PNG of the window after that many seconds of game\n"
                  "                      time, then exit\n"
                  "  --autoplay          press play and let the bot steer every run\n"
                  "  --fps-report        write the frames drawn in each second to FILE\n"
                  "  --uncapped          draw as fast as possible (for measuring)\n"
+                 "  --test-build        a test build: the menu's test controls, 5000 stars on a\n"
+                 "                      fresh install's first run, the calendar's debug controls\n"
                  "  without a display:  velmora --headless --demo, or xvfb-run -a velmora\n");
 }
 
@@ -88,6 +90,8 @@ int runFromCommandLine(int argc, char** argv) {
             o.fullscreen = true;
         } else if (arg == "--uncapped") {
             o.uncapped = true;
+        } else if (arg == "--test-build") {
+            o.testBuild = true;
         } else if (arg == "--size") {
             if (!hasValue || !parseSize(argv[i + 1], &o.width, &o.height))
                 return bad("WIDTHxHEIGHT, each from 180 to 8192");

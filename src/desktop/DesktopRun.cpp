@@ -214,7 +214,7 @@ int run(const DesktopOptions& o) {
     AudioDevice audio;
     audio.open(e.mixer(), e.log());
 
-    scenes::registerGameScenes(e);
+    scenes::registerGameScenes(e, {.testBuild = o.testBuild});
     e.scenes().loadNow(scenes::kStartSceneIndex);
 
     Autopilot autopilot;

@@ -111,6 +111,18 @@ void SongHolder::onStart() {
     setText(DistanceHighT, NumberText::integer(store.getInt(sp::kBestDistance, 0)));
     setText(ImpossibleHighT, NumberText::integer(store.getInt(sp::kBestScore, 0)));
     setText(TimeTrialHighT, NumberText::twoDecimals(store.getFloat(sp::kBestTime, 0.0f)));
+    showSongRecord();
+}
+
+void SongHolder::showSongRecord() {
+    // The record a lost run stored ("<name>Stars") is the song's: without reading it back the
+    // menu would show the record's first value, and a weaker run would overwrite a better one.
+    if (Song* s = song.get()) {
+        const std::string key = sp::songStarsKey(s->name);
+        engine::Store& store = engine().store();
+        if (store.hasKey(key)) s->stars = store.getInt(key, s->stars);
+    }
+    UpdateInfo();
 }
 
 // ------------------------------------------------------------------------------ the carousel
@@ -217,6 +229,8 @@ void SongHolder::BuyCharacter() {
         show(SelectBtn, true);
         sp::spendStars(store, price);
         showBalance(sp::stars(store));
+    } else {
+        sayNotEnoughStars(shopNotEnoughStars);
     }
     services::analytics().CustomEvent("character_bought", {{"_index", currentPlayer}});
 }
@@ -238,14 +252,34 @@ void SongHolder::UpdateInfo() {
     setText(songName, song->name);
 }
 
-void SongHolder::PlaySong() {
+bool SongHolder::songPlayable() {
     std::string why;
-    if (!song || !song->isPlayable(&why)) {
-        // Counting and announcing a run that has no track would report a start that never was.
-        engine().log().error(song ? "[SongHolder] The menu's song cannot be played: " + why
-                                  : std::string("[SongHolder] No song is set: no run is started"));
+    if (song && song->isPlayable(&why)) return true;
+    // Counting and announcing a run that has no track would report a start that never was.
+    engine().log().error(song ? "[SongHolder] The menu's song cannot be played: " + why
+                              : std::string("[SongHolder] No song is set: no run is started"));
+    return false;
+}
+
+void SongHolder::PlayWithStoredMap() {
+    // Without the map's set-up a run has no character of the player's choice, no power-up time
+    // and, on a fresh install, no tutorial; a second press must not set anything up again.
+    if (runSetUp_) {
+        engine().log().warning("[SongHolder] The run is already set up");
         return;
     }
+    if (!songPlayable()) return;
+    GameManager* gm = GameManager::Instance();
+    const int map = gm ? gm->storedMap() : 0;
+    const int character = gm ? gm->selectedCharacter() : 0;
+    if (activated_.map != map || activated_.mode != GameManager::gameMode ||
+        activated_.character != character)
+        MapSelection(map);
+    PlaySong();
+}
+
+void SongHolder::PlaySong() {
+    if (!songPlayable()) return;
     if (runSetUp_) {
         engine().log().warning("[SongHolder] The run is already set up");
         return;
@@ -280,7 +314,10 @@ void SongHolder::unlock(int price, const std::string& key, const engine::ObjectR
         show(overlay, false);  // bought already: never charged twice
         return;
     }
-    if (sp::stars(store) < price) return;
+    if (sp::stars(store) < price) {
+        sayNotEnoughStars(menuNotEnoughStars);
+        return;
+    }
     show(overlay, false);
     sp::setFlag(store, key);
     sp::spendStars(store, price);
@@ -313,7 +350,10 @@ void SongHolder::SelectMode(int selectedMode) {
 
 void SongHolder::MapSelection(int select) {
     engine().store().setInt(sp::kMap, select);
-    if (GameManager* gm = GameManager::Instance()) gm->ActivateMap(select);
+    if (GameManager* gm = GameManager::Instance()) {
+        gm->ActivateMap(select);
+        activated_ = {select, GameManager::gameMode, gm->selectedCharacter()};
+    }
 }
 
 // ------------------------------------------------------------------------------ tutorials
@@ -385,6 +425,14 @@ void SongHolder::OpenPromotionalAd(const std::string& link) {
 
 void SongHolder::showBalance(int balance) {
     setText(totalstarUIText, NumberText::integer(balance));
+}
+
+void SongHolder::sayNotEnoughStars(const engine::ObjectRef& message) {
+    engine::GameObject* m = message.get();
+    if (!m) return;
+    // Shown afresh at every refused buy: it hides itself a while after the last one.
+    m->setActive(false);
+    m->setActive(true);
 }
 
 void SongHolder::openPage(const std::string& url, const char* what) {

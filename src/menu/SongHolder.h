@@ -40,6 +40,10 @@ class SongHolder : public engine::Behaviour {
     int totalPlayers = 1;
     int selectedPlayer = 0;  // the stored "player"
     engine::Ref<engine::Text> totalstarUIText;
+    // What a buy that the balance cannot pay says, for a short while: in the menu (the mode and
+    // map locks) and in the shop (a character).
+    engine::ObjectRef menuNotEnoughStars;
+    engine::ObjectRef shopNotEnoughStars;
     engine::Ref<engine::Text> DistanceHighT;
     engine::Ref<engine::Text> TimeTrialHighT;
     engine::Ref<engine::Text> ImpossibleHighT;
@@ -98,6 +102,8 @@ class SongHolder : public engine::Behaviour {
     void SetSong(SongRef newSong);
     void UpdateInfo();
     void PlaySong();
+    // The menu's PLAY: the whole set-up of the stored map, as choosing it would, then the run.
+    void PlayWithStoredMap();
 
     // Modes and maps.
     void UnlockTimeMode();
@@ -146,8 +152,19 @@ class SongHolder : public engine::Behaviour {
     void unlock(int price, const std::string& key, const engine::ObjectRef& overlay);
     void turnPage(const PagedPanel& p);
     void showBalance(int balance);
+    void sayNotEnoughStars(const engine::ObjectRef& message);
+    bool songPlayable();
+    void showSongRecord();
     void openPage(const std::string& url, const char* what);
 
     // A run is set up once per scene: a second press of play would lay a second track.
     bool runSetUp_ = false;
+    // What the last map choice of this scene set up, so that PLAY after a map button does not
+    // set the same run up twice, and does again when the character or mode changed since.
+    struct Activation {
+        int map = -1;
+        int mode = -1;
+        int character = -1;
+    };
+    Activation activated_;
 };

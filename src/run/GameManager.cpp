@@ -221,7 +221,13 @@ void GameManager::ActivateMap(int selectMap) {
         PowerUpTime = PowerUpTimeArray[static_cast<std::size_t>(character)];
     }
     if (UIManager* ui = UIManager::Instance()) ui->ShowHUD(true);
-    if (isTutorialOn) show(ModeTutorials, gameMode, true);
+    if (isTutorialOn) {
+        // One card, the mode's own: a set-up made again after the mode changed would otherwise
+        // leave the earlier mode's card up beside it.
+        for (int i = 0; i < static_cast<int>(ModeTutorials.size()); ++i)
+            if (i != gameMode) show(ModeTutorials, i, false);
+        show(ModeTutorials, gameMode, true);
+    }
     engine::Store& store = engine().store();
     if (store.getInt("firstTime", 0) != 1) {
         show(Tutorial, true);

@@ -102,8 +102,9 @@ SongRef menuSong(engine::Engine& e) {
     return songs.empty() ? demoSong() : songs.front();
 }
 
-void buildGameScene(engine::Engine& e) {
+void buildGameScene(engine::Engine& e, const GameSceneSettings& settings) {
     TrackDemoSettings track;
+    track.testBuild = settings.testBuild;
     // The mode outlives scene loads: the track is laid out for the mode already chosen.
     track.gameMode = GameManager::gameMode;
     track.song = menuSong(e);
@@ -121,9 +122,10 @@ void buildGameScene(engine::Engine& e) {
 
 }  // namespace
 
-void registerGameScenes(engine::Engine& e) {
+void registerGameScenes(engine::Engine& e, const GameSceneSettings& settings) {
     e.scenes().registerScene(kStartSceneIndex, "Start", buildStartScene);
-    e.scenes().registerScene(kGameSceneIndex, "Game", buildGameScene);
+    e.scenes().registerScene(kGameSceneIndex, "Game",
+                             [settings](engine::Engine& en) { buildGameScene(en, settings); });
 }
 
 }  // namespace scenes

@@ -13,6 +13,7 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
+#include "presentation/HintPresenter.h"
 #include "run/GameManager.h"
 #include "scenes/Characters.h"
 
@@ -33,6 +34,8 @@ constexpr Vec4 kCard{0.10f, 0.07f, 0.22f, 0.78f};
 constexpr Vec4 kPriceBand{0.05f, 0.03f, 0.12f, 0.85f};
 constexpr Vec4 kTestButton{0.32f, 0.32f, 0.40f, 1.0f};
 constexpr Vec4 kShade{0.03f, 0.02f, 0.08f, 0.94f};  // behind a panel over the menu
+constexpr Vec4 kRefusal{1.0f, 0.45f, 0.40f, 1.0f};  // what a refused buy says
+constexpr float kRefusalSeconds = 2.0f;
 
 // Puts a panel after its siblings, so that it draws over (and takes the presses before) the
 // controls made after it.
@@ -241,6 +244,33 @@ class CharacterName : public engine::Behaviour {
     int shown_ = -1;
 };
 
+// "Not enough stars", hidden until a buy is refused; it shows for a while, then hides itself.
+// Words only: it takes no presses from the controls around it.
+engine::ObjectRef notEnoughStars(engine::Engine& e, const std::string& name, GameObject& parent,
+                                 Vec2 at, Vec2 size, int fontSize) {
+    auto words = uiText(e, name, parent, at, size, "Not enough stars", fontSize);
+    words->color = kRefusal;
+    auto& look = words->gameObject().addComponent<HintPresenter>();
+    look.text = words;
+    look.showFor = kRefusalSeconds;
+    words->gameObject().setActive(false);
+    return engine::ObjectRef(words->gameObject());
+}
+
+// Keeps a second display of the balance equal to the menu's, whatever changed it (a buy, a
+// video's stars, a daily reward).
+class BalanceCopy : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Text> from;
+    engine::Ref<engine::Text> to;
+
+    void update() override {
+        const engine::Text* f = from.get();
+        engine::Text* t = to.get();
+        if (f && t && t->text != f->text) t->text = f->text;
+    }
+};
+
 }  // namespace
 
 SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& song) {
@@ -276,6 +306,9 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.totalstarUIText =
         uiText(e, "TotalStarText", balance, Vec2(64.0f, 0.0f), Vec2(96.0f, 40.0f), "0", 30);
     holder.totalstarUIText->color = kGold;
+    // Beside the balance: a mode or map lock the balance cannot pay says so here.
+    holder.menuNotEnoughStars = notEnoughStars(e, "MenuNotEnoughStars", menu, Vec2(194.0f, 198.0f),
+                                               Vec2(150.0f, 40.0f), 16);
     struct Record {
         const char* card;
         const char* caption;
@@ -300,7 +333,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     }
     caption(e,
             button(e, "PlaySongButton", menu, Vec2(70.0f, -382.0f), Vec2(260.0f, 84.0f),
-                   call(h, &SongHolder::PlaySong)),
+                   call(h, &SongHolder::PlayWithStoredMap)),
             "PLAY", 40);
 
     // The character shop: one menu model per character of the run, shown by the carousel.
@@ -318,6 +351,20 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     shownName.holder = h;
     label(e, "CharacterShopTitle", shop, Vec2(0.0f, 330.0f), Vec2(300.0f, 36.0f), "Characters", 26);
     shownName.text = text(e, "CharacterNameText", shop, Vec2(0.0f, 270.0f), "", 44);
+    // What the player can spend, under the shop's top bar.
+    GameObject& shopBalance =
+        card(e, "ShopStarBalance", shop, Vec2(0.0f, 374.0f), Vec2(200.0f, 40.0f));
+    uiChild(e, "ShopStarBalanceIcon", shopBalance, Vec2(-76.0f, 0.0f), Vec2(20.0f, 20.0f))
+        .addComponent<engine::Image>()
+        .color = kGold;
+    label(e, "ShopStarBalanceCaption", shopBalance, Vec2(-26.0f, 0.0f), Vec2(64.0f, 36.0f), "Stars",
+          20);
+    auto shopStars =
+        uiText(e, "ShopStarText", shopBalance, Vec2(50.0f, 0.0f), Vec2(76.0f, 36.0f), "0", 28);
+    shopStars->color = kGold;
+    auto& copy = shopBalance.addComponent<BalanceCopy>();
+    copy.from = holder.totalstarUIText;
+    copy.to = shopStars;
     GameObject& stage = card(e, "CharacterStage", shop, Vec2(0.0f, 60.0f), Vec2(300.0f, 300.0f));
     GameObject& portrait =
         uiChild(e, "CharacterPortrait", stage, Vec2(0.0f, 0.0f), Vec2(160.0f, 160.0f));
@@ -362,6 +409,8 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         engine::ObjectRef(button(e, "SelectButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
                                  call(h, &SongHolder::SelectCharacter)));
     caption(e, *holder.SelectBtn, "Select", 30);
+    holder.shopNotEnoughStars =
+        notEnoughStars(e, "ShopNotEnoughStars", shop, Vec2(0.0f, -320.0f), Vec2(400.0f, 40.0f), 26);
     GameObject& charTutorial = panel(e, "CharacterTutorial", shop, false);
     charTutorial.addComponent<engine::Image>().color = kShade;
     holder.TutorialPanelChar = engine::ObjectRef(charTutorial);
@@ -504,8 +553,8 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     }
 
     // The services and the way out.
-    // Two rows of four that fit the screen, and under them the two banner test buttons: small
-    // and grey, as they are for testing only.
+    // Two rows of four that fit the screen, and under them, in a test build only, the two banner
+    // test buttons: small and grey.
     GameObject& services =
         uiChild(e, "ServiceButtons", menu, Vec2(0.0f, -256.0f), Vec2(520.0f, 140.0f));
     struct ServiceButton {
@@ -527,6 +576,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     };
     for (const ServiceButton& s : serviceButtons) {
         const bool test = s.place >= 7;
+        if (test && !gm.isTestApp) continue;
         const Vec2 at = test ? Vec2(s.place == 7 ? -80.0f : 80.0f, -56.0f)
                              : Vec2(-195.0f + 130.0f * static_cast<float>(s.place % 4),
                                     s.place < 4 ? 44.0f : -6.0f);

@@ -1,5 +1,6 @@
 #include "scenes/RunObjects.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Ui.h"
+#include "player/Player.h"
 #include "presentation/HintPresenter.h"
 #include "presentation/PowerUpBarPresenter.h"
 #include "presentation/RevivePanelPresenter.h"
@@ -22,6 +24,7 @@
 #include "scenes/TrackTemplates.h"
 #include "track/GroundScript.h"
 #include "track/HitDetection.h"
+#include "track/LevelGenerator.h"
 
 #include "scenes/UiParts.h"
 
@@ -78,6 +81,49 @@ class ModeCard : public engine::Behaviour {
     }
 };
 
+// "Tap to start": it shows while a set-up run waits for its first touch and goes with that touch.
+// Words only, so the press goes through to the touch surface that starts the run.
+class TapToStartPrompt : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Text> prompt;
+
+    void update() override {
+        engine::Text* t = prompt.get();
+        if (!t) return;
+        const GameManager* gm = GameManager::Instance();
+        const engine::GameObject* touch = gm ? gm->PlayTouchPanel.get() : nullptr;
+        const bool waiting =
+            gm && gm->gameState == GameState::Menu && touch && touch->activeInHierarchy();
+        if (t->gameObject().activeSelf() != waiting) t->gameObject().setActive(waiting);
+        if (!waiting) return;
+        // A slow breath in interface time, so it keeps its pace in the tutorial's slow motion.
+        breath_ += engine().clock().unscaledDeltaTime;
+        t->color.w = 0.7f + 0.3f * std::cos(breath_ * 3.0f);
+    }
+
+  private:
+    float breath_ = 0.0f;
+};
+
+// The HUD's bar: how far the run is through the current pass of the song, one beat a landing,
+// empty again when the next pass begins on its "Start" platform.
+class SongPassBar : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Image> fill;
+
+    void update() override {
+        engine::Image* f = fill.get();
+        const GameManager* gm = GameManager::Instance();
+        const Player* p = gm ? gm->player.get() : nullptr;
+        const LevelGenerator* level = LevelGenerator::Instance();
+        const int beats = level ? level->beatPerSong() : 0;
+        if (!f || !p || beats <= 0) return;
+        // The run starts on the pass's first platform with the count at 1.
+        const float landed = static_cast<float>(p->platformHitCount - 1);
+        f->setFillAmount(engine::clamp(landed / static_cast<float>(beats), 0.0f, 1.0f));
+    }
+};
+
 }  // namespace
 
 void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, GameObject& ground) {
@@ -121,12 +167,17 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     gm.DistanceIcon = icon("DistanceIcon", engine::Vec4(0.3f, 0.8f, 1.0f, 1.0f), "Distance");
     gm.TimeIcon = icon("TimeIcon", engine::Vec4(1.0f, 0.8f, 0.2f, 1.0f), "Time left");
     gm.ScoreIcon = icon("ScoreIcon", engine::Vec4(1.0f, 0.4f, 0.6f, 1.0f), "Score");
+    // The whole song's pass, faint, under the part played so far.
     uiChild(e, "LevelProgressTrack", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 12.0f))
         .addComponent<engine::Image>()
-        .color = engine::Vec4(0.1f, 0.1f, 0.15f, 0.6f);
+        .color = engine::Vec4(1.0f, 1.0f, 1.0f, 0.18f);
     GameObject& progress =
         uiChild(e, "LevelProgress", hud, Vec2(0.0f, 336.0f), Vec2(300.0f, 12.0f));
     gm.levelProgress = engine::Ref<engine::Image>(progress.addComponent<engine::Image>());
+    gm.levelProgress->fillDirection = engine::FillDirection::LeftToRight;
+    gm.levelProgress->setFillAmount(0.0f);
+    progress.addComponent<SongPassBar>().fill = gm.levelProgress;
+    caption(e, "LevelProgressCaption", hud, Vec2(-192.0f, 336.0f), Vec2(64.0f, 24.0f), "Song", 16);
     // The touch that starts the run stands apart from the counters: it must take the first touch
     // while the HUD panel is still hidden.
     GameObject& touch = e.createObject("PlayTouchPanel");
@@ -355,6 +406,17 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
         t.setActive(false);
         gm.ModeTutorials.emplace_back(t);
     }
+
+    // Over the first-run cards (made after them, in their drawing order), below the mode card
+    // and clear of the tutorial's "Got it".
+    GameObject& promptHolder = e.createObject("TapToStart");
+    promptHolder.addComponent<engine::UiRect>().stretch();
+    promptHolder.getComponent<engine::UiRect>()->sortOrder = kCardOrder;
+    auto prompt = uiText(e, "TapToStartPrompt", promptHolder, Vec2(0.0f, -280.0f),
+                         Vec2(420.0f, 64.0f), "Tap to start", 44);
+    prompt->color = kGold;
+    prompt->gameObject().setActive(false);
+    promptHolder.addComponent<TapToStartPrompt>().prompt = prompt;
 
     // Power-up gear on each character, the car under the jumping part.
     for (std::size_t i = 0; i < gm.PlayerMesh.size(); ++i) {

@@ -122,6 +122,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     // Managers.
     engine::GameObject& gmObj = e.createObject("GameManager");
     auto& gm = gmObj.addComponent<GameManager>();
+    gm.isTestApp = s.testBuild;
     gm.PlayerMesh = characters;
     buildRunObjects(e, gm, jumping, steerPlane);
 

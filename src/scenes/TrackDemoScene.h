@@ -16,6 +16,7 @@ struct TrackDemoSettings {
     SongRef song;
     SongRef menuMusic;  // what the menu plays; none leaves the menu quiet
     int gameMode = 0;
+    bool testBuild = false;  // GameManager's isTestApp
     int stillPoolSize = 10;
     int movingPoolSize = 6;
 };

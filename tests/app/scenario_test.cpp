@@ -316,6 +316,57 @@ TEST_F(Scenario, BuyingACharacterAndAModeSpendsStarsAndKeepsThem) {
     EXPECT_EQ(purchases[0]["params"]["_index"], 1);
 }
 
+TEST_F(Scenario, PlayOnAFreshInstallStartsTheTutorialAndTheTapToStartPrompt) {
+    const ProgramRun run = play("play_fresh_install.txt");
+    expectClean(run);
+    const json& setUp = run.dump("set-up");
+    EXPECT_EQ(setUp["gameState"], 0) << "the run waits for its first touch";
+    EXPECT_EQ(setUp["timeScale"], 0.3);
+    EXPECT_TRUE(contains(setUp["panels"], "FirstRunTutorial"));
+    EXPECT_EQ(setUp["run"]["tutorialMarkers"], json::array({0}));
+    EXPECT_EQ(setUp["texts"].value("TapToStartPrompt", std::string()), "Tap to start");
+    EXPECT_EQ(stored(setUp, "firstTime"), 1);
+    EXPECT_EQ(stored(setUp, "map"), 0);
+
+    const json& started = run.dump("started");
+    EXPECT_EQ(started["gameState"], 2);
+    EXPECT_FALSE(started["texts"].contains("TapToStartPrompt")) << "gone with the touch";
+    const auto lines = testing_app::analyticsLines(data.path());
+    for (const char* name : {"map_selected", "mode_selected", "character_selected", "level_start"})
+        EXPECT_EQ(testing_app::events(lines, name).size(), 1u) << name;
+}
+
+TEST_F(Scenario, OnlyATestBuildHasTheBannerTestControls) {
+    const ProgramRun test = play("test_build.txt", {"--test-build"});
+    expectClean(test);
+    for (const char* control : {"HideBannerTestButton", "ShowBannerTestButton"})
+        EXPECT_TRUE(contains(test.dump("menu")["controls"], control)) << control;
+    EXPECT_EQ(stored(test.dump("set-up"), "Stars"), 5000)
+        << "a test build's first run starts with 5000 stars";
+
+    TempDir other;
+    const ProgramRun player =
+        testing_app::runScript(other.path(), testing_app::scenario("test_build.txt"));
+    EXPECT_EQ(player.status, 1);
+    EXPECT_NE(player.err.find("ShowBannerTestButton"), std::string::npos) << player.err;
+    for (const char* control : {"HideBannerTestButton", "ShowBannerTestButton"})
+        EXPECT_FALSE(contains(player.dump("menu")["controls"], control)) << control;
+}
+
+TEST_F(Scenario, ABuyWithoutEnoughStarsSaysSoAndTheShopShowsTheBalance) {
+    const ProgramRun run = play("shop_refusal.txt");
+    expectClean(run);
+    const json& refused = run.dump("refused");
+    EXPECT_EQ(refused["texts"].value("ShopNotEnoughStars", std::string()), "Not enough stars");
+    EXPECT_EQ(refused["texts"].value("ShopStarText", std::string()), "0");
+    EXPECT_EQ(stored(refused, "unlock1", 0), 0);
+    EXPECT_FALSE(run.dump("later")["texts"].contains("ShopNotEnoughStars"))
+        << "the message goes after a short while";
+    const json& lock = run.dump("lock-refused");
+    EXPECT_EQ(lock["texts"].value("MenuNotEnoughStars", std::string()), "Not enough stars");
+    EXPECT_TRUE(contains(lock["controls"], "TimeTrialLock")) << "still locked";
+}
+
 TEST_F(Scenario, TheDailyRewardIsClaimedOnTwoDaysInARow) {
     const ProgramRun run = play("daily_reward.txt");
     expectClean(run);

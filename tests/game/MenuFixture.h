@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AdsKit.h"
 #include "TrackFixture.h"
 #include "audio/SoundManager.h"
 #include "menu/SongHolder.h"
@@ -27,7 +28,6 @@
 #include "run/GameManager.h"
 #include "scenes/TrackDemoScene.h"
 #include "services/_ads_manager.h"
-#include "AdsKit.h"
 #include "track/LevelGenerator.h"
 
 class MenuFixture : public ::testing::Test {
@@ -40,6 +40,7 @@ class MenuFixture : public ::testing::Test {
     engine::Engine e{quiet()};
 
     SongRef song = makeSong(180.0f, 120, "Menu Song");
+    bool testBuild = false;  // the scene of a test build (GameManager's isTestApp)
     SongHolder* menu = nullptr;
     GameManager* gm = nullptr;
     LevelGenerator* level = nullptr;
@@ -63,6 +64,7 @@ class MenuFixture : public ::testing::Test {
             scenes::TrackDemoSettings s;
             s.song = song;
             s.gameMode = GameManager::gameMode;
+            s.testBuild = testBuild;
             scenes::buildTrackDemoScene(en, s);
             buildInterface(en);
         });

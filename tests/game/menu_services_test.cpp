@@ -223,13 +223,17 @@ TEST_F(Rewards, AFlagOtherThanOneStillPays) {
 
 // ------------------------------------------------------------------------------ the services
 
-class Services : public MenuFixture {};
+class Services : public MenuFixture {
+  protected:
+    Services() { testBuild = true; }  // the banner test buttons are a test build's
+};
 
 TEST_F(Services, EachButtonAsksTheCoordinatorForItsOneThing) {
     _ads_manager& ads = withAds();
     open();
     ads.cancelInvoke(&_ads_manager::init);  // only the presses toggle the sign-in here
-    for (int i = 0; i < 3; ++i) e.step(1.0f / 60.0f);  // the networks fill
+    for (int i = 0; i < 3; ++i)
+        e.step(1.0f / 60.0f);  // the networks fill
     const int interstitialsBefore = interstitialShows();
     const std::int32_t starsBefore = store.getInt("Stars");
 

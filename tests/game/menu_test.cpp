@@ -308,8 +308,10 @@ TEST_F(Play, HandsTheSongToTheTrackClosesTheMenuStopsItsMusicAndCountsTheRun) {
     EXPECT_FALSE(_ads_manager::isOnLastExitBannerAvailable) << "the banner is hidden for good";
     EXPECT_FALSE(currentBanner(ads).visible);
     EXPECT_EQ(store.getInt("TotalGames"), 42);
-    ASSERT_EQ(names(), Strings{"level_start"});
-    EXPECT_EQ(onlyInt(events.events()[0], "level_index"), 42);
+    // PLAY sets up the stored map as its button would, then starts the run.
+    const Strings setUp{"map_selected", "mode_selected", "character_selected", "level_start"};
+    ASSERT_EQ(names(), setUp);
+    EXPECT_EQ(onlyInt(events.events()[3], "level_index"), 42);
     EXPECT_EQ(gm->gameState, GameState::Menu) << "the run waits for the first touch";
 
     e.step(0.0f);
@@ -318,9 +320,10 @@ TEST_F(Play, HandsTheSongToTheTrackClosesTheMenuStopsItsMusicAndCountsTheRun) {
 
     // A second call (a double tap that got through) lays no second track and counts nothing.
     menu->PlaySong();
+    menu->PlayWithStoredMap();
     EXPECT_EQ(level->platformList.size(), static_cast<std::size_t>(level->platformsDrawn));
     EXPECT_EQ(store.getInt("TotalGames"), 42);
-    EXPECT_EQ(names(), Strings{"level_start"});
+    EXPECT_EQ(names(), setUp);
 
     gm->StartGame();
     EXPECT_EQ(gm->gameState, GameState::Gameplay);

@@ -71,7 +71,8 @@ white="rgb(255,255,255)"   # the HUD's counters
 
 expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
-expect_share "the HUD's counter" "$out/run.png" "$white" 20 "540x220+0+0"
+# The counter's digits alone: the song bar beside it is white only as far as the song has come.
+expect_share "the HUD's counter" "$out/run.png" "$white" 5 "540x220+0+0"
 # The lit track fills the lower part with light and shade, not one flat colour.
 spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
     -format "%[fx:int(standard_deviation*1000)]" info:)
@@ -103,6 +104,17 @@ SDL_AUDIODRIVER=no-such-driver timeout 300 xvfb-run -a -s "-screen 0 540x960x24"
 [ "$(grep -c "No audio device" "$out/silent.log")" -eq 1 ] ||
     fail "the missing sound device is not reported exactly once (see $out/silent.log)"
 expect_picture "$out/silent.png"
+# The window's --test-build: only a test build has the banner test controls to press.
+timeout 300 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" --test-build \
+    --data-dir "$out/testbuild-data" --script "$here/testbuild.vms" >"$out/testbuild.log" 2>&1 ||
+    fail "a test build's window has no banner test controls (see $out/testbuild.log)"
+set +e
+timeout 300 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" \
+    --data-dir "$out/playerbuild-data" --script "$here/testbuild.vms" >"$out/playerbuild.log" 2>&1
+status=$?
+set -e
+[ "$status" -eq 1 ] && grep -q "HideBannerTestButton" "$out/playerbuild.log" ||
+    fail "a player's window offers the banner test controls (see $out/playerbuild.log)"
 # Drawing allocates nothing per frame once warm (the program is built by tests/CMakeLists.txt).
 # libLLVM (llvmpipe) frees its own allocations through our counting operator delete: no
 # mismatch report for that.
