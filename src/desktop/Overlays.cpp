@@ -9,6 +9,7 @@
 #include "platform/services/AndroidBridge.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/ServiceSimulation.h"
+#include "services/LeaderboardIds.h"
 
 namespace desktop {
 
@@ -64,6 +65,26 @@ Vec2 bannerCorner(int position, Vec2 size, Vec2 screen) {
 
 }  // namespace
 
+std::string Overlays::leaderboardLines() {
+    // The best of each board, in the order the scores first came, under the board's name.
+    std::vector<std::string> boards;
+    for (const services::ScoreReport& r : services::leaderboardReports())
+        if (std::find(boards.begin(), boards.end(), r.leaderboardId) == boards.end())
+            boards.push_back(r.leaderboardId);
+    std::string lines;
+    for (const std::string& b : boards) {
+        lines += LeaderboardIds::readableName(b);
+        lines += "   " + std::to_string(services::bestScore(b)) + "\n";
+    }
+    if (lines.empty()) lines = "No scores yet: play a run.";
+    return lines;
+}
+
+Rect Overlays::servicesSheet(Vec2 screen) {
+    // 60 from the top and bottom edges: clear of a banner there (50 high), which stays on show.
+    return Rect{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+}
+
 Rect Overlays::closeButton(Vec2 screen) {
     return Rect{Vec2(screen.x - 96.0f, screen.y - 96.0f), Vec2(72.0f, 72.0f)};
 }
@@ -97,17 +118,7 @@ void Overlays::refresh(double now) {
     secondsLeft_ = f.secondsLeft;
     const bool wasShowing = !servicesScreen_.empty();
     servicesScreen_ = services::gameServicesSimulation().screenShowing();
-    if (!wasShowing && servicesScreen_ == "leaderboards") {
-        // The best of each board, in the order the scores first came.
-        boardLines_.clear();
-        std::vector<std::string> boards;
-        for (const services::ScoreReport& r : services::leaderboardReports())
-            if (std::find(boards.begin(), boards.end(), r.leaderboardId) == boards.end())
-                boards.push_back(r.leaderboardId);
-        for (const std::string& b : boards)
-            boardLines_ += b + "   " + std::to_string(services::bestScore(b)) + "\n";
-        if (boardLines_.empty()) boardLines_ = "No scores yet: play a run.";
-    }
+    if (!wasShowing && servicesScreen_ == "leaderboards") boardLines_ = leaderboardLines();
     const services::SimulatedAndroidBridge& bridge = services::simulatedAndroidBridge();
     shareShowing_ = bridge.shareShowing() && !bridge.shares().empty();
     if (bridge.shares().size() != sharesSeen_) {
@@ -149,7 +160,7 @@ void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
             28, Vec4(0.8f, 0.8f, 0.85f, 1.0f));
     }
     if (!servicesScreen_.empty()) {
-        const Rect sheet{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+        const Rect sheet = servicesSheet(screen);
         ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
         ui.fill(Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)},
                 Vec4(0.10f, 0.55f, 0.30f, 1.0f));

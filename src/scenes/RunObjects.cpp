@@ -325,9 +325,9 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
            "Welcome to Velmora", 42);
     caption(e, "FirstRunText", tutorial, Vec2(0.0f, 262.0f), Vec2(460.0f, 70.0f),
             "Your first run plays in slow motion: take your time.", 26);
-    // Low, clear of the resume button a revive brings.
+    // Low, clear of the resume button a revive brings and above the banner's place.
     GameObject& gotIt =
-        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -400.0f), Vec2(220.0f, 72.0f));
+        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -376.0f), Vec2(220.0f, 72.0f));
     gotIt.addComponent<engine::Button>();
     bindTo(gotIt, manager, &GameManager::closeTutorial);
     buttonLabel(e, gotIt, "Got it");

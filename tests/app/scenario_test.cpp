@@ -385,6 +385,31 @@ TEST_F(Scenario, TheDailyRewardIsClaimedOnTwoDaysInARow) {
     EXPECT_EQ(when.substr(0, 10), "2026-03-02") << when;
 }
 
+// Two launches on the same day: the first opens the calendar over the menu and claims day 1; the
+// second finds nothing due and keeps the calendar shut until the menu's button opens it.
+TEST_F(Scenario, TheCalendarOpensByItselfOnlyOnALaunchWithARewardDue) {
+    const ProgramRun first = testing_app::runScript(
+        data.path(),
+        "wait scene 1 timeout 10\nadvance 10 frames\ndump launch\nclick ButtonClaim\n"
+        "click ButtonCloseReward\nclick ButtonClose\nadvance 1 frame\ndump claimed\n");
+    expectClean(first);
+    EXPECT_TRUE(contains(first.dump("launch")["panels"], "DailyRewardsCanvas"));
+    EXPECT_FALSE(contains(first.dump("claimed")["panels"], "DailyRewardsCanvas"));
+    EXPECT_EQ(stored(first.dump("claimed"), "LastReward"), 1);
+
+    const ProgramRun second = play("daily_reward_next_launch.txt");
+    expectClean(second);
+    const json& next = second.dump("next-launch");
+    EXPECT_FALSE(contains(next["panels"], "DailyRewardsCanvas")) << "nothing to claim";
+    EXPECT_TRUE(contains(next["controls"], "PlaySongButton"));
+    const json& opened = second.dump("opened");
+    EXPECT_TRUE(contains(opened["panels"], "DailyRewardsCanvas"));
+    EXPECT_TRUE(contains(opened["controls"], "ButtonClose"));
+    EXPECT_FALSE(contains(opened["controls"], "ButtonClaim"));
+    EXPECT_EQ(opened["texts"].value("TextTimeDue", std::string()).substr(0, 13), "Come back in ");
+    EXPECT_FALSE(contains(second.dump("closed")["panels"], "DailyRewardsCanvas"));
+}
+
 TEST_F(Scenario, TheBotPlaysAWholeSongPassThroughTheStartPlatformWithoutAMiss) {
     seedStore(data.path(), kReturningPlayer);
     const std::string script =

@@ -79,7 +79,7 @@ std::string soakScript() {
     const int turns = 8;
     const int perfect = static_cast<int>(kGameSeconds / turns) - 40;
     std::string s =
-        "wait scene 1 timeout 10\nads show-seconds 0.2\nclick ButtonClaim\n"
+        "wait scene 1 timeout 10\nads show-seconds 0.2\nadvance 10 frames\nclick ButtonClaim\n"
         "click ButtonCloseReward\nadvance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
     for (int round = 0; round < 2; ++round)
         for (const char* mode : {"DistanceModeButton", "TimeTrialModeButton",

@@ -40,7 +40,8 @@ using nlohmann::json;
 // up mid-frame and a record at its game over: the progress a player's first minute writes.
 std::string killScript() {
     std::string s =
-        "wait scene 1 timeout 20\ndump\nclick ButtonClaim\ndump\nclick ButtonCloseReward\n"
+        "wait scene 1 timeout 20\nadvance 10 frames\ndump\nclick ButtonClaim\ndump\nclick "
+        "ButtonCloseReward\n"
         "advance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
     for (int i = 0; i < 10; ++i)
         s += "click SoundSwitch\ndump\nclick TutorialSwitch\ndump\nadvance 1 frames\n";
