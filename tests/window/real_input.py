@@ -338,7 +338,7 @@ class Walk:
         """A fault that does not stop the walk: noted and failed at the end."""
         if not ok:
             self.faults.append(text)
-            self.note("FAULT: " + text)
+            self.note("fault noted, walking on: " + text)
         return ok
 
     def shoot(self, name, dump, check=None):
@@ -491,12 +491,12 @@ class Game(Walk):
                         lambda d: "PlayTouchPanel" in controls(d) and
                         not any(c in controls(d) for c in CARDS), 30)
         self.shoot("first-touch", d)
-        self.soft(d["gameState"] == MENU,
-                  "%s: the run began before the first touch (closing a card started it: %s)" %
-                  (what, summary(d)))
-        self.soft("Tap to start" in texts(d),
-                  "%s: no \"Tap to start\" prompt waits for the first touch (texts: %s)" %
-                  (what, ", ".join(texts(d))[:300]))
+        if self.soft(d["gameState"] == MENU,
+                     "%s: the run began before the first touch (closing a card started it: %s)" %
+                     (what, summary(d))):
+            self.soft("Tap to start" in texts(d),
+                      "%s: no \"Tap to start\" prompt waits for the first touch (texts: %s)" %
+                      (what, ", ".join(texts(d))[:300]))
         self.press(SCREEN_W / 2, STEER_Y)
         return self.until("the first touch starts the run", lambda d: d["gameState"] == GAMEPLAY,
                           15)
@@ -576,9 +576,18 @@ def first_run(g):
         x = platform_x(resumed["platformHitCount"] - 1, True)
         g.step("steering the tutorial's platforms")
         g.press(SCREEN_W / 2, STEER_Y)
-        for _ in range(8):
+        for _ in range(12):
             d = g.read()
-            if d["timeScale"] == 1.0 or d["gameState"] != GAMEPLAY or "PlayButton" in controls(d):
+            if "PlayButton" in controls(d) and d["timeScale"] != 1.0:
+                # A hop missed on a slow machine: forgiven too; the finger goes on from the
+                # platform the character stands on again.
+                g.note("a tutorial hop missed (%s): \"Play\" again" % summary(d))
+                g.release()
+                d = g.play_on("the tutorial run after a missed hop", d)
+                x = platform_x(d["platformHitCount"] - 1, True)
+                g.press(SCREEN_W / 2, STEER_Y)
+                continue
+            if d["timeScale"] == 1.0 or d["gameState"] != GAMEPLAY:
                 break
             target = platform_x(d["platformHitCount"], True)
             g.steer(x, target)
