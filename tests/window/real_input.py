@@ -578,11 +578,13 @@ def first_run(g):
         g.press(SCREEN_W / 2, STEER_Y)
         for _ in range(12):
             d = g.read()
-            if "PlayButton" in controls(d) and d["timeScale"] != 1.0:
-                # A hop missed on a slow machine: forgiven too; the finger goes on from the
-                # platform the character stands on again.
+            if d["timeScale"] != 1.0 and (d["gameState"] == LOST or "PlayButton" in controls(d)):
+                # A hop missed on a slow machine: forgiven too (the offer flashes first); the
+                # finger goes on from the platform the character stands on again.
                 g.note("a tutorial hop missed (%s): \"Play\" again" % summary(d))
                 g.release()
+                d = g.until("the missed hop in the tutorial brings \"Play\"",
+                            lambda e: "PlayButton" in controls(e), 20)
                 d = g.play_on("the tutorial run after a missed hop", d)
                 x = platform_x(d["platformHitCount"] - 1, True)
                 g.press(SCREEN_W / 2, STEER_Y)
