@@ -183,7 +183,8 @@ class Walk:
 
     def stop(self):
         if self.held:
-            self.mouse("mouseup", "1")
+            self.held = False
+            subprocess.run(["xdotool", "mouseup", "1"], capture_output=True, timeout=20)
         if self.proc and self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -229,7 +230,11 @@ class Walk:
     # ------------------------------------------------------------------ input
 
     def xdotool(self, *args, timeout=20):
-        r = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
+        try:
+            r = subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                               timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Fault("xdotool %s had no answer in %d s" % (" ".join(args), timeout))
         if r.returncode != 0:
             raise Fault("xdotool %s failed: %s" % (" ".join(args), r.stderr.strip()))
         return r.stdout
