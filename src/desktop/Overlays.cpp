@@ -8,6 +8,7 @@
 
 #include "platform/services/AndroidBridge.h"
 #include "platform/services/GameServices.h"
+#include "platform/services/ServiceCovers.h"
 #include "platform/services/ServiceSimulation.h"
 #include "services/LeaderboardIds.h"
 
@@ -22,46 +23,6 @@ namespace {
 constexpr double kRefreshSeconds = 0.2;
 const Vec4 kAdBack{0.10f, 0.10f, 0.12f, 0.96f};
 const Vec4 kAdAccent{0.25f, 0.80f, 0.55f, 1.0f};
-
-// A banner's size in screen units by its size number: the standard 320x50, the large 320x100,
-// the medium rectangle 300x250, the full-width smart banner; anything else reads as standard.
-Vec2 bannerSize(int size, float screenWidth) {
-    switch (size) {
-        case 1:
-            return Vec2(320.0f, 100.0f);
-        case 2:
-            return Vec2(300.0f, 250.0f);
-        case 3:
-        case 4:
-            return Vec2(screenWidth, 60.0f);
-        default:
-            return Vec2(320.0f, 50.0f);
-    }
-}
-
-// Positions by number: top, bottom, top left, top right, bottom left, bottom right, centre.
-Vec2 bannerCorner(int position, Vec2 size, Vec2 screen) {
-    const float left = 0.0f;
-    const float centre = (screen.x - size.x) * 0.5f;
-    const float right = screen.x - size.x;
-    const float top = screen.y - size.y;
-    switch (position) {
-        case 0:
-            return Vec2(centre, top);
-        case 2:
-            return Vec2(left, top);
-        case 3:
-            return Vec2(right, top);
-        case 4:
-            return Vec2(left, 0.0f);
-        case 5:
-            return Vec2(right, 0.0f);
-        case 6:
-            return Vec2(centre, (screen.y - size.y) * 0.5f);
-        default:
-            return Vec2(centre, 0.0f);
-    }
-}
 
 }  // namespace
 
@@ -135,8 +96,7 @@ void Overlays::refresh(double now) {
 
 void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
     for (const Banner& b : banners_) {
-        const Vec2 size = bannerSize(b.size, screen.x);
-        const Rect r{bannerCorner(b.position, size, screen), size};
+        const Rect r = services::bannerRect(b.position, b.size, screen);
         ui.fill(r, kAdBack);
         ui.frame(r, 2.0f, kAdAccent);
         ui.text("Ad  ·  Velmora sponsor", r, 20, Vec4(1.0f));

@@ -409,9 +409,10 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& buy = button(e, "BuyButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
                              call(h, &SongHolder::BuyCharacter), false);
     holder.buyBtn = engine::ObjectRef(buy);
-    uiText(e, "BuyButtonCaption", buy, Vec2(-62.0f, 2.0f), Vec2(130.0f, 60.0f), "Buy for", 26);
+    // Side by side, the three boxes only touch.
+    uiText(e, "BuyButtonCaption", buy, Vec2(-62.0f, 2.0f), Vec2(120.0f, 60.0f), "Buy for", 26);
     holder.RequiredStar =
-        uiText(e, "RequiredStarText", buy, Vec2(38.0f, 2.0f), Vec2(80.0f, 60.0f), "0", 32);
+        uiText(e, "RequiredStarText", buy, Vec2(38.0f, 2.0f), Vec2(68.0f, 60.0f), "0", 32);
     holder.RequiredStar->color = kGold;
     uiText(e, "BuyButtonStars", buy, Vec2(104.0f, 2.0f), Vec2(64.0f, 60.0f), "stars", 20);
     holder.SelectBtn =

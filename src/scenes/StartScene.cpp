@@ -43,7 +43,7 @@ void buildStartScene(engine::Engine& e) {
     titleText.fontSize = 72;
     titleText.color = Vec4(1.0f, 0.84f, 0.2f, 1.0f);
     engine::UiRect& tagline = uiObject(e, "Tagline", &splash.gameObject());
-    tagline.anchorMin = tagline.anchorMax = Vec2(0.5f, 0.52f);
+    tagline.anchorMin = tagline.anchorMax = Vec2(0.5f, 0.5f);  // clear of the title's box
     tagline.size = Vec2(480.0f, 60.0f);
     auto& taglineText = tagline.gameObject().addComponent<engine::Text>();
     taglineText.text = "One hop on every beat";

@@ -54,7 +54,9 @@ std::string killScript() {
     // middle of frames, one per pickup, and pickups are platforms apart.
     for (int i = 0; i < 52; ++i)
         s += "advance 5 frames\ndump\n";
-    s += "bot on error 3\nwait state Lost timeout 30\ndump\nclick NoThanksButton\ndump\n"
+    // The offer rises into place before a finger can reach its buttons.
+    s += "bot on error 3\nwait state Lost timeout 30\nadvance 0.5 seconds\ndump\n"
+         "click NoThanksButton\ndump\n"
          "advance 5 frames\ndump\n";
     return s;
 }
