@@ -33,27 +33,6 @@ SCREEN_W, SCREEN_H = 540, 960
 SKIP = 77
 REST_SECONDS = 0.7  # how long a control stays put before a person presses it
 
-# Where a control lies when the window's dump does not report its rectangle yet: centres in
-# game pixels (origin bottom-left), measured on the window's screenshots.
-FALLBACK_CENTRES = {
-    "ButtonCloseWindow": (497, 912),
-    "ButtonClaim": (270, 125),
-    "ButtonCloseReward": (270, 288),
-    "PlaySongButton": (340, 98),
-    "ShopButton": (100, 98),
-    "ShopBackButton": (70, 906),
-    "RightArrow": (482, 540),
-    "BuyButton": (270, 230),
-    "SelectButton": (270, 230),
-    "VideoReviveButton": (270, 540),
-    "NoThanksButton": (270, 310),
-    "MenuButton": (150, 280),
-    "PlayButton": (270, 180),
-    "FirstRunTutorialClose": (270, 80),
-    "ModeCardClose0": (270, 330),
-    "RateLaterButton": (270, 360),
-}
-
 # Panels that can come up over what the walk is doing; a person closes them with these.
 INTERRUPTIONS = [
     "ButtonCloseReward",
@@ -141,7 +120,6 @@ class Walk:
         self.faults = []
         self.steps = []
         self.shot_count = 0
-        self.used_fallback = set()
         self.held = False
 
     # ------------------------------------------------------------------ the window and its dumps
@@ -248,19 +226,14 @@ class Walk:
         return (int(round(wx + gx * ww / SCREEN_W)), int(round(wy + (SCREEN_H - gy) * wh / SCREEN_H)))
 
     def rect_of(self, dump, name):
-        """The control's rectangle from the window's own dump, or the measured fallback."""
+        """The control's rectangle as the window's own dump reports it, or None."""
         layout = dump.get("layout")
-        if isinstance(layout, dict):
-            for c in layout.get("controls", []):
-                if c.get("name") == name:
-                    return c
-            return None
-        if name in FALLBACK_CENTRES:
-            if name not in self.used_fallback:
-                self.used_fallback.add(name)
-                self.note("%s: position from the measured table (the dump has no layout)" % name)
-            x, y = FALLBACK_CENTRES[name]
-            return {"name": name, "x": x - 1, "y": y - 1, "w": 2, "h": 2, "coveredBy": None}
+        if not isinstance(layout, dict):
+            raise Fault("the window's dump has no layout of its controls (frame %s)" %
+                        dump.get("frame"))
+        for c in layout.get("controls", []):
+            if c.get("name") == name:
+                return c
         return None
 
     def steady(self, name, seconds=10):
