@@ -445,7 +445,7 @@ class Game(Walk):
 
     def press_until(self, name, what, holds, tries=3, seconds=6):
         """Taps the control, again as a person would when nothing happens, until holds(dump)."""
-        for attempt in range(1, tries + 1):
+        for _ in range(tries):
             self.settle("%s showing" % name, lambda d: name in controls(d), 30)
             d = self.steady(name)
             where = self.tap(name, d)
