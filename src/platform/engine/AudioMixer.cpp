@@ -178,6 +178,12 @@ void AudioMixer::advance(float seconds) {
     }
 }
 
+bool AudioMixer::clipPlaying() const {
+    for (const AudioSource* s : owners_)
+        if (s && s->clip && s->isPlaying()) return true;
+    return false;
+}
+
 int AudioMixer::attach(AudioSource& source) {
     if (freeSlots_.empty()) {
         logError("audio: more than " + std::to_string(kMaxAudioSources) +

@@ -83,6 +83,8 @@ class AudioMixer {
     void setDeviceDriven(bool on) { deviceDriven_ = on; }
     bool deviceDriven() const { return deviceDriven_; }
     void setLog(Log* log) { log_ = log; }
+    // A source plays its clip (one-shots alone do not count), as of the last frame's view.
+    bool clipPlaying() const;
 
     // Render side ---------------------------------------------------------------------------
     // Mix `stereo.size() / 2` frames of interleaved stereo float. One thread at a time: the

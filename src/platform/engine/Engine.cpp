@@ -40,8 +40,12 @@ void ObjectRegistry::remove(ObjectId id) {
 
 // ----------------------------------------------------------------------------- components
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 // ----------------------------------------------------------------------------- game objects
 
@@ -50,7 +54,9 @@ GameObject::GameObject(Engine& engine, std::string name)
     id_ = ObjectRegistry::instance().add(this);
 }
 
-GameObject::~GameObject() { ObjectRegistry::instance().remove(id_); }
+GameObject::~GameObject() {
+    ObjectRegistry::instance().remove(id_);
+}
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
@@ -66,7 +72,9 @@ void GameObject::setActive(bool active) {
     hierarchyChanged();
 }
 
-void GameObject::hierarchyChanged() { engine_->activationChanged(*this); }
+void GameObject::hierarchyChanged() {
+    engine_->activationChanged(*this);
+}
 
 // ----------------------------------------------------------------------------- behaviours
 
@@ -76,22 +84,31 @@ void Behaviour::setEnabled(bool on) {
     engine().refresh(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return live_ && !destroyed_; }
+bool Behaviour::isActiveAndEnabled() const {
+    return live_ && !destroyed_;
+}
 
 RoutineId Behaviour::startRoutine(Routine routine) {
     if (destroyed_ || !gameObject().activeInHierarchy()) return 0;  // routine is dropped
     return engine().routines().start(*this, std::move(routine), engine().clock());
 }
 
-void Behaviour::stopRoutine(RoutineId id) { engine().routines().stop(id); }
-void Behaviour::stopAllRoutines() { engine().routines().stopAll(*this); }
+void Behaviour::stopRoutine(RoutineId id) {
+    engine().routines().stop(id);
+}
+void Behaviour::stopAllRoutines() {
+    engine().routines().stopAll(*this);
+}
 
 void Behaviour::invokeImpl(Method method, float delaySeconds) {
     if (destroyed_) return;
-    engine().delayedCalls().add(*this, method, engine().clock().gameTime + std::max(0.0f, delaySeconds));
+    engine().delayedCalls().add(*this, method,
+                                engine().clock().gameTime + std::max(0.0f, delaySeconds));
 }
 
-void Behaviour::cancelInvokeImpl(Method method) { engine().delayedCalls().cancel(*this, method); }
+void Behaviour::cancelInvokeImpl(Method method) {
+    engine().delayedCalls().cancel(*this, method);
+}
 
 bool Behaviour::isInvokingImpl(Method method) const {
     return engine().delayedCalls().pending(*this, method);
@@ -121,7 +138,9 @@ Engine::~Engine() {
     compact();
 }
 
-Engine::Construction::Construction(Engine& engine) : engine_(engine) { ++engine_.constructionDepth_; }
+Engine::Construction::Construction(Engine& engine) : engine_(engine) {
+    ++engine_.constructionDepth_;
+}
 
 Engine::Construction::~Construction() {
     if (--engine_.constructionDepth_ == 0) engine_.releaseDeferred();
@@ -142,7 +161,8 @@ GameObject& Engine::instantiate(const Template& recipe, Transform* parent) {
     return root;
 }
 
-GameObject& Engine::instantiate(const Template& recipe, const Vec3& position, const Quat& rotation) {
+GameObject& Engine::instantiate(const Template& recipe, const Vec3& position,
+                                const Quat& rotation) {
     Construction scope(*this);
     GameObject& root = createObject(recipe.name());
     recipe.build(root);
@@ -172,23 +192,28 @@ GameObject* Engine::find(std::string_view name) const {
 }
 
 std::size_t Engine::objectCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(),
+                                                  [](const auto& o) { return o != nullptr; }));
 }
 
 std::size_t Engine::behaviourCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(behaviours_.begin(), behaviours_.end(), [](auto* b) { return b != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(behaviours_.begin(), behaviours_.end(),
+                                                  [](auto* b) { return b != nullptr; }));
 }
 
 Camera* Engine::mainCamera() const {
     for (Camera* c : cameras_)
-        if (c->gameObject().activeInHierarchy() && c->gameObject().compareTag("MainCamera")) return c;
+        if (c->gameObject().activeInHierarchy() && c->gameObject().compareTag("MainCamera"))
+            return c;
     return nullptr;
 }
 
-void Engine::removeCamera(Camera* c) { std::erase(cameras_, c); }
-void Engine::removeAudioSource(AudioSource* s) { std::erase(audioSources_, s); }
+void Engine::removeCamera(Camera* c) {
+    std::erase(cameras_, c);
+}
+void Engine::removeAudioSource(AudioSource* s) {
+    std::erase(audioSources_, s);
+}
 
 void Engine::registerBehaviour(Behaviour& b) {
     b.slot_ = behaviours_.size();
@@ -205,8 +230,10 @@ void Engine::releaseDeferred() {
     // Hooks may build more objects; those wait in deferred_ for their own release.
     std::vector<Behaviour*> batch;
     batch.swap(deferred_);
-    for (Behaviour* b : batch) b->deferred_ = false;
-    for (Behaviour* b : batch) refresh(*b);
+    for (Behaviour* b : batch)
+        b->deferred_ = false;
+    for (Behaviour* b : batch)
+        refresh(*b);
 }
 
 // Bring a behaviour's hooks in line with its object's activation and its own enabled flag.
@@ -297,10 +324,12 @@ void Engine::destroyNow(GameObject& root) {
             routines_.stopAll(b);
             delayed_.cancel(b, nullptr);
             behaviours_[b.slot_] = nullptr;
-            std::replace(startQueue_.begin(), startQueue_.end(), &b, static_cast<Behaviour*>(nullptr));
+            std::replace(startQueue_.begin(), startQueue_.end(), &b,
+                         static_cast<Behaviour*>(nullptr));
             std::erase(deferred_, &b);
         });
-        for (auto& c : o->components_) c->detached();
+        for (auto& c : o->components_)
+            c->detached();
     }
     if (Transform* p = root.transform().parent()) {
         std::erase(p->children_, &root.transform());
@@ -331,7 +360,8 @@ void Engine::compact() {
     needsCompaction_ = false;
     std::erase(objects_, nullptr);
     std::erase(behaviours_, nullptr);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+        behaviours_[i]->slot_ = i;
 }
 
 void Engine::removeSceneObjects() {
@@ -365,13 +395,15 @@ void Engine::dispatchTriggerEnter(Collider& self, Collider& other) {
     GameObject& own = self.gameObject();
     send(own);
     if (RigidBody* rb = self.attachedRigidBody())
-        if (&rb->gameObject() != &own && rb->gameObject().activeInHierarchy()) send(rb->gameObject());
+        if (&rb->gameObject() != &own && rb->gameObject().activeInHierarchy())
+            send(rb->gameObject());
 }
 
 void Engine::setFocus(bool hasFocus) {
     focus_ = hasFocus;
     for (std::size_t i = 0; i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->onFocusChanged(hasFocus);
+        if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled())
+            b->onFocusChanged(hasFocus);
 }
 
 void Engine::addFrameService(FrameService& service) {
@@ -390,26 +422,32 @@ void Engine::setPaused(bool paused) {
 }
 
 void Engine::step(float rawDeltaSeconds) {
-    clock_.advance(rawDeltaSeconds);                       // 1
+    // While music plays through a device, its heard position paces the frame.
+    double heard = 0.0;
+    const bool follow =
+        heard_ && mixer_.deviceDriven() && mixer_.clipPlaying() && heard_->heardSeconds(&heard);
+    clock_.advance(
+        clockSync_.correct(rawDeltaSeconds, follow, heard, clock_.maximumDeltaTime));  // 1
     deviceClock_->advance(clock_.unscaledDeltaTime);
     // Outside services on real time; one may remove itself (or another) while it runs.
     for (std::size_t i = 0; i < frameServices_.size(); ++i)
         if (FrameService* s = frameServices_[i]) s->advance(*this, clock_.unscaledDeltaTime);
     std::erase(frameServices_, nullptr);
-    input_.sample();                                       // 2
-    runPendingStarts();                                    // 3
-    physics_.step(clock_.deltaTime, *this);                // 4
-    const std::size_t n = behaviours_.size();              // 5 (created this frame: next frame)
+    input_.sample();                           // 2
+    runPendingStarts();                        // 3
+    physics_.step(clock_.deltaTime, *this);    // 4
+    const std::size_t n = behaviours_.size();  // 5 (created this frame: next frame)
     for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i)
         if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->update();
-    delayed_.tick(clock_.gameTime, *this);                 // 6
+    delayed_.tick(clock_.gameTime, *this);  // 6
     routines_.tick(clock_);
-    const std::size_t m = behaviours_.size();              // 7
+    const std::size_t m = behaviours_.size();  // 7
     for (std::size_t i = 0; i < m && i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
-    mixer_.update();                                       // audio: the sources' changes,
-    mixer_.advance(clock_.unscaledDeltaTime);              // rendered headless (unscaled time)
-    flushRemovals();                                       // 8
+        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled())
+            b->lateUpdate();
+    mixer_.update();                           // audio: the sources' changes,
+    mixer_.advance(clock_.unscaledDeltaTime);  // rendered headless (unscaled time)
+    flushRemovals();                           // 8
     compact();
     scenes_.endOfFrame();
 }

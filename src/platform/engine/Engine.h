@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/AudioClockSync.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Clock.h"
@@ -47,7 +48,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -86,13 +87,13 @@ public:
     // While a Construction lives, creation hooks wait, so a scene or template can create objects
     // and wire their fields before any of them runs.
     class Construction {
-    public:
+      public:
         explicit Construction(Engine& engine);
         ~Construction();
         Construction(const Construction&) = delete;
         Construction& operator=(const Construction&) = delete;
 
-    private:
+      private:
         Engine& engine_;
     };
 
@@ -123,6 +124,11 @@ public:
     // which must outlive the engine; null restores the simulated one.
     DeviceClock& deviceClock() { return *deviceClock_; }
     void setDeviceClock(DeviceClock* clock) { deviceClock_ = clock ? clock : &simulatedClock_; }
+    // Where the listener is in what the sound device plays; while a clip plays through the device
+    // the frame clock follows it (AudioClockSync.h). Owned by the front end, which must keep it
+    // alive as long as it is set; null (the default, headless) leaves the clock on the raw deltas.
+    void setHeardPosition(const HeardPosition* heard) { heard_ = heard; }
+    const AudioClockSync& clockSync() const { return clockSync_; }
     // The first active camera tagged "MainCamera".
     Camera* mainCamera() const;
 
@@ -146,7 +152,7 @@ public:
     // Remove every root object that is not kept across loads, at once, with its hooks.
     void removeSceneObjects();
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
     void registerBehaviour(Behaviour& b);
@@ -159,6 +165,8 @@ private:
     void compact();
 
     FrameClock clock_;
+    AudioClockSync clockSync_;
+    const HeardPosition* heard_ = nullptr;
     Random random_;
     PointerInput input_;
     std::unique_ptr<TouchRouter> touch_;
@@ -175,7 +183,7 @@ private:
     DeviceClock* deviceClock_ = &simulatedClock_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once removed
-    std::vector<Behaviour*> behaviours_;                 // creation order; null once removed
+    std::vector<Behaviour*> behaviours_;                // creation order; null once removed
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> deferred_;
     std::vector<ObjectId> removals_;
