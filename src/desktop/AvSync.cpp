@@ -1,5 +1,6 @@
 #include "desktop/AvSync.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,18 +18,14 @@ namespace desktop {
 
 namespace {
 
-struct Sample {
-    int beat;      // the platform the player has just landed on, counted from the run's start
-    double music;  // the song's play position, seconds
-    bool newPass;  // the landing restarted the music
-};
+constexpr double kRecoveredMs = 5.0;
 
 // Starts the run at once and writes down every landing.
 class SyncProbe : public engine::Behaviour {
   public:
     engine::Ref<Player> player;
-    std::vector<Sample>* samples = nullptr;
-    int* misses = nullptr;
+    AvSyncRecording* out = nullptr;
+    std::function<double()> songLead;
 
     void onStart() override {
         Player* p = player.get();
@@ -36,7 +33,7 @@ class SyncProbe : public engine::Behaviour {
         GameManager* gm = GameManager::Instance();
         if (!p || !level || !gm) return;
         p->landed.addListener([this](bool) { pending_ = true; });
-        p->missed.addListener([this] { ++*misses; });
+        p->missed.addListener([this] { ++out->misses; });
         level->StartWithSong();
         gm->StartGame();
     }
@@ -49,9 +46,11 @@ class SyncProbe : public engine::Behaviour {
         SoundManager* sound = SoundManager::Instance();
         engine::AudioSource* track = sound ? sound->track.get() : nullptr;
         if (!p || !track) return;
-        const double position = track->time();
-        const bool restarted = !samples->empty() && position + 1.0 < samples->back().music;
-        samples->push_back(Sample{p->platformHitCount, position, restarted});
+        const double position = track->time() + (songLead ? songLead() : 0.0);
+        std::vector<AvSyncSample>& samples = out->samples;
+        const bool restarted = !samples.empty() && position + 1.0 < samples.back().music;
+        samples.push_back(
+            AvSyncSample{p->platformHitCount, position, restarted, engine().clock().gameTime});
     }
 
   private:
@@ -60,11 +59,9 @@ class SyncProbe : public engine::Behaviour {
 
 }  // namespace
 
-bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncResult* result,
-                   std::string* error) {
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
+bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& songName,
+                         std::function<double()> songLead, AvSyncRecording* out,
+                         std::string* error) {
     SongRef song;
     for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
         if (!song && (songName.empty() || s->name == songName)) song = s;
@@ -73,10 +70,9 @@ bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncR
                  (SongLibrary::assetDir() / "Songs").string();
         return false;
     }
-    std::vector<Sample> samples;
-    samples.reserve(2048);
-    int misses = 0;
-    e.scenes().registerScene(1, "AvSync", [&](engine::Engine& en) {
+    out->song = song;
+    out->samples.reserve(2048);
+    e.scenes().registerScene(sceneIndex, "AvSync", [song, out, songLead](engine::Engine& en) {
         scenes::TrackDemoSettings settings;
         settings.song = song;
         scenes::buildTrackDemoScene(en, settings);
@@ -85,52 +81,94 @@ bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncR
         rig.addComponent<AutoplayBot>().player = engine::Ref<Player>(player);
         auto& probe = rig.addComponent<SyncProbe>();
         probe.player = engine::Ref<Player>(player);
-        probe.samples = &samples;
-        probe.misses = &misses;
+        probe.out = out;
+        probe.songLead = songLead;
     });
+    return true;
+}
+
+bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atLandingMoment,
+                     AvSyncResult* result, std::string* error) {
+    const std::vector<AvSyncSample>& samples = recording.samples;
+    if (samples.size() < 2 || !recording.song) {
+        *error = "the bot landed " + std::to_string(samples.size()) + " times";
+        return false;
+    }
+    const Song& song = *recording.song;
+    AvSyncResult r;
+    r.song = song.name;
+    r.bpm = song.BPM;
+    r.landings = static_cast<int>(samples.size());
+    r.misses = recording.misses;
+    // Within a pass the beat time of platform n is TimeFromBeat(n - first beat of the pass).
+    std::vector<double> beatTime(samples.size(), 0.0);
+    std::vector<std::size_t> passOf(samples.size(), 0);
+    int passStartBeat = 1;  // the run's first platform is beat 1, the song's first beat 0
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].newPass) {
+            ++r.passes;
+            passStartBeat = samples[i].beat;
+        }
+        passOf[i] = static_cast<std::size_t>(r.passes);
+        beatTime[i] = song.TimeFromBeat(samples[i].beat - passStartBeat);
+    }
+    // A landing is seen in the first frame that reaches it, up to a frame late. On a fixed step
+    // that lateness repeats; on the window's uneven frames it does not, so there the song is read
+    // at the landing's own moment: within a pass the hops keep a one-beat grid in game time, and
+    // the landing seen least late (the smallest game time less its beat time) stands for it.
+    std::vector<double> earliest(static_cast<std::size_t>(r.passes) + 1, 1e300);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        earliest[passOf[i]] = std::min(earliest[passOf[i]], samples[i].gameTime - beatTime[i]);
+    std::vector<double> drift(samples.size(), 0.0);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double lateness =
+            atLandingMoment ? samples[i].gameTime - beatTime[i] - earliest[passOf[i]] : 0.0;
+        const double differenceMs = (samples[i].music - lateness - beatTime[i]) * 1000.0;
+        if (i == 0) r.offsetMs = differenceMs;
+        drift[i] = differenceMs - r.offsetMs;
+    }
+    // After a stall: the first landing from which all stay within 5 ms.
+    std::size_t from = 0;
+    if (stallEnd >= 0.0) {
+        std::size_t back = samples.size();
+        for (std::size_t i = samples.size(); i-- > 0 && samples[i].gameTime >= stallEnd;) {
+            if (std::fabs(drift[i]) > kRecoveredMs) break;
+            back = i;
+        }
+        if (back < samples.size()) r.recoveredAfter = samples[back].gameTime - stallEnd;
+        from = back;
+    }
+    double sum = 0.0;
+    int counted = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const bool duringRecovery = stallEnd >= 0.0 && samples[i].gameTime >= stallEnd && i < from;
+        if (duringRecovery) continue;
+        if (std::fabs(drift[i]) > r.maxDriftMs) {
+            r.maxDriftMs = std::fabs(drift[i]);
+            r.worstLanding = static_cast<int>(i) + 1;
+        }
+        r.endDriftMs = drift[i];
+        sum += std::fabs(drift[i]);
+        ++counted;
+    }
+    r.meanDriftMs = counted > 0 ? sum / counted : 0.0;
+    *result = r;
+    return true;
+}
+
+bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncResult* result,
+                   std::string* error) {
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    AvSyncRecording recording;
+    if (!registerAvSyncScene(e, 1, songName, {}, &recording, error)) return false;
     e.scenes().loadNow(1);
     const float dt = 1.0f / static_cast<float>(fps);
     const auto frames = static_cast<std::int64_t>(seconds * fps);
     for (std::int64_t i = 0; i < frames; ++i)
         e.step(dt);
-
-    if (samples.size() < 2) {
-        *error = "the bot landed " + std::to_string(samples.size()) + " times";
-        return false;
-    }
-    AvSyncResult r;
-    r.song = song->name;
-    r.bpm = song->BPM;
-    r.landings = static_cast<int>(samples.size());
-    r.misses = misses;
-    // Within a pass the beat time of platform n is TimeFromBeat(n - first beat of the pass).
-    double sum = 0.0;
-    int passStartBeat = 1;  // the run's first platform is beat 1, the song's first beat 0
-    bool first = true;
-    int index = 0;
-    for (const Sample& s : samples) {
-        if (s.newPass) {
-            ++r.passes;
-            passStartBeat = s.beat;
-        }
-        const double beatTime = song->TimeFromBeat(s.beat - passStartBeat);
-        const double differenceMs = (s.music - beatTime) * 1000.0;
-        if (first) {
-            r.offsetMs = differenceMs;
-            first = false;
-        }
-        const double drift = differenceMs - r.offsetMs;
-        ++index;
-        if (std::fabs(drift) > r.maxDriftMs) {
-            r.maxDriftMs = std::fabs(drift);
-            r.worstLanding = index;
-        }
-        r.endDriftMs = drift;
-        sum += std::fabs(drift);
-    }
-    r.meanDriftMs = sum / static_cast<double>(samples.size());
-    *result = r;
-    return true;
+    return summariseAvSync(recording, -1.0, false, result, error);
 }
 
 }  // namespace desktop

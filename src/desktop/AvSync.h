@@ -6,7 +6,15 @@
 // own latency.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+#include "audio/Song.h"
+
+namespace engine {
+class Engine;
+}
 
 namespace desktop {
 
@@ -21,12 +29,57 @@ struct AvSyncResult {
     double endDriftMs = 0.0;  // the change at the last landing
     double meanDriftMs = 0.0;
     int worstLanding = 0;  // which landing (from 1) drifted most
+    // With a stall: seconds of game time from its end to the first landing from which every
+    // landing is within 5 ms again (-1: never); the drift figures above leave those out.
+    double recoveredAfter = -1.0;
 };
+
+// What a measured run writes down: one sample a landing.
+struct AvSyncSample {
+    int beat;         // the platform the player has just landed on, counted from the run's start
+    double music;     // the song's play position, seconds
+    bool newPass;     // the landing restarted the music
+    double gameTime;  // of the frame it was seen in
+};
+
+struct AvSyncRecording {
+    SongRef song;
+    std::vector<AvSyncSample> samples;
+    int misses = 0;
+};
+
+// Registers as `sceneIndex` a scene that plays `song` (empty: the first bundled) with the bot
+// from its first frame and records every landing into `out`, which must outlive the scene.
+// `songLead` (may be empty) is added to each play position read: in the window the mixer reports
+// positions a device block at a time, and this is how far the output has moved on since. False
+// (`error` says why) when the song is missing.
+bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& song,
+                         std::function<double()> songLead, AvSyncRecording* out,
+                         std::string* error);
+
+// The figures of a recording. `stallEnd` >= 0: the game time a stall ended, whose recovery is
+// measured and whose landings until then are left out of the drift. `atLandingMoment`: the song
+// is read at the moment of each landing rather than at the frame it was seen in (for uneven
+// frames). False when fewer than two landings were seen.
+bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atLandingMoment,
+                     AvSyncResult* result, std::string* error);
 
 // Plays `song` ("Neon Steps") with the bot for `seconds` of game time at `fps` frames a second.
 // An empty song name: the first bundled song. Fails (returns false, `error` says why) when the
 // song is missing or the run did not land.
 bool measureAvSync(const std::string& song, int fps, double seconds, AvSyncResult* result,
                    std::string* error);
+
+// A measurement in the window (DesktopOptions::avsync): the song played with the bot through the
+// sound device, the frame clock following it; optionally the game held still once for
+// `stallSeconds` at `stallAt` seconds of game time, as a long hitch would.
+struct WindowAvSync {
+    std::string song;
+    double stallAt = -1.0;
+    double stallSeconds = 0.5;
+    AvSyncRecording recording;
+    double stallEnd = -1.0;  // set by the run: the game time the stall's half second reaches
+    bool deviceOpened = false;
+};
 
 }  // namespace desktop

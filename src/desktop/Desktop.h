@@ -7,6 +7,8 @@
 
 namespace desktop {
 
+struct WindowAvSync;
+
 struct DesktopOptions {
     std::string dataDir;            // empty: the XDG data directory
     std::string script;             // an automation script to run in the window, if any
@@ -21,6 +23,9 @@ struct DesktopOptions {
     std::string fpsReport;   // write one line per second of rendered frames per second here
     bool uncapped = false;   // no frame pacing: render as fast as the GPU goes (benchmarks)
     bool testBuild = false;  // the scenes of a test build (GameManager's isTestApp)
+    // Measuring the music against the hops (velmora_avsync --window): its scene instead of the
+    // menu, recorded into it. Not owned.
+    WindowAvSync* avsync = nullptr;
 };
 
 // Opens the window and plays until it is closed (or the screenshot is taken). The exit status:

@@ -12,6 +12,7 @@
 #include "app/ServiceSetup.h"
 #include "desktop/AudioDevice.h"
 #include "desktop/Autopilot.h"
+#include "desktop/AvSync.h"
 #include "desktop/Desktop.h"
 #include "desktop/FontAtlas.h"
 #include "desktop/FramePacer.h"
@@ -202,10 +203,23 @@ int run(const DesktopOptions& o) {
 
     // The device opens before any scene plays a sound, so the mixer knows who renders.
     AudioDevice audio;
-    audio.open(e.mixer(), e.log());
+    if (audio.open(e.mixer(), e.log())) e.setHeardPosition(&audio);
 
     scenes::registerGameScenes(e, {.testBuild = o.testBuild});
-    e.scenes().loadNow(scenes::kStartSceneIndex);
+    if (o.avsync) {
+        constexpr int kAvSyncScene = 1000;
+        o.avsync->deviceOpened = audio.isOpen();
+        if (!registerAvSyncScene(
+                e, kAvSyncScene, o.avsync->song, [&audio] { return audio.sinceLastPull(); },
+                &o.avsync->recording, &error)) {
+            std::fprintf(stderr, "velmora: %s\n", error.c_str());
+            e.setHeardPosition(nullptr);
+            return 2;
+        }
+        e.scenes().loadNow(kAvSyncScene);
+    } else {
+        e.scenes().loadNow(scenes::kStartSceneIndex);
+    }
 
     Autopilot autopilot;
     std::FILE* fpsOut = nullptr;
@@ -265,12 +279,19 @@ int run(const DesktopOptions& o) {
             fpsWindowStart = after;
         }
         if (o.quitAfter >= 0.0 && gameTime >= o.quitAfter) break;
+        if (o.avsync && o.avsync->stallAt >= 0.0 && o.avsync->stallEnd < 0.0 &&
+            gameTime >= o.avsync->stallAt) {
+            // The hitch: nothing runs while the song plays on.
+            o.avsync->stallEnd = gameTime + o.avsync->stallSeconds;
+            SDL_Delay(static_cast<Uint32>(o.avsync->stallSeconds * 1000.0));
+        }
         const double period =
             o.uncapped ? 0.0 : framePeriod(e.clock().targetFrameRate, s.window->vsync());
         const double sleep = s.pacer.sleepAfterFrame(after, period);
         if (sleep >= 0.001) SDL_Delay(static_cast<Uint32>(sleep * 1000.0));
     }
     if (fpsOut) std::fclose(fpsOut);
+    e.setHeardPosition(nullptr);
     if (store) store->flush();
     services::setAppLifetime(nullptr);
     app::uninstallServices();
