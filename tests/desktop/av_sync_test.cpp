@@ -1,34 +1,67 @@
-// The music keeps time with the hops: over a whole pass of a bundled song and into the next, the
-// song's play position at each landing stays within a frame and a mixer block of the beat the
-// player has reached, and the new pass starts the music from its first beat. A clip played at
-// the wrong rate, a restart on the wrong beat or a position that lags would grow past that.
+// The music keeps time with the hops: over a whole pass of each bundled song and into the next,
+// at 60 and at 300 frames a second, the song's play position at each landing stays within a frame
+// and a mixer block of the beat the player has reached, and the new pass starts the music from
+// its first beat. A clip played at the wrong rate, a restart on the wrong beat or a position that
+// lags would grow past that. The window's measurement (through a sound device, on the real
+// clock) runs in scripts/test.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
+#include "audio/SongLibrary.h"
 #include "desktop/AvSync.h"
+#include "platform/engine/Log.h"
 
 namespace desktoptest {
 namespace {
 
-TEST(AvSync, TheMusicStaysOnTheBeatOverAWholePass) {
-    constexpr int kFps = 60;
+struct PassCase {
+    const char* song;
+    int bpm;
+};
+
+// A whole pass of the song and ten seconds into the next.
+double passAndMore(const std::string& name) {
+    engine::Log log;
+    log.setEcho(false);
+    for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+        if (s->name == name) return s->length() + 10.0;
+    return 0.0;
+}
+
+class AvSyncPass : public ::testing::TestWithParam<std::tuple<PassCase, int>> {};
+
+TEST_P(AvSyncPass, TheMusicStaysOnTheBeatOverAWholePass) {
+    const auto& [c, fps] = GetParam();
     // One frame (the landing is seen in the frame it happens) and one headless mixer block of
     // 512 frames at 44.1 kHz (positions come back once a block).
-    constexpr double kToleranceMs = 1000.0 / kFps + 512.0 * 1000.0 / 44100.0;
+    const double toleranceMs = 1000.0 / fps + 512.0 * 1000.0 / 44100.0;
+    const double seconds = passAndMore(c.song);
+    ASSERT_GT(seconds, 10.0) << "no bundled song " << c.song;
     desktop::AvSyncResult r;
     std::string error;
-    ASSERT_TRUE(desktop::measureAvSync("Neon Steps", kFps, 106.0, &r, &error)) << error;
-    EXPECT_EQ(r.bpm, 120);
+    ASSERT_TRUE(desktop::measureAvSync(c.song, fps, seconds, &r, &error)) << error;
+    EXPECT_EQ(r.bpm, c.bpm);
     EXPECT_EQ(r.misses, 0);
     EXPECT_GE(r.passes, 1) << "the run should reach the second pass of the song";
-    EXPECT_GT(r.landings, 190);
-    EXPECT_LE(std::abs(r.offsetMs), kToleranceMs);
-    EXPECT_LE(r.maxDriftMs, kToleranceMs) << "at landing " << r.worstLanding;
-    EXPECT_LE(std::abs(r.endDriftMs), kToleranceMs);
+    EXPECT_LE(std::abs(r.offsetMs), toleranceMs);
+    EXPECT_LE(r.maxDriftMs, toleranceMs) << "at landing " << r.worstLanding;
+    EXPECT_LE(std::abs(r.endDriftMs), toleranceMs);
 }
+
+INSTANTIATE_TEST_SUITE_P(BundledSongs, AvSyncPass,
+                         ::testing::Combine(::testing::Values(PassCase{"Neon Steps", 120},
+                                                              PassCase{"Amber Drift", 100},
+                                                              PassCase{"Skyline Rush", 128}),
+                                            ::testing::Values(60, 300)),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param).song;
+                             std::erase(name, ' ');
+                             return name + "At" + std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(AvSync, AMissingSongIsReported) {
     desktop::AvSyncResult r;
