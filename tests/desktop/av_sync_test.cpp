@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(BundledSongs, AvSyncPass,
                                                               PassCase{"Amber Drift", 100},
                                                               PassCase{"Skyline Rush", 128}),
                                             ::testing::Values(60, 300)),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param).song;
+                         [](const ::testing::TestParamInfo<AvSyncPass::ParamType>& c) {
+                             std::string name = std::get<0>(c.param).song;
                              std::erase(name, ' ');
-                             return name + "At" + std::to_string(std::get<1>(info.param));
+                             return name + "At" + std::to_string(std::get<1>(c.param));
                          });
 
 TEST(AvSync, AMissingSongIsReported) {
