@@ -173,7 +173,12 @@ void Player::CheckPlatform() {
     }
     if (TotalHit % 100 == 0 && level) level->SpawnHurdles();
     if (gm) gm->AddScore(perfect);
-    if (platformHitCount == 6 && clock.timeScale != 1.0f) clock.timeScale = 1.0f;
+    if (platformHitCount == 6 && clock.timeScale != 1.0f) {
+        clock.timeScale = 1.0f;
+        // The music played on at full speed through the slow motion: back to this platform's
+        // beat, so the rest of the run's hops land on beats.
+        if (sound) sound->PlayMusicFromBeat(platformHitCount);
+    }
     landed.invoke(perfect);
 }
 

@@ -89,4 +89,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{15.9f, 97, 25},     // 25.7 beats of 60/97 s
                       LengthCase{20.0f, 120, 40}));  // whole beats, as the bundled songs are
 
+TEST_F(BeatSync, AfterTheFirstRunTutorialEveryLandingIsOnItsBeat) {
+    store.deleteKey("firstTime");  // a fresh installation: the slow tutorial plays
+    openAndPlay(0);
+    ASSERT_EQ(e.clock().timeScale, 0.3f);
+
+    const std::vector<Landing> landings = playAndRecord(30.0f);
+    std::size_t firstFullSpeed = 0;
+    while (firstFullSpeed < landings.size() && landings[firstFullSpeed].slowed)
+        ++firstFullSpeed;
+    ASSERT_EQ(firstFullSpeed, 4u) << "the slow motion covers the first four landings";
+    ASSERT_GE(landings.size(), 40u);
+    // The music played at full speed through the slow motion and is back on the beat since.
+    EXPECT_GT(landings[firstFullSpeed - 1].music,
+              song->TimeFromBeat(landings[firstFullSpeed - 1].beat) + 1.0f);
+    expectOnTheBeat(landings, firstFullSpeed);
+}
+
 }  // namespace
