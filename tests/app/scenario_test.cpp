@@ -457,7 +457,7 @@ TEST_P(BotAim, ASidewaysErrorGradesOrMissesTheLandings) {
         std::string(
             "wait scene 1 timeout 10\nadvance 10 frames\nclick DistanceModeButton\n"
             "click Map0Button\nclick PlaySongButton\nbot on") +
-        c.error + "\nadvance 6 seconds\ndump aimed\n";
+        c.error + "\nadvance 10 seconds\ndump aimed\n";
     const ProgramRun run = testing_app::runScript(data.path(), script);
     expectClean(run);
     const json& bot = run.dump("aimed")["bot"];
