@@ -11,6 +11,17 @@
 
 using engine::Vec3;
 
+namespace {
+
+// The drag's smoothing was tuned as a factor of 0.2 a frame at the game's 300 frames a second.
+// The same response in time for a frame of any length: 1 - 0.8^(300 dt), taken in double so that
+// a 300th of a second gives 0.2 exactly.
+float steeringFactor(float frameSeconds) {
+    return static_cast<float>(1.0 - std::pow(0.8, 300.0 * static_cast<double>(frameSeconds)));
+}
+
+}  // namespace
+
 float Player::Speed() const {
     const GameManager* gm = GameManager::Instance();
     return speed * (gm ? gm->GameSpeed() : 1.0f);
@@ -50,7 +61,8 @@ void Player::HandleInput() {
     if (input.wentUp()) {
         isTurning = false;
     } else if (isTurning) {
-        turnAmount = engine::lerp(turnAmount, playerOffset.x + hit.point.x * turnSpeed, 0.2f);
+        turnAmount = engine::lerp(turnAmount, playerOffset.x + hit.point.x * turnSpeed,
+                                  steeringFactor(engine().clock().unscaledDeltaTime));
     }
 }
 
