@@ -17,6 +17,8 @@ click ButtonCloseWindow
 advance 30 frames
 click PlaySongButton
 advance 10 frames
+click FirstRunTutorialClose   # a fresh install's first run opens on the tutorial's card
+click ModeCardClose0         # the mode's card lies where the bot touches
 dump started
 bot on
 advance 6000 frames

@@ -4,7 +4,9 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/TouchRouter.h"
 #include "player/Player.h"
+#include "run/GameManager.h"
 #include "track/MovingLoop.h"
 
 void AutoplayBot::onStart() {
@@ -49,18 +51,36 @@ void AutoplayBot::lateUpdate() {
     Player* p = player.get();
     engine::Camera* cam = p ? p->mainCamera.get() : nullptr;
     if (!p || !cam) return;
-    engine::PointerInput& input = engine().input();
+    const engine::PointerInput& input = engine().input();
     const engine::Screen& screen = engine().screen();
     const float sy = static_cast<float>(screen.height) * screenY;
     // A finger left down from before this bot (the last scene's bot) lifts first, so that the
     // bot's own press is a fresh touch.
     if (!pressed_ && input.isHeld()) {
-        input.release(input.position());
+        engine().touch().release(input.position());
         return;
     }
-    // A finger that was lifted (by a script, or a panel's tap) goes down again.
+    const engine::Vec2 spot(static_cast<float>(screen.width) * 0.5f, sy);
+    // While the run waits for its first touch, only a touch on the touch surface starts it.
+    const GameManager* gm = GameManager::Instance();
+    const engine::GameObject* surface = gm ? gm->PlayTouchPanel.get() : nullptr;
+    const bool waiting =
+        gm && gm->gameState == GameState::Menu && surface && surface->activeInHierarchy();
+    if (waiting && pressed_ && input.isHeld() && input.pressedControl() != surface->id()) {
+        // That touch landed on what lay over the surface then (the menu sliding away): lift
+        // the finger and touch again.
+        engine().touch().release(input.position());
+        pressed_ = false;
+        return;
+    }
+    // A finger that was lifted (by a script, or a panel's tap) goes down again, as a person's
+    // would: never on a control (the bot clicks none), and while the run waits only where the
+    // touch surface can be reached.
     if (!pressed_ || !input.isHeld()) {
-        input.press(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
+        const engine::TouchRouter::Target there = engine().touch().targetAt(spot);
+        const bool onSurface = there.control && &there.control->gameObject() == surface;
+        if (there.covered() || (there.control && !onSurface) || (waiting && !onSurface)) return;
+        engine().touch().press(spot);
         pressed_ = true;
         return;
     }
@@ -69,10 +89,9 @@ void AutoplayBot::lateUpdate() {
     const float wantX = (landingTargetX() + sidewaysError - p->playerOffset.x) /
                         (p->turnSpeed != 0.0f ? p->turnSpeed : 1.0f);
     engine::RaycastHit hit;
-    const engine::Ray ray =
-        cam->screenPointToRay(engine::Vec2(static_cast<float>(screen.width) * 0.5f, sy));
+    const engine::Ray ray = cam->screenPointToRay(spot);
     if (!engine().physics().raycast(ray, 100.0f, p->groundLayer, &hit)) return;
     const engine::Vec3 screenPoint =
         cam->worldToScreenPoint(engine::Vec3(wantX, hit.point.y, hit.point.z));
-    input.move(engine::Vec2(screenPoint.x, sy));
+    engine().touch().move(engine::Vec2(screenPoint.x, sy));
 }

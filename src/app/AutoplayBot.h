@@ -1,7 +1,7 @@
 #pragma once
 // A bot that plays the hop the way a person does: it presses the pointer once and drags it so
 // that the character comes down on the next platform (predicting where a moving platform will be
-// at the landing). It acts only through pointer input.
+// at the landing). It acts only through the touch router, as a finger would.
 
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Event.h"

@@ -13,8 +13,10 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
+#include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
 #include "platform/services/AppLifetime.h"
+#include "platform/services/ServiceCovers.h"
 #include "scenes/GameScenes.h"
 
 namespace app {
@@ -34,6 +36,9 @@ struct Session {
         eo.seed = o.seed;
         engine = std::make_unique<engine::Engine>(eo);
         if (store) engine->setStore(store.get());
+        // What the simulated services show over the game takes the presses there, as in the
+        // window.
+        engine->touch().setCovers(&services::serviceCovers());
         scenes::registerGameScenes(*engine, {.testBuild = o.testBuild});
         engine->scenes().loadNow(scenes::kStartSceneIndex);
     }

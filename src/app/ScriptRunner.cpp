@@ -6,6 +6,7 @@
 #include "app/StateDump.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
 #include "platform/services/AppLifetime.h"
 #include "platform/services/ServiceSimulation.h"
@@ -19,17 +20,12 @@ std::string quotedName(const std::string& name) {
     return "\"" + name + "\"";
 }
 
-// The control a finger at `point` would touch: the last made of the active, clickable buttons
-// whose rectangle holds it (later objects draw over earlier ones).
-engine::Button* controlAt(engine::Engine& e, engine::Vec2 point) {
-    engine::Button* found = nullptr;
-    e.forEachObject([&](engine::GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        engine::Button* b = o.getComponent<engine::Button>();
-        const engine::UiRect* rect = o.getComponent<engine::UiRect>();
-        if (b && rect && b->interactable && rect->screenRect().contains(point)) found = b;
-    });
-    return found;
+// A point as the messages write it: whole pixels where it lies on them.
+std::string pointText(engine::Vec2 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g)", static_cast<double>(p.x),
+                  static_cast<double>(p.y));
+    return text;
 }
 
 Player* findPlayer(engine::Engine& e) {
@@ -191,44 +187,57 @@ bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
 }
 
 void ScriptRunner::pointer(engine::Engine& e, const PointerCommand& p) {
-    engine::PointerInput& input = e.input();
-    const engine::Vec2 at = p.atCurrent ? input.position() : engine::Vec2(p.x, p.y);
+    // The same finger as the window's and the bot's: it presses what lies topmost under it.
+    engine::TouchRouter& touch = e.touch();
+    const engine::Vec2 at = p.atCurrent ? e.input().position() : engine::Vec2(p.x, p.y);
     switch (p.action) {
         case PointerCommand::Action::Press:
-            input.press(at);
-            if (options_.clickUnderPointer && !services::adSimulation().fullScreen().showing)
-                if (engine::Button* b = controlAt(e, at))
-                    pressedControl_ = engine::ObjectRef(b->gameObject());
+            touch.press(at);
             break;
         case PointerCommand::Action::Move:
-            input.move(at);
+            touch.move(at);
             break;
-        case PointerCommand::Action::Release: {
-            input.release(at);
-            engine::GameObject* pressed = pressedControl_.get();
-            pressedControl_ = engine::ObjectRef();
-            if (options_.clickUnderPointer && pressed)
-                if (engine::Button* b = controlAt(e, at); b && &b->gameObject() == pressed)
-                    b->click();
+        case PointerCommand::Action::Release:
+            touch.release(at);
             break;
-        }
     }
-    pointerAt_ = at;
 }
 
 bool ScriptRunner::click(engine::Engine& e, const Command& command, const std::string& name) {
     // On a phone a full-screen ad covers the game: nothing under it can be touched.
     if (services::adSimulation().fullScreen().showing)
         return fail(command, "a full-screen ad covers the screen; \"wait focus\" until it closes");
-    switch (engine::clickButton(e, name)) {
-        case engine::ClickResult::Clicked:
-            return true;
-        case engine::ClickResult::NotInteractable:
-            return fail(command, "control " + quotedName(name) +
-                                     " shows but cannot be clicked now (not interactable)");
-        case engine::ClickResult::NoSuchButton:
-            break;
-    }
+    engine::Button* target = engine::findButton(e, name);
+    if (!target) return failToFind(e, command, name);
+    if (!target->interactable)
+        return fail(command, "control " + quotedName(name) +
+                                 " shows but cannot be clicked now (not interactable)");
+    // A finger taps the control's middle, where a person aims.
+    engine::TouchRouter& touch = e.touch();
+    touch.refresh();
+    const engine::UiItem* item = touch.tree().itemOf(target->gameObject());
+    if (!item)
+        return fail(command,
+                    "control " + quotedName(name) + " has no place on the screen (no rectangle)");
+    const engine::TouchRouter::Reach reach = touch.reach(*item);
+    if (reach.kind == engine::TouchRouter::Reach::Kind::OffScreen)
+        return fail(command, "control " + quotedName(name) + " lies outside the " +
+                                 std::to_string(e.screen().width) + "x" +
+                                 std::to_string(e.screen().height) + " screen: its centre is at " +
+                                 pointText(reach.centre));
+    if (reach.kind == engine::TouchRouter::Reach::Kind::Covered)
+        return fail(command, "control " + quotedName(name) + " is covered at its centre " +
+                                 pointText(reach.centre) + " by " +
+                                 quotedName(std::string(reach.coveredBy)));
+    const engine::Vec2 centre = reach.centre;
+    touch.press(centre);
+    if (!touch.release(centre))
+        return fail(command, "control " + quotedName(name) + " did not take the tap at " +
+                                 pointText(centre));
+    return true;
+}
+
+bool ScriptRunner::failToFind(engine::Engine& e, const Command& command, const std::string& name) {
     // Say why: hidden, not a control, or not there at all.
     bool hiddenControl = false;
     bool activeNonControl = false;
@@ -304,7 +313,7 @@ void ScriptRunner::dropBot(engine::Engine& e) {
     e.destroy(b->gameObject());
     bot_ = engine::Ref<AutoplayBot>();
     // The bot's finger leaves the screen where it was.
-    e.input().release(e.input().position());
+    e.touch().release(e.input().position());
 }
 
 }  // namespace app

@@ -26,9 +26,6 @@ class ScriptRunner {
     struct Options {
         // Frames a second: turns "advance S seconds" and wait timeouts into frames.
         int fps = 60;
-        // A press and a release over the same control click it, as a finger would. A front end
-        // that turns pointer input into clicks itself turns this off.
-        bool clickUnderPointer = true;
         // Where dump lines go (one line each, without the newline).
         std::function<void(const std::string&)> output;
     };
@@ -54,7 +51,9 @@ class ScriptRunner {
     bool fail(const Command& command, std::string message);
     bool conditionHolds(engine::Engine& e, const Condition& c) const;
     void pointer(engine::Engine& e, const PointerCommand& p);
+    // Taps the control at its centre, as a finger would; fails naming what covers it.
     bool click(engine::Engine& e, const Command& command, const std::string& name);
+    bool failToFind(engine::Engine& e, const Command& command, const std::string& name);
     bool services(const Command& command);
     void keepBot(engine::Engine& e);
     void dropBot(engine::Engine& e);
@@ -82,9 +81,6 @@ class ScriptRunner {
     float botError_ = 0.0f;
     engine::Ref<AutoplayBot> bot_;
     AutoplayBot::Tally tally_;
-
-    engine::Vec2 pointerAt_{0.0f, 0.0f};
-    engine::ObjectRef pressedControl_;
 };
 
 }  // namespace app

@@ -1,8 +1,10 @@
 #include "desktop/Autopilot.h"
 
+#include <string>
+
 #include "app/AutoplayBot.h"
-#include "menu/SongHolder.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
@@ -11,8 +13,25 @@
 namespace desktop {
 
 namespace {
+
 constexpr double kMenuPause = 1.5;  // seconds the menu shows before play is pressed
+
+// Taps the middle of a showing control, as a finger would: through the touch router, and only
+// when nothing else would take the tap there. Whether it was tapped.
+bool tap(engine::Engine& e, const std::string& name) {
+    engine::Button* b = engine::findButton(e, name);
+    if (!b || !b->interactable) return false;
+    engine::TouchRouter& touch = e.touch();
+    touch.refresh();
+    const engine::UiItem* item = touch.tree().itemOf(b->gameObject());
+    if (!item) return false;
+    const engine::TouchRouter::Reach reach = touch.reach(*item);
+    if (reach.kind != engine::TouchRouter::Reach::Kind::Reached) return false;
+    touch.press(reach.centre);
+    return touch.release(reach.centre);
 }
+
+}  // namespace
 
 void Autopilot::beforeFrame(engine::Engine& e) {
     if (e.scenes().activeScene() != scenes::kGameSceneIndex) return;
@@ -32,18 +51,19 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         }
     }
     if (gm->CurrentGameState() != GameState::Menu) return;
-    // The calendar opens over the menu on a new day; a player closes it first.
-    if (engine::GameObject* close = e.find("ButtonCloseWindow");
-        close && close->activeInHierarchy())
-        engine::clickButton(e, "ButtonCloseWindow");
+    // The calendar opens over the menu when a day is due; a player closes it first.
+    if (tap(e, "ButtonCloseWindow")) return;
     if (e.clock().unscaledTime - menuSince_ < kMenuPause) return;
     if (!played_) {
-        played_ = engine::clickButton(e, "PlaySongButton") == engine::ClickResult::Clicked;
+        played_ = tap(e, "PlaySongButton");
         return;
     }
-    // The run is laid out: the first touch starts it.
-    if (engine::GameObject* touch = gm->PlayTouchPanel.get(); touch && touch->activeInHierarchy())
-        gm->StartGame();
+    // The run is laid out: a first run's tutorial card and the mode's card are put away as a
+    // player would; the bot's first touch on the touch surface then starts the run.
+    if (tap(e, "FirstRunTutorialClose")) return;
+    std::string card = "ModeCardClose";
+    card += std::to_string(GameManager::gameMode);
+    tap(e, card);
 }
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 #pragma once
-// --autoplay in the window: the menu's play button is pressed after a moment, the first touch
-// starts the run, and the bot steers every hop through the pointer, as a player would. Used by
+// --autoplay in the window: every control is tapped at its middle through the touch router, as a
+// finger would (the calendar closed, play pressed after a moment, a first run's cards put away),
+// the bot's first touch starts the run and it steers every hop through the pointer. Used by
 // the smoke test and the frame-rate benchmark; a person can watch a whole pass of a song.
 
 #include "platform/engine/GameObject.h"

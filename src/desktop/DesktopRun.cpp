@@ -24,7 +24,9 @@
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
+#include "platform/engine/TouchRouter.h"
 #include "platform/services/AppLifetime.h"
+#include "platform/services/ServiceCovers.h"
 #include "platform/services/ServiceSimulation.h"
 #include "scenes/GameScenes.h"
 
@@ -110,22 +112,9 @@ bool pollEvents(Session& s, engine::Engine& e) {
             continue;
         }
         if (s.paused) continue;
-        if (s.painter.overlays().covering() &&
-            (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN)) {
-            // What covers the game takes the presses (a drag begun before still ends in the
-            // game); its close button closes it.
-            const engine::Vec2 screen(static_cast<float>(e.screen().width),
-                                      static_cast<float>(e.screen().height));
-            if (ev.type == SDL_MOUSEBUTTONDOWN && ev.button.which != SDL_TOUCH_MOUSEID)
-                s.painter.overlays().press(s.mapping.toGame(static_cast<float>(ev.button.x),
-                                                            static_cast<float>(ev.button.y)),
-                                           screen);
-            if (ev.type == SDL_FINGERDOWN)
-                s.painter.overlays().press(s.mapping.touchToGame(ev.tfinger.x, ev.tfinger.y),
-                                           screen);
-            continue;
-        }
-        s.input.handle(ev, s.mapping, s.painter.tree(), e);
+        // What covers the game takes the presses (a drag begun before still ends in the game);
+        // the overlay's close button closes it.
+        s.input.handle(ev, s.mapping, e, &s.painter.overlays());
     }
     return true;
 }
@@ -201,6 +190,7 @@ int run(const DesktopOptions& o) {
     eo.seed = o.seed;
     engine::Engine e(eo);
     if (store) e.setStore(store.get());
+    e.touch().setCovers(&services::serviceCovers());
     engine::RealDeviceClock realClock;
     e.setDeviceClock(&realClock);
     e.log().info("[window] OpenGL " + s.window->versionText() + " on " + s.window->rendererName() +
@@ -246,7 +236,7 @@ int run(const DesktopOptions& o) {
         stepSeconds += stepped - now;
         last = now;
         if (lifetime.quit) break;
-        s.painter.draw(e, s.mapping, s.input.pressedButton(), s.paused);
+        s.painter.draw(e, s.mapping, e.touch().pressedControl(), s.paused);
         const double gameTime = e.clock().gameTime;
         if (scriptOver && o.screenshotAfter < 0.0) break;
         if (o.screenshotAfter >= 0.0 && (gameTime >= o.screenshotAfter || scriptOver)) {

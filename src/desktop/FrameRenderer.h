@@ -11,7 +11,7 @@
 #include "desktop/SceneRenderer.h"
 #include "desktop/ScreenMapping.h"
 #include "desktop/UiRenderer.h"
-#include "desktop/UiTree.h"
+#include "platform/engine/UiTree.h"
 
 namespace engine {
 class Button;
@@ -27,15 +27,15 @@ class FrameRenderer {
     void draw(const engine::Engine& engine, const ScreenMapping& mapping,
               const engine::Button* pressed, bool paused);
 
-    // The interface as last drawn: what presses are hit-tested against.
-    const UiTree& tree() const { return tree_; }
+    // The interface as last drawn.
+    const engine::UiTree& tree() const { return tree_; }
     Overlays& overlays() { return overlays_; }
 
   private:
     std::unique_ptr<FontAtlas> font_;
     SceneRenderer scene_;
     UiRenderer ui_;
-    UiTree tree_;
+    engine::UiTree tree_;
     Overlays overlays_;
 };
 

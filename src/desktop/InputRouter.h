@@ -1,13 +1,12 @@
 #pragma once
-// The mouse and the first finger on the screen as the game's pointer. Every press, drag and
-// release goes to the game's pointer input; a press that lands on a button (topmost first) and
-// is released over the same button clicks it, as a tap does on a phone.
+// The mouse and the first finger on the screen as the game's one finger: every press, drag and
+// release goes through the engine's touch router (Engine::touch()), which hit-tests it the same
+// way for the window, the scripts and the bot. A press on a full-screen overlay goes to that
+// overlay (its close button).
 
 #include <SDL.h>
 
 #include "desktop/ScreenMapping.h"
-#include "desktop/UiTree.h"
-#include "platform/engine/GameObject.h"
 
 namespace engine {
 class Engine;
@@ -15,20 +14,19 @@ class Engine;
 
 namespace desktop {
 
+class Overlays;
+
 class InputRouter {
   public:
-    // True when the event was the pointer's.
-    bool handle(const SDL_Event& event, const ScreenMapping& mapping, const UiTree& tree,
-                engine::Engine& engine);
-    // The button under the held pointer, drawn pressed in; null when none.
-    const engine::Button* pressedButton() const { return pressed_.get(); }
+    // True when the event was the pointer's. `overlays` (may be null) gets the presses that
+    // land on a full-screen overlay.
+    bool handle(const SDL_Event& event, const ScreenMapping& mapping, engine::Engine& engine,
+                Overlays* overlays);
     bool held() const { return mouseHeld_ || fingerHeld_; }
 
   private:
-    void press(engine::Vec2 at, const UiTree& tree, engine::Engine& engine);
-    void release(engine::Vec2 at, const UiTree& tree, engine::Engine& engine);
+    void press(engine::Vec2 at, engine::Engine& engine, Overlays* overlays);
 
-    engine::Ref<engine::Button> pressed_;
     bool mouseHeld_ = false;
     bool fingerHeld_ = false;
     SDL_FingerID finger_ = 0;

@@ -8,7 +8,9 @@
 
 #include "platform/services/AndroidBridge.h"
 #include "platform/services/GameServices.h"
+#include "platform/services/ServiceCovers.h"
 #include "platform/services/ServiceSimulation.h"
+#include "services/LeaderboardIds.h"
 
 namespace desktop {
 
@@ -22,47 +24,27 @@ constexpr double kRefreshSeconds = 0.2;
 const Vec4 kAdBack{0.10f, 0.10f, 0.12f, 0.96f};
 const Vec4 kAdAccent{0.25f, 0.80f, 0.55f, 1.0f};
 
-// A banner's size in screen units by its size number: the standard 320x50, the large 320x100,
-// the medium rectangle 300x250, the full-width smart banner; anything else reads as standard.
-Vec2 bannerSize(int size, float screenWidth) {
-    switch (size) {
-        case 1:
-            return Vec2(320.0f, 100.0f);
-        case 2:
-            return Vec2(300.0f, 250.0f);
-        case 3:
-        case 4:
-            return Vec2(screenWidth, 60.0f);
-        default:
-            return Vec2(320.0f, 50.0f);
-    }
-}
-
-// Positions by number: top, bottom, top left, top right, bottom left, bottom right, centre.
-Vec2 bannerCorner(int position, Vec2 size, Vec2 screen) {
-    const float left = 0.0f;
-    const float centre = (screen.x - size.x) * 0.5f;
-    const float right = screen.x - size.x;
-    const float top = screen.y - size.y;
-    switch (position) {
-        case 0:
-            return Vec2(centre, top);
-        case 2:
-            return Vec2(left, top);
-        case 3:
-            return Vec2(right, top);
-        case 4:
-            return Vec2(left, 0.0f);
-        case 5:
-            return Vec2(right, 0.0f);
-        case 6:
-            return Vec2(centre, (screen.y - size.y) * 0.5f);
-        default:
-            return Vec2(centre, 0.0f);
-    }
-}
-
 }  // namespace
+
+std::string Overlays::leaderboardLines() {
+    // The best of each board, in the order the scores first came, under the board's name.
+    std::vector<std::string> boards;
+    for (const services::ScoreReport& r : services::leaderboardReports())
+        if (std::find(boards.begin(), boards.end(), r.leaderboardId) == boards.end())
+            boards.push_back(r.leaderboardId);
+    std::string lines;
+    for (const std::string& b : boards) {
+        lines += LeaderboardIds::readableName(b);
+        lines += "   " + std::to_string(services::bestScore(b)) + "\n";
+    }
+    if (lines.empty()) lines = "No scores yet: play a run.";
+    return lines;
+}
+
+Rect Overlays::servicesSheet(Vec2 screen) {
+    // 60 from the top and bottom edges: clear of a banner there (50 high), which stays on show.
+    return Rect{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+}
 
 Rect Overlays::closeButton(Vec2 screen) {
     return Rect{Vec2(screen.x - 96.0f, screen.y - 96.0f), Vec2(72.0f, 72.0f)};
@@ -97,17 +79,7 @@ void Overlays::refresh(double now) {
     secondsLeft_ = f.secondsLeft;
     const bool wasShowing = !servicesScreen_.empty();
     servicesScreen_ = services::gameServicesSimulation().screenShowing();
-    if (!wasShowing && servicesScreen_ == "leaderboards") {
-        // The best of each board, in the order the scores first came.
-        boardLines_.clear();
-        std::vector<std::string> boards;
-        for (const services::ScoreReport& r : services::leaderboardReports())
-            if (std::find(boards.begin(), boards.end(), r.leaderboardId) == boards.end())
-                boards.push_back(r.leaderboardId);
-        for (const std::string& b : boards)
-            boardLines_ += b + "   " + std::to_string(services::bestScore(b)) + "\n";
-        if (boardLines_.empty()) boardLines_ = "No scores yet: play a run.";
-    }
+    if (!wasShowing && servicesScreen_ == "leaderboards") boardLines_ = leaderboardLines();
     const services::SimulatedAndroidBridge& bridge = services::simulatedAndroidBridge();
     shareShowing_ = bridge.shareShowing() && !bridge.shares().empty();
     if (bridge.shares().size() != sharesSeen_) {
@@ -124,8 +96,7 @@ void Overlays::refresh(double now) {
 
 void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
     for (const Banner& b : banners_) {
-        const Vec2 size = bannerSize(b.size, screen.x);
-        const Rect r{bannerCorner(b.position, size, screen), size};
+        const Rect r = services::bannerRect(b.position, b.size, screen);
         ui.fill(r, kAdBack);
         ui.frame(r, 2.0f, kAdAccent);
         ui.text("Ad  ·  Velmora sponsor", r, 20, Vec4(1.0f));
@@ -149,7 +120,7 @@ void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
             28, Vec4(0.8f, 0.8f, 0.85f, 1.0f));
     }
     if (!servicesScreen_.empty()) {
-        const Rect sheet{Vec2(20.0f, 60.0f), Vec2(screen.x - 40.0f, screen.y - 120.0f)};
+        const Rect sheet = servicesSheet(screen);
         ui.fill(sheet, Vec4(0.97f, 0.97f, 0.98f, 1.0f));
         ui.fill(Rect{Vec2(sheet.min.x, sheet.max().y - 90.0f), Vec2(sheet.size.x, 90.0f)},
                 Vec4(0.10f, 0.55f, 0.30f, 1.0f));

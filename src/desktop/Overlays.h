@@ -22,8 +22,12 @@ class Overlays {
     bool covering() const { return fullScreen_ || !servicesScreen_.empty() || shareShowing_; }
     // A press at `at` (game screen units) while covering: its close button closes it.
     void press(engine::Vec2 at, engine::Vec2 screen);
+    // Where the game-services screen (leaderboards, achievements) lies.
+    static engine::Rect servicesSheet(engine::Vec2 screen);
     // Where the close button of what covers the game is.
     static engine::Rect closeButton(engine::Vec2 screen);
+    // The leaderboards screen's lines: each board's readable name and best score.
+    static std::string leaderboardLines();
     // How many times the banners' read-out (which allocates) has been asked for.
     std::uint64_t bannerReads() const { return bannerReads_; }
 

@@ -157,7 +157,7 @@ bool UiRenderer::isLock(const engine::GameObject& object) {
     return name.size() > kLock.size() && name.substr(name.size() - kLock.size()) == kLock;
 }
 
-bool UiRenderer::drawButton(const UiItem& item, bool pressed) {
+bool UiRenderer::drawButton(const engine::UiItem& item, bool pressed) {
     const engine::Button& b = *item.button;
     Rect r = item.rect;
     // A bare button over most of the screen is a touch surface (the tap that starts a run),
@@ -192,7 +192,7 @@ bool UiRenderer::drawButton(const UiItem& item, bool pressed) {
     return !item.hasLabel;
 }
 
-void UiRenderer::drawLabel(const UiItem& item, bool pressed) {
+void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
     const engine::Button& b = *item.button;
     Rect r = item.rect;
     if (!item.image && !pressed) {  // the face of the default look sits above its drop edge
@@ -227,7 +227,7 @@ void UiRenderer::drawLabel(const UiItem& item, bool pressed) {
          color);
 }
 
-void UiRenderer::drawScrollBar(const UiItem& item) {
+void UiRenderer::drawScrollBar(const engine::UiItem& item) {
     const engine::ScrollBar& s = *item.scrollBar;
     const Rect& r = item.rect;
     fill(r, theme::kScrollTrack);
@@ -244,10 +244,10 @@ void UiRenderer::drawScrollBar(const UiItem& item) {
     fill(h, theme::kScrollHandle);
 }
 
-void UiRenderer::drawTree(const UiTree& tree, const engine::Button* pressed) {
+void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed) {
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
-    for (const UiItem& item : tree.items()) {
+    for (const engine::UiItem& item : tree.items()) {
         while (!labelsDue_.empty() && labelsDue_.back()->depth >= item.depth) {
             drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
             labelsDue_.pop_back();

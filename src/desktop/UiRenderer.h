@@ -15,8 +15,8 @@
 #include "desktop/FontAtlas.h"
 #include "desktop/Shaders.h"
 #include "desktop/TextLayout.h"
-#include "desktop/UiTree.h"
 #include "platform/engine/Ui.h"
+#include "platform/engine/UiTree.h"
 
 namespace desktop {
 
@@ -44,7 +44,7 @@ class UiRenderer {
     // Start a frame of `width` by `height` framebuffer pixels, `scale` of them per UI unit.
     void begin(int width, int height, float scale);
     // The interface; `pressed` is the button under a held pointer (drawn pressed in).
-    void drawTree(const UiTree& tree, const engine::Button* pressed);
+    void drawTree(const engine::UiTree& tree, const engine::Button* pressed);
     // Shapes of the front end's overlays, in UI units (origin bottom-left).
     void fill(const engine::Rect& r, const engine::Vec4& color);
     void frame(const engine::Rect& r, float thickness, const engine::Vec4& color);
@@ -60,10 +60,10 @@ class UiRenderer {
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               const engine::Vec4& c);
     // The button's look; true when it wants its name as a label (drawn after its subtree).
-    bool drawButton(const UiItem& item, bool pressed);
-    void drawLabel(const UiItem& item, bool pressed);
+    bool drawButton(const engine::UiItem& item, bool pressed);
+    void drawLabel(const engine::UiItem& item, bool pressed);
     static bool isLock(const engine::GameObject& object);
-    void drawScrollBar(const UiItem& item);
+    void drawScrollBar(const engine::UiItem& item);
     const std::string& labelOf(const engine::GameObject& object);
 
     FontAtlas* font_ = nullptr;
@@ -73,7 +73,7 @@ class UiRenderer {
     std::size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<TextLine> lines_;
-    std::vector<const UiItem*> labelsDue_;
+    std::vector<const engine::UiItem*> labelsDue_;
     std::unordered_map<std::uint64_t, std::string> labels_;
     int width_ = 1;
     int height_ = 1;

@@ -55,6 +55,9 @@ void DailyRewardsInterface::onStart() {
         ui->Initialize();
         dailyRewardsUI.push_back(engine::Ref<DailyRewardUI>(ui));
     }
+    // Lay the cells out now: the calendar's first check may have run before they existed, and
+    // nothing else arranges them when no day is due (they would all lie on the grid's centre).
+    dailyRewardsGroup->arrange();
     // The scene's run manager says whether this is a test build; without one it is not.
     const GameManager* gm = GameManager::Instance();
     isDebug = gm && gm->isTestApp;
@@ -141,12 +144,26 @@ void DailyRewardsInterface::CheckTimeDifference() {
 void DailyRewardsInterface::OnInitialize(bool error, std::string /*errorMessage*/) {
     if (error) return;
     DailyRewards& d = *dailyRewards;
-    const bool keep = d.keepOpen;
+    // Opening by itself only when a day can be claimed: a calendar that says "come back later"
+    // on every launch stands between the player and the menu. `keepOpen` still keeps it open
+    // after a claim's popup; the menu's button opens it at any time.
     const bool due = d.availableReward > 0;
     UpdateUI();
-    if (keep || due) show(canvas, true);
+    if (due) show(canvas, true);
     SnapToReward();
     CheckTimeDifference();
+}
+
+void DailyRewardsInterface::Open() {
+    UpdateUI();
+    show(canvas, true);
+    SnapToReward();
+    CheckTimeDifference();
+}
+
+void DailyRewardsInterface::OpenCalendar() {
+    if (DailyRewards* d = DailyRewards::_instance.get())
+        if (auto* panel = d->gameObject().getComponent<DailyRewardsInterface>()) panel->Open();
 }
 
 void DailyRewardsInterface::OnClaimPrize(int day) {

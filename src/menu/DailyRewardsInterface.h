@@ -2,6 +2,7 @@
 // The daily-reward panel: one cell per day, the claim and close buttons, the countdown to the
 // next claim, the popup that shows what was claimed, and in test builds the controls that move
 // the calendar's clock. It sits on the calendar's own object, so it survives scene loads with it.
+// It opens by itself only when a day can be claimed, and from the menu's button at any time.
 
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ class DailyRewardsInterface : public engine::Behaviour {
     void CheckTimeDifference();
     void OnClaimPrize(int day);
     void OnInitialize(bool error, std::string errorMessage);
+    // The panel on demand (the menu's button), whether a day is due or not.
+    void Open();
+    // Open the one calendar's panel, if there is a calendar.
+    static void OpenCalendar();
 
     void onCreate() override;
     void onEnable() override;

@@ -436,10 +436,13 @@ void SongHolder::sayNotEnoughStars(const engine::ObjectRef& message) {
 }
 
 void SongHolder::openPage(const std::string& url, const char* what) {
-    // The opener hands on web addresses only; anything else is refused, and said so here.
+    // The opener hands on web addresses only; anything else is refused, and said so here. A web
+    // address it could not hand on failed for its own reason, which the opener logs.
+    const bool web = services::isWebAddress(url);
     if (!services::urlOpener().open(url))
         engine().log().warning(std::string("[SongHolder] The ") + what +
-                               " is not a web address: not opened");
+                               (web ? " could not be opened: the URL opener did not start"
+                                    : " is not a web address: not opened"));
 }
 
 void SongHolder::RateUs() {

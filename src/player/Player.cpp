@@ -53,7 +53,12 @@ void Player::HandleInput() {
     const engine::PointerInput& input = engine().input();
     const engine::Ray ray = cam->screenPointToRay(input.position());
     engine::RaycastHit hit;
-    if (!engine().physics().raycast(ray, 100.0f, groundLayer, &hit)) return;
+    if (!engine().physics().raycast(ray, 100.0f, groundLayer, &hit)) {
+        // A release ends the drag wherever the finger leaves the screen: one missed above the
+        // horizon left the character following a pointer nobody holds.
+        if (input.wentUp()) isTurning = false;
+        return;
+    }
     if (input.wentDown()) {
         isTurning = true;
         playerOffset = jumpingPart->position() - hit.point;

@@ -20,9 +20,12 @@ _ads_manager& buildAdsObjects(engine::Engine& e) {
     // Over the menu and the run's panels, which a video is asked for from; under the calendar.
     canvas.getComponent<engine::UiRect>()->sortOrder = 5;
 
+    // The whole screen, on a dark shade: a card over the menu would leave the menu's controls
+    // half showing around it, there to be pressed while the video is asked for.
     engine::GameObject& panel =
-        uiChild(e, kRewardedPanelName, canvas, Vec2(0.0f, 0.0f), Vec2(460.0f, 300.0f), false);
-    panel.addComponent<engine::Image>().color = Vec4(0.10f, 0.08f, 0.20f, 0.95f);
+        uiChild(e, kRewardedPanelName, canvas, Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f), false);
+    panel.getComponent<engine::UiRect>()->stretch();
+    panel.addComponent<engine::Image>().color = Vec4(0.06f, 0.05f, 0.13f, 0.94f);
     // Child 0: what shows while the video is on its way; child 1: the notice that none came.
     uiText(e, "WaitingText", panel, Vec2(0.0f, 50.0f), Vec2(420.0f, 50.0f), "Loading a video...",
            30);

@@ -99,7 +99,7 @@ void buildDailyRewardObjects(engine::Engine& e) {
     engine::UiRect& canvas =
         e.createObject("DailyRewardsCanvas", &root.transform()).addComponent<engine::UiRect>();
     canvas.stretch();
-    canvas.sortOrder = 10;  // it opens over whatever shows
+    canvas.sortOrder = 10;  // it opens over the menu and its panels
     canvas.gameObject().addComponent<engine::Image>().color = Vec4(0.0f, 0.0f, 0.0f, 0.75f);
     engine::GameObject& canvasObj = canvas.gameObject();
 
@@ -126,7 +126,7 @@ void buildDailyRewardObjects(engine::Engine& e) {
     scroll.setValueWithoutNotify(1.0f);
 
     auto& timeDue =
-        textObject(e, "TextTimeDue", canvasObj, Vec2(0.5f, 0.22f), Vec2(500.0f, 40.0f), 26);
+        textObject(e, "TextTimeDue", canvasObj, Vec2(0.5f, 0.22f), Vec2(500.0f, 40.0f), 22);
     auto& claim =
         buttonObject(e, "ButtonClaim", canvasObj, Vec2(0.5f, 0.13f), Vec2(260.0f, 70.0f), "Claim");
     auto& close =

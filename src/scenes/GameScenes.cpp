@@ -12,6 +12,8 @@
 #include "platform/engine/Ui.h"
 #include "presentation/MenuClosePresenter.h"
 #include "run/GameManager.h"
+#include "scenes/AdsObjects.h"
+#include "scenes/DailyRewardObjects.h"
 #include "scenes/StartScene.h"
 #include "scenes/TrackDemoScene.h"
 
@@ -46,12 +48,12 @@ void buildGameInterface(engine::Engine& e) {
 
     engine::UiRect& title = uiObject(e, "GameTitle", &menu.gameObject());
     title.anchorMin = title.anchorMax = title.pivot = Vec2(0.5f, 1.0f);
-    // Below the settings bar along the top edge.
+    // Below the banner's place at the middle of the top edge, between the settings corners.
     title.anchoredPosition = Vec2(0.0f, -86.0f);
-    title.size = Vec2(480.0f, 76.0f);
+    title.size = Vec2(320.0f, 76.0f);
     auto& titleText = title.gameObject().addComponent<engine::Text>();
     titleText.text = "VELMORA";
-    titleText.fontSize = 62;
+    titleText.fontSize = 58;
     titleText.color = engine::Vec4(1.0f, 0.84f, 0.2f, 1.0f);
 
     engine::UiRect& best = uiObject(e, "BestScoreText", &menu.gameObject());
@@ -103,6 +105,10 @@ SongRef menuSong(engine::Engine& e) {
 }
 
 void buildGameScene(engine::Engine& e, const GameSceneSettings& settings) {
+    // The game scene holds its own coordinator, as the start scene does: the one kept from an
+    // earlier scene stays, and this copy moves its banner to the bottom (off a game over's top
+    // place) and removes itself. Started straight in this scene, the copy is the coordinator.
+    buildAdsObjects(e);
     TrackDemoSettings track;
     track.testBuild = settings.testBuild;
     // The mode outlives scene loads: the track is laid out for the mode already chosen.
@@ -111,6 +117,10 @@ void buildGameScene(engine::Engine& e, const GameSceneSettings& settings) {
     track.menuMusic = songNamed(e, kMenuMusic);
     buildTrackDemoScene(e, track);
     buildGameInterface(e);
+    // The daily-reward calendar is a panel of this scene, made with its first load and kept from
+    // then on; it opens over the menu only when a day can be claimed (the run manager above
+    // tells it whether this is a test build).
+    buildDailyRewardObjects(e);
 
     // Hands the menu its song as the scene comes up.
     auto& songs = e.createObject("SongManager").addComponent<SongManager>();

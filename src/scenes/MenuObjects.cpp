@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/Setting.h"
+#include "menu/DailyRewardsInterface.h"
 #include "menu/SongHolder.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
@@ -16,6 +17,7 @@
 #include "presentation/HintPresenter.h"
 #include "run/GameManager.h"
 #include "scenes/Characters.h"
+#include "services/SignInLabel.h"
 
 #include "scenes/UiParts.h"
 
@@ -36,6 +38,13 @@ constexpr Vec4 kTestButton{0.32f, 0.32f, 0.40f, 1.0f};
 constexpr Vec4 kShade{0.03f, 0.02f, 0.08f, 0.94f};  // behind a panel over the menu
 constexpr Vec4 kRefusal{1.0f, 0.45f, 0.40f, 1.0f};  // what a refused buy says
 constexpr float kRefusalSeconds = 2.0f;
+
+// The settings buttons in the top corners, beside the banner's place at the middle of the top
+// edge (320 wide: 110 to 430 of the 540): from the menu's centre, two rows of one each side.
+constexpr float kCornerX = 213.0f;
+constexpr float kCornerTopY = 452.0f;
+constexpr float kCornerLowY = 408.0f;
+constexpr Vec2 kCornerButton{94.0f, 40.0f};
 
 // Puts a panel after its siblings, so that it draws over (and takes the presses before) the
 // controls made after it.
@@ -374,7 +383,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                    both(setActive(shop, true), call(h, &SongHolder::ShowPlayers))),
             "Shop", 30);
     caption(e,
-            button(e, "ShopBackButton", shop, Vec2(-200.0f, 426.0f), Vec2(110.0f, 56.0f),
+            button(e, "ShopBackButton", shop, Vec2(-212.0f, 426.0f), Vec2(92.0f, 56.0f),
                    both(call(h, &SongHolder::HidePlayers), setActive(shop, false))),
             "Back", 22);
     holder.leftArrow =
@@ -400,9 +409,10 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& buy = button(e, "BuyButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
                              call(h, &SongHolder::BuyCharacter), false);
     holder.buyBtn = engine::ObjectRef(buy);
-    uiText(e, "BuyButtonCaption", buy, Vec2(-62.0f, 2.0f), Vec2(130.0f, 60.0f), "Buy for", 26);
+    // Side by side, the three boxes only touch.
+    uiText(e, "BuyButtonCaption", buy, Vec2(-62.0f, 2.0f), Vec2(120.0f, 60.0f), "Buy for", 26);
     holder.RequiredStar =
-        uiText(e, "RequiredStarText", buy, Vec2(38.0f, 2.0f), Vec2(80.0f, 60.0f), "0", 32);
+        uiText(e, "RequiredStarText", buy, Vec2(38.0f, 2.0f), Vec2(68.0f, 60.0f), "0", 32);
     holder.RequiredStar->color = kGold;
     uiText(e, "BuyButtonStars", buy, Vec2(104.0f, 2.0f), Vec2(64.0f, 60.0f), "stars", 20);
     holder.SelectBtn =
@@ -421,7 +431,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                    Vec2(200.0f, 72.0f), call(h, &SongHolder::CloseCharTutorial)),
             "Got it", 28);
     caption(e,
-            button(e, "ShopHelpButton", shop, Vec2(200.0f, 426.0f), Vec2(110.0f, 56.0f),
+            button(e, "ShopHelpButton", shop, Vec2(212.0f, 426.0f), Vec2(92.0f, 56.0f),
                    setActive(charTutorial, true)),
             "Help", 22);
     toFront(charTutorial);  // over the help button made after it
@@ -495,13 +505,15 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                    call(h, &SongHolder::ContinueMaptutorial));
     mapTutorial.setActive(true);  // shown and hidden with its holder
     holder.TutorialPanelMap = engine::ObjectRef(mapTutorial);
-    // The settings bar along the top: help and about on the left, the switches on the right.
+    // The settings in the two top corners: help and about on the left, the switches on the right,
+    // each pair one above the other, so the middle of the top edge stays free for the banner a
+    // fall brings there (a banner that lies over a control takes the finger meant for it).
     caption(e,
-            button(e, "HelpButton", menu, Vec2(-222.0f, 434.0f), Vec2(74.0f, 56.0f),
+            button(e, "HelpButton", menu, Vec2(-kCornerX, kCornerTopY), kCornerButton,
                    setActive(menuTutorial, true)),
             "Help", 20);
     caption(e,
-            button(e, "AboutButton", menu, Vec2(-144.0f, 434.0f), Vec2(74.0f, 56.0f),
+            button(e, "AboutButton", menu, Vec2(-kCornerX, kCornerLowY), kCornerButton,
                    setActive(about, true)),
             "About", 20);
     // The section help buttons sit at the right end of their section's heading.
@@ -531,17 +543,17 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     // The settings: sound and the mode tutorials, each a switch with an on and an off picture.
     const std::pair<const char*, const char*> switches[] = {{"SoundSwitch", "Sound"},
                                                             {"TutorialSwitch", "Tutorial"}};
-    x = 144.0f;
+    float y = kCornerTopY;
     for (const auto& [name, key] : switches) {
-        GameObject& sw = uiChild(e, name, menu, Vec2(x, 434.0f), Vec2(74.0f, 56.0f));
-        GameObject& on =
-            uiChild(e, std::string(name) + "On", sw, Vec2(0.0f, 0.0f), Vec2(74.0f, 56.0f));
+        GameObject& sw = uiChild(e, name, menu, Vec2(kCornerX, y), kCornerButton);
+        GameObject& on = uiChild(e, std::string(name) + "On", sw, Vec2(0.0f, 0.0f), kCornerButton);
         on.addComponent<engine::Image>().color = Vec4(0.20f, 0.68f, 0.36f, 1.0f);
         GameObject& off =
-            uiChild(e, std::string(name) + "Off", sw, Vec2(0.0f, 0.0f), Vec2(74.0f, 56.0f), false);
+            uiChild(e, std::string(name) + "Off", sw, Vec2(0.0f, 0.0f), kCornerButton, false);
         off.addComponent<engine::Image>().color = Vec4(0.38f, 0.38f, 0.44f, 1.0f);
         // Over both pictures: what the switch is for (its colour says on or off).
-        uiText(e, std::string(name) + "Label", sw, Vec2(0.0f, 0.0f), Vec2(70.0f, 50.0f), key, 16);
+        uiText(e, std::string(name) + "Label", sw, Vec2(0.0f, 0.0f),
+               kCornerButton - Vec2(4.0f, 4.0f), key, 16);
         auto& setting = sw.addComponent<Setting>();
         setting.settingName = key;
         setting.on = engine::ObjectRef(on);
@@ -549,7 +561,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         sw.addComponent<engine::Button>().clicked.bind([s = engine::Ref<Setting>(setting)] {
             if (Setting* st = s.get()) st->ChangeSetting();
         });
-        x += 78.0f;
+        y = kCornerLowY;
     }
 
     // The services and the way out.
@@ -584,7 +596,16 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                                test ? Vec2(150.0f, 26.0f) : Vec2(124.0f, 46.0f), call(h, s.op));
         if (test) b.addComponent<engine::Image>().color = kTestButton;
         caption(e, b, s.caption, test ? 14 : 18);
+        if (b.name() == "SignInButton")  // "Sign out" while signed in
+            b.addComponent<SignInLabel>().label =
+                engine::Ref<engine::Text>(b.getComponentInChildren<engine::Text>(true));
     }
+    // The last place of the second row opens the daily-reward calendar, which opens by itself
+    // only on a day a reward is due.
+    caption(e,
+            button(e, "DailyRewardsButton", services, Vec2(195.0f, -6.0f), Vec2(124.0f, 46.0f),
+                   [] { DailyRewardsInterface::OpenCalendar(); }),
+            "Daily rewards", 18);
     // The panels go over every control of the menu, which were made after some of them.
     for (GameObject* p : {&shop, &menuTutorial, &about, &modeTutorial, &mapParent, &promo})
         toFront(*p);

@@ -47,6 +47,7 @@ constexpr engine::Vec4 kGold{1.0f, 0.84f, 0.2f, 1.0f};
 
 // Drawing order of the run's screens: the first-run cards over the menu (a map picked there
 // shows them), the revive and rate-us panels over those.
+constexpr int kTouchSurfaceOrder = -2;
 constexpr int kCardOrder = 1;
 constexpr int kPanelOrder = 2;
 
@@ -181,7 +182,11 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // The touch that starts the run stands apart from the counters: it must take the first touch
     // while the HUD panel is still hidden.
     GameObject& touch = e.createObject("PlayTouchPanel");
-    touch.addComponent<engine::UiRect>().stretch();
+    auto& touchRect = touch.addComponent<engine::UiRect>();
+    touchRect.stretch();
+    // Beneath every other layer, the main canvas (-1) included: a control that shows, such as
+    // the play button after a revive, lies over the surface and takes its own presses.
+    touchRect.sortOrder = kTouchSurfaceOrder;
     touch.setActive(false);
     // Only the first touch starts the run: a press that reaches it after a fall (through the
     // revive panel's gaps) must not resume the run without a revive.
@@ -325,9 +330,9 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
            "Welcome to Velmora", 42);
     caption(e, "FirstRunText", tutorial, Vec2(0.0f, 262.0f), Vec2(460.0f, 70.0f),
             "Your first run plays in slow motion: take your time.", 26);
-    // Low, clear of the resume button a revive brings.
+    // Low, clear of the resume button a revive brings and above the banner's place.
     GameObject& gotIt =
-        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -400.0f), Vec2(220.0f, 72.0f));
+        uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -376.0f), Vec2(220.0f, 72.0f));
     gotIt.addComponent<engine::Button>();
     bindTo(gotIt, manager, &GameManager::closeTutorial);
     buttonLabel(e, gotIt, "Got it");

@@ -7,7 +7,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "scenes/AdsObjects.h"
-#include "scenes/DailyRewardObjects.h"
 
 namespace scenes {
 namespace {
@@ -24,10 +23,8 @@ engine::UiRect& uiObject(engine::Engine& e, std::string_view name, engine::GameO
 
 void buildStartScene(engine::Engine& e) {
     // The coordinator comes with the start scene; the first one is kept from then on and a later
-    // copy removes itself.
+    // copy (the game scene brings one) removes itself.
     buildAdsObjects(e);
-    // So does the daily-reward calendar, which keeps itself; it opens over whatever shows.
-    buildDailyRewardObjects(e);
 
     engine::UiRect& canvas = uiObject(e, "Canvas", nullptr);
     canvas.stretch();
@@ -46,7 +43,7 @@ void buildStartScene(engine::Engine& e) {
     titleText.fontSize = 72;
     titleText.color = Vec4(1.0f, 0.84f, 0.2f, 1.0f);
     engine::UiRect& tagline = uiObject(e, "Tagline", &splash.gameObject());
-    tagline.anchorMin = tagline.anchorMax = Vec2(0.5f, 0.52f);
+    tagline.anchorMin = tagline.anchorMax = Vec2(0.5f, 0.5f);  // clear of the title's box
     tagline.size = Vec2(480.0f, 60.0f);
     auto& taglineText = tagline.gameObject().addComponent<engine::Text>();
     taglineText.text = "One hop on every beat";

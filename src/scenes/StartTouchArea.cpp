@@ -6,10 +6,10 @@
 
 void StartTouchArea::update() {
     const engine::PointerInput& input = engine().input();
-    if (!input.wentDown()) return;
+    // Only a press that landed on the surface itself: one on a card's button drawn over it, or
+    // on anything else above it, belongs to that.
+    if (!input.wentDown() || input.pressedControl() != gameObject().id()) return;
     const GameManager* gm = GameManager::Instance();
     if (!gm || gm->gameState != GameState::Menu) return;
-    const engine::UiRect* rect = gameObject().getComponent<engine::UiRect>();
-    if (rect && !rect->screenRect().contains(input.position())) return;
     if (engine::Button* b = gameObject().getComponent<engine::Button>()) b->click();
 }

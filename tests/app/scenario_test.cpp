@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "HeadlessProgram.h"
+#include "LayoutCheck.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
@@ -31,6 +32,10 @@ void seedStore(const std::filesystem::path& dir,
     ASSERT_EQ(log.count(engine::LogLevel::Error), 0u);
 }
 
+// Into the menu as a player gets there: past the loading screen, the day's calendar closed.
+constexpr const char* kIntoTheMenu =
+    "wait scene 1 timeout 10\nadvance 10 frames\nclick ButtonCloseWindow\n";
+
 // A player who has seen the first-run tutorial and switched the mode tutorials off.
 constexpr std::initializer_list<std::pair<const char*, int>> kReturningPlayer = {{"firstTime", 1},
                                                                                  {"Tutorial", 0}};
@@ -46,11 +51,13 @@ int stored(const json& dump, const char* key, int otherwise = -1) {
     return s.contains(key) && s[key].is_number_integer() ? s[key].get<int>() : otherwise;
 }
 
-// The run finished cleanly: exit 0 and no error in the game's log.
+// The run finished cleanly: exit 0, no error in the game's log, and a sound layout in every state
+// it dumped.
 void expectClean(const ProgramRun& run) {
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_FALSE(run.dumps.empty()) << run.err;
     EXPECT_EQ(run.dumps.back()["errors"], 0) << run.err;
+    testing_app::expectSoundLayout(run);
 }
 
 class Scenario : public ::testing::Test {
@@ -103,6 +110,12 @@ TEST_F(Scenario, TheFirstRunIsSlowedWithMarkersAndAFallThatCostsNoRevive) {
     EXPECT_EQ(setUp["run"]["tutorialMarkers"], json::array({0}));
     EXPECT_EQ(stored(setUp, "firstTime"), 1) << "the tutorial is shown once";
 
+    // The mode's card sits over the touch surface: its OK closes it and nothing else.
+    const json& closed = run.dump("card-closed");
+    EXPECT_EQ(closed["gameState"], 0) << "the card's button started the run";
+    EXPECT_FALSE(contains(closed["panels"], "ModeTutorial0"));
+    EXPECT_TRUE(contains(closed["controls"], "PlayTouchPanel"));
+
     const json& third = run.dump("third-platform");
     EXPECT_EQ(third["gameState"], 2);
     EXPECT_EQ(third["timeScale"], 0.3);
@@ -147,8 +160,7 @@ TEST_P(ModeScenario, TheBotPlaysTwentyTwoPlatformsAndTheModeCounts) {
                             {"unlockmode0", 1},
                             {"unlockmode1", 1},
                             {"unlockmode2", 1}});
-    const std::string script = std::string("wait scene 1 timeout 10\nadvance 10 frames\nclick ") +
-                               c.button +
+    const std::string script = std::string(kIntoTheMenu) + "click " + c.button +
                                "\nclick Map0Button\nclick PlaySongButton\nbot on\n"
                                "wait hits 23 timeout 40\ndump run\n";
     const ProgramRun run = testing_app::runScript(data.path(), script);
@@ -205,6 +217,9 @@ TEST_F(Scenario, FallsRevivedByVideoAndByStarsThenTheResultAndTheRecord) {
     EXPECT_EQ(stored(first, "bestDistance"), first["run"]["distance"]) << "the record is stored";
     ASSERT_FALSE(first["ads"]["banners"].empty());
     EXPECT_EQ(first["ads"]["banners"][0]["visible"], true) << "a banner at every failure";
+    EXPECT_EQ(first["layout"]["banners"],
+              json::array({{{"x", 110}, {"y", 910}, {"w", 320}, {"h", 50}}}))
+        << "the standard banner at the top, where the window draws it";
 
     const json& video = run.dump("video-showing");
     EXPECT_EQ(video["focus"], false);
@@ -385,11 +400,37 @@ TEST_F(Scenario, TheDailyRewardIsClaimedOnTwoDaysInARow) {
     EXPECT_EQ(when.substr(0, 10), "2026-03-02") << when;
 }
 
+// Two launches on the same day: the first opens the calendar over the menu and claims day 1; the
+// second finds nothing due and keeps the calendar shut until the menu's button opens it.
+TEST_F(Scenario, TheCalendarOpensByItselfOnlyOnALaunchWithARewardDue) {
+    const ProgramRun first = testing_app::runScript(
+        data.path(),
+        "wait scene 1 timeout 10\nadvance 10 frames\ndump launch\nclick ButtonClaim\n"
+        "click ButtonCloseReward\nclick ButtonClose\nadvance 1 frame\ndump claimed\n");
+    expectClean(first);
+    EXPECT_TRUE(contains(first.dump("launch")["panels"], "DailyRewardsCanvas"));
+    EXPECT_FALSE(contains(first.dump("claimed")["panels"], "DailyRewardsCanvas"));
+    EXPECT_EQ(stored(first.dump("claimed"), "LastReward"), 1);
+
+    const ProgramRun second = play("daily_reward_next_launch.txt");
+    expectClean(second);
+    const json& next = second.dump("next-launch");
+    EXPECT_FALSE(contains(next["panels"], "DailyRewardsCanvas")) << "nothing to claim";
+    EXPECT_TRUE(contains(next["controls"], "PlaySongButton"));
+    const json& opened = second.dump("opened");
+    EXPECT_TRUE(contains(opened["panels"], "DailyRewardsCanvas"));
+    EXPECT_TRUE(contains(opened["controls"], "ButtonClose"));
+    EXPECT_FALSE(contains(opened["controls"], "ButtonClaim"));
+    EXPECT_EQ(opened["texts"].value("TextTimeDue", std::string()).substr(0, 13), "Come back in ");
+    EXPECT_FALSE(contains(second.dump("closed")["panels"], "DailyRewardsCanvas"));
+}
+
 TEST_F(Scenario, TheBotPlaysAWholeSongPassThroughTheStartPlatformWithoutAMiss) {
     seedStore(data.path(), kReturningPlayer);
     const std::string script =
-        "wait scene 1 timeout 10\nadvance 10 frames\nclick DistanceModeButton\nclick Map0Button\n"
-        "click PlaySongButton\nbot on\nwait hits 190 timeout 120\ndump late-in-the-pass\n"
+        std::string(kIntoTheMenu) +
+        "click DistanceModeButton\nclick Map0Button\nclick PlaySongButton\nbot on\nwait hits 190 "
+        "timeout 120\ndump late-in-the-pass\n"
         "advance 6 seconds\ndump next-pass\n";
     // 30 frames a second keeps it short; the hops land on the same beats at any rate.
     const ProgramRun run = testing_app::runScript(data.path(), script, {"--fps", "30"});
@@ -420,6 +461,7 @@ TEST_F(Scenario, WithoutVideosOrSignInTheGameSaysSoAndGoesOn) {
     EXPECT_EQ(noVideo["ads"]["shows"]["second"]["video"], 0);
     EXPECT_EQ(noVideo["focus"], true);
     EXPECT_EQ(stored(noVideo, "Stars"), -1) << "no video, no stars";
+    EXPECT_FALSE(contains(run.dump("notice-closed")["panels"], "RewardedPanel"));
     EXPECT_EQ(run.dump("signed-in")["gameServices"]["signedIn"], true);
 }
 
@@ -454,10 +496,9 @@ TEST_P(BotAim, ASidewaysErrorGradesOrMissesTheLandings) {
     TempDir data;
     seedStore(data.path(), kReturningPlayer);
     const std::string script =
-        std::string(
-            "wait scene 1 timeout 10\nadvance 10 frames\nclick DistanceModeButton\n"
-            "click Map0Button\nclick PlaySongButton\nbot on") +
-        c.error + "\nadvance 10 seconds\ndump aimed\n";
+        std::string(kIntoTheMenu) +
+        "click DistanceModeButton\nclick Map0Button\nclick PlaySongButton\nbot on" + c.error +
+        "\nadvance 10 seconds\ndump aimed\n";
     const ProgramRun run = testing_app::runScript(data.path(), script);
     expectClean(run);
     const json& bot = run.dump("aimed")["bot"];
@@ -528,10 +569,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "velmora: script line 2: \"GameManager\" is not a control (it has no button)",
                   false},
         BadScript{"ClickUnderAnAd",
-                  "wait scene 1 timeout 10\nadvance 10 frames\nclick WatchVideoButton\n"
-                  "advance 2 frames\nclick ShopButton\n",
+                  "wait scene 1 timeout 10\nadvance 10 frames\nclick ButtonCloseWindow\n"
+                  "click WatchVideoButton\nadvance 2 frames\nclick ShopButton\n",
                   1,
-                  "velmora: script line 5: a full-screen ad covers the screen; \"wait focus\" "
+                  "velmora: script line 6: a full-screen ad covers the screen; \"wait focus\" "
                   "until it closes",
                   false},
         BadScript{"WaitTimesOut",

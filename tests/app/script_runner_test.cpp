@@ -158,3 +158,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Two overlapping buttons: "Over" is drawn above "Under" by its sort order though it was made
+// first (the old rule, "the control made last", picked the wrong one), and "Low" lies below the
+// screen's bottom edge.
+struct Overlap {
+    Overlap() : e(quiet()) {
+        button("Over", Vec(0, 0), 1);
+        button("Under", Vec(0, 0), 0);
+        button("Low", Vec(0, -580), 0);  // centre (270, -100)
+    }
+    using Vec = engine::Vec2;
+    static engine::EngineOptions quiet() {
+        engine::EngineOptions o;
+        o.echoLog = false;
+        return o;
+    }
+    void button(const char* name, Vec at, int sortOrder) {
+        engine::GameObject& o = e.createObject(name);
+        auto& r = o.addComponent<engine::UiRect>();
+        r.anchoredPosition = at;
+        r.sortOrder = sortOrder;
+        o.addComponent<engine::Button>().clicked.addListener(
+            [this, name] { clicked.push_back(name); });
+    }
+    std::string play(const std::string& text) {
+        std::string error;
+        app::ScriptRunner runner(app::parseScript(text, &error), {});
+        EXPECT_EQ(error, "");
+        while (runner.beforeFrame(e))
+            e.step(1.0f / 60.0f);
+        return runner.error();
+    }
+    engine::Engine e;
+    std::vector<std::string> clicked;
+};
+
+struct FingerCase {
+    const char* name;
+    const char* script;
+    const char* error;
+    std::vector<std::string> clicked;
+};
+
+class AFinger : public ::testing::TestWithParam<FingerCase> {};
+
+TEST_P(AFinger, PressesOnlyWhatLiesOnTop) {
+    const FingerCase& c = GetParam();
+    Overlap o;
+    EXPECT_EQ(o.play(c.script), c.error);
+    EXPECT_EQ(o.clicked, c.clicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, AFinger,
+    ::testing::Values(
+        FingerCase{"ClickOnTop", "click Over", "", {"Over"}},
+        FingerCase{"ClickCovered",
+                   "advance 1 frame\nclick Under",
+                   "script line 2: control \"Under\" is covered at its centre (270, 480) by "
+                   "\"Over\"",
+                   {}},
+        FingerCase{"ClickOffTheScreen",
+                   "click Low",
+                   "script line 1: control \"Low\" lies outside the 540x960 screen: its centre is "
+                   "at (270, -100)",
+                   {}},
+        FingerCase{
+            "TapOnTheTopmost", "press 270 480\nadvance 1 frame\nrelease 270 480", "", {"Over"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

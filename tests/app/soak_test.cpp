@@ -57,8 +57,9 @@ long residentKilobytes() {
 
 // One mode's turn; `perfect` seconds of perfect hops first.
 std::string turn(const std::string& modeButton, int perfect) {
-    const std::string fall = "bot on error 3\nwait state Lost timeout 60\n";
-    const std::string afterAd = "advance 5 frames\nwait focus timeout 10\n";
+    // The revive and result panels rise into place before a finger can reach their buttons.
+    const std::string fall = "bot on error 3\nwait state Lost timeout 60\nadvance 0.5 seconds\n";
+    const std::string afterAd = "advance 0.5 seconds\nwait focus timeout 10\n";
     return "click " + modeButton + "\nclick Map0Button\nclick PlaySongButton\nbot on\n" +
            "advance " + std::to_string(perfect) + " seconds\n" + fall +
            // revived by a video, then a game over
@@ -79,7 +80,7 @@ std::string soakScript() {
     const int turns = 8;
     const int perfect = static_cast<int>(kGameSeconds / turns) - 40;
     std::string s =
-        "wait scene 1 timeout 10\nads show-seconds 0.2\nclick ButtonClaim\n"
+        "wait scene 1 timeout 10\nads show-seconds 0.2\nadvance 10 frames\nclick ButtonClaim\n"
         "click ButtonCloseReward\nadvance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
     for (int round = 0; round < 2; ++round)
         for (const char* mode : {"DistanceModeButton", "TimeTrialModeButton",

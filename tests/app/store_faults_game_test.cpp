@@ -71,8 +71,8 @@ TEST(GameStoreFaults, GarbageProgressIsKeptAsideAndTheGamePlaysOnAFreshStore) {
     const std::string garbage = "not a store at all, just what a broken copy left";
     std::ofstream(data / "progress.db", std::ios::binary) << garbage;
 
-    const Output first =
-        runGame(dir.path(), data, "wait scene 1 timeout 20\nclick ButtonClaim\ndump\n");
+    const Output first = runGame(
+        dir.path(), data, "wait scene 1 timeout 20\nadvance 10 frames\nclick ButtonClaim\ndump\n");
     ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.err;
     const nlohmann::json dump = lastDump(first);
     ASSERT_TRUE(dump.is_object()) << first.out;

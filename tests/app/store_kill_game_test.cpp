@@ -40,7 +40,8 @@ using nlohmann::json;
 // up mid-frame and a record at its game over: the progress a player's first minute writes.
 std::string killScript() {
     std::string s =
-        "wait scene 1 timeout 20\ndump\nclick ButtonClaim\ndump\nclick ButtonCloseReward\n"
+        "wait scene 1 timeout 20\nadvance 10 frames\ndump\nclick ButtonClaim\ndump\nclick "
+        "ButtonCloseReward\n"
         "advance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
     for (int i = 0; i < 10; ++i)
         s += "click SoundSwitch\ndump\nclick TutorialSwitch\ndump\nadvance 1 frames\n";
@@ -53,7 +54,9 @@ std::string killScript() {
     // middle of frames, one per pickup, and pickups are platforms apart.
     for (int i = 0; i < 52; ++i)
         s += "advance 5 frames\ndump\n";
-    s += "bot on error 3\nwait state Lost timeout 30\ndump\nclick NoThanksButton\ndump\n"
+    // The offer rises into place before a finger can reach its buttons.
+    s += "bot on error 3\nwait state Lost timeout 30\nadvance 0.5 seconds\ndump\n"
+         "click NoThanksButton\ndump\n"
          "advance 5 frames\ndump\n";
     return s;
 }

@@ -9,8 +9,8 @@
 
 #include "desktop/InputRouter.h"
 #include "desktop/ScreenMapping.h"
-#include "desktop/UiTree.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
 
 namespace desktoptest {
@@ -55,19 +55,17 @@ class InputRouterTest : public ::testing::Test {
         r.anchoredPosition = Vec2(0.0f, -300.0f);  // centred at (270, 180) in the game
         r.size = Vec2(200.0f, 100.0f);
         b.addComponent<engine::Button>().clicked.bind([this] { ++clicks; });
-        tree.collect(e);
     }
     static engine::EngineOptions quiet() {
         engine::EngineOptions o;
         o.echoLog = false;
         return o;
     }
-    void send(const SDL_Event& ev) { router.handle(ev, mapping, tree, e); }
+    void send(const SDL_Event& ev) { router.handle(ev, mapping, e, nullptr); }
     void frame() { e.step(1.0f / 60.0f); }
 
     engine::Engine e;
     desktop::ScreenMapping mapping;
-    desktop::UiTree tree;
     desktop::InputRouter router;
     int clicks = 0;
 };
@@ -90,11 +88,12 @@ TEST_F(InputRouterTest, AMouseDragReachesThePointerInGameCoordinates) {
 
 TEST_F(InputRouterTest, ATapOnAButtonClicksItOnceOnRelease) {
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 540, 1560));  // game (270, 180)
-    EXPECT_EQ(router.pressedButton(), tree.buttonAt(Vec2(270.0f, 180.0f)));
+    ASSERT_NE(e.touch().pressedControl(), nullptr);
+    EXPECT_EQ(e.touch().pressedControl()->gameObject().name(), "Play");
     EXPECT_EQ(clicks, 0) << "a press alone does not click";
     send(mouseButton(SDL_MOUSEBUTTONUP, 560, 1570));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(router.pressedButton(), nullptr);
+    EXPECT_EQ(e.touch().pressedControl(), nullptr);
 }
 
 TEST_F(InputRouterTest, SlidingOffTheButtonBeforeLettingGoDoesNotClick) {

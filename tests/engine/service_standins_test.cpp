@@ -154,6 +154,23 @@ TEST_F(UrlOpening, AMissingProgramIsAnErrorNotACrash) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1u);
 }
 
+// xdg-open starts but finds no browser: the failure is logged with the status it ended with.
+TEST_F(UrlOpening, AnOpenerThatEndsInFailureIsLoggedWithItsStatus) {
+    const fs::path failing = dir.path / "no-browser";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    ::chmod(failing.c_str(), 0755);
+    services::DesktopUrlOpener opener(log, failing.string());
+    EXPECT_TRUE(opener.open("https://velmora.example/"));
+    opener.waitForAll();
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning,
+                             "\"" + failing.string() +
+                                 "\" could not open \"https://velmora.example/\": it ended with "
+                                 "status 3"));
+    // One that succeeds says nothing more.
+    EXPECT_TRUE(services::DesktopUrlOpener(log, script.string()).open("https://a.example/"));
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 1u);
+}
+
 // ------------------------------------------------------------------------------ ad networks
 
 class Networks : public ::testing::Test {

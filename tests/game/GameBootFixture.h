@@ -84,11 +84,22 @@ class GameBootFixture : public ::testing::Test {
         click(modeButton);
         click(mapButton);
         click("PlaySongButton");
+        touchToStart();
+    }
+
+    // The bot's first touch, once what lies over the touch surface has gone: the day's calendar
+    // and the first-run and mode cards, which a player closes first, and the menu, which slides
+    // away.
+    void touchToStart() {
+        for (const char* cover : {"ButtonCloseWindow", "FirstRunTutorialClose", "ModeCardClose0",
+                                  "ModeCardClose1", "ModeCardClose2", "ModeCardClose3"})
+            if (e.find(cover)) click(cover);
         engine::GameObject& rig = e.createObject("TestBot");
         auto& bot = rig.addComponent<AutoplayBot>();
         bot.player = engine::Ref<Player>(*player);
         bot.tally = &tally;
-        steps(3);
+        for (int i = 0; i < 60 && gm->gameState != GameState::Gameplay; ++i)
+            steps(1);
         ASSERT_EQ(gm->gameState, GameState::Gameplay) << "the first touch starts the run";
     }
 

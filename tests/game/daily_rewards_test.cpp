@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameStatics.h"
 #include "menu/DailyRewardUI.h"
 #include "menu/DailyRewards.h"
 #include "menu/DailyRewardsInterface.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/Ui.h"
 #include "run/GameManager.h"
 #include "scenes/DailyRewardObjects.h"
+#include "scenes/GameScenes.h"
 
 namespace {
 
@@ -168,6 +170,59 @@ TEST_F(Calendar, AClaimPaysItsStarsWritesTheKeysAndCountsDown) {
     click("ButtonClose");
     EXPECT_FALSE(shown(panel().canvas));
 }
+
+// A launch in each state the calendar can be in: the panel opens by itself exactly when a day is
+// due, and whether it opened by itself or from the menu's button, its seven cells lie each in its
+// own place of the three-column grid (a launch with nothing due once stacked them all on the
+// grid's centre, with day 7 on top).
+struct Launch {
+    const char* what;
+    int lastDay;  // 0: no claim saved
+    TimeSpan ago;
+    int due;  // the day offered, 0 for none
+};
+
+class Launches : public Calendar, public ::testing::WithParamInterface<Launch> {};
+
+TEST_P(Launches, OpenByThemselvesOnlyWhenADayIsDueWithTheWeekLaidOutInItsGrid) {
+    const Launch& l = GetParam();
+    if (l.lastDay > 0) claimedBefore(l.lastDay, l.ago);
+    open();
+    EXPECT_EQ(calendar().availableReward, l.due);
+    EXPECT_EQ(shown(panel().canvas), l.due > 0) << "opened by itself";
+    if (l.due == 0) {
+        DailyRewardsInterface::OpenCalendar();
+        e.step(0.0f);
+        ASSERT_TRUE(shown(panel().canvas)) << "the menu's button opens it";
+        EXPECT_TRUE(shown(panel().buttonClose));
+    }
+    const engine::GridLayout& grid = *panel().dailyRewardsGroup;
+    const engine::Rect area = grid.gameObject().getComponent<engine::UiRect>()->screenRect();
+    ASSERT_EQ(panel().dailyRewardsUI.size(), 7u);
+    std::vector<engine::Rect> cells;
+    for (auto& c : panel().dailyRewardsUI)
+        cells.push_back(c->gameObject().getComponent<engine::UiRect>()->screenRect());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const engine::Rect& r = cells[i];
+        // Row by row from the top-left, three to a row.
+        const engine::Vec2 offset = grid.cellOffset(static_cast<int>(i));
+        EXPECT_NEAR(r.min.x, area.min.x + offset.x, 0.5f) << "day " << i + 1;
+        EXPECT_NEAR(r.max().y, area.max().y + offset.y, 0.5f) << "day " << i + 1;
+        for (std::size_t j = 0; j < i; ++j) {
+            const bool apart = r.min.x >= cells[j].max().x || cells[j].min.x >= r.max().x ||
+                               r.min.y >= cells[j].max().y || cells[j].min.y >= r.max().y;
+            EXPECT_TRUE(apart) << "day " << i + 1 << " lies on day " << j + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Launches,
+    ::testing::Values(Launch{"FirstStart", 0, {}, 1}, Launch{"LaterOnTheDayOfAClaim", 1, hm(3), 0},
+                      Launch{"DaySevenDue", 6, hm(25), 7},
+                      Launch{"TheDayOfTheLastClaimOfTheWeek", 7, hm(2), 0},
+                      Launch{"AMissedStreak", 3, hm(50), 1}, Launch{"TheNextDay", 3, hm(30), 4}),
+    [](const ::testing::TestParamInfo<Launch>& p) { return std::string(p.param.what); });
 
 // After a claim of day 3, by how long the player stays away.
 struct Comeback {
@@ -418,5 +473,49 @@ TEST_F(TestControls, MoveTheCalendarsClockResetItAndReloadTheScene) {
     EXPECT_EQ(e.scenes().activeScene(), 0);
     EXPECT_EQ(&calendar(), kept);
 }
+
+// The calendar in the game scene, as the game builds it, on a launch with nothing due: it stays
+// shut until the menu's button opens it, and its test controls show only in a test build, which
+// the scene's run manager says.
+class InTheGameScene : public Calendar, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        e.setDeviceClock(&device);
+        resetGameStatics();
+        scenes::registerGameScenes(e);
+        store().setInt("firstTime", 1);  // no first-run cards
+        claimedBefore(2, hm(1));
+    }
+};
+
+TEST_P(InTheGameScene, OpensFromTheMenusButtonWithTestControlsOnlyInATestBuild) {
+    const bool testBuild = GetParam();
+    e.scenes().loadNow(scenes::kGameSceneIndex);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    GameManager::Instance()->isTestApp = testBuild;  // as the test-build option sets it
+    for (int i = 0; i < 3; ++i)
+        e.step(0.0f);
+    ASSERT_TRUE(DailyRewards::_instance) << "the game scene brings the calendar";
+    EXPECT_FALSE(shown(panel().canvas)) << "nothing due: not in the way of the menu";
+    click("DailyRewardsButton");
+    ASSERT_TRUE(shown(panel().canvas));
+    EXPECT_TRUE(shown(panel().buttonClose));
+    EXPECT_EQ(timeDue(), "Come back in 23:00:00 for your next reward");
+    EXPECT_EQ(panel().isDebug, testBuild);
+    EXPECT_EQ(shown(panel().panelDebug), testBuild);
+    click("ButtonClose");
+    EXPECT_FALSE(shown(panel().canvas));
+
+    // The next load of the game scene keeps the one calendar and opens nothing by itself.
+    DailyRewards* kept = &calendar();
+    e.scenes().loadNow(scenes::kGameSceneIndex);
+    for (int i = 0; i < 3; ++i)
+        e.step(0.0f);
+    EXPECT_EQ(&calendar(), kept);
+    EXPECT_FALSE(shown(panel().canvas));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, InTheGameScene, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "TestBuild" : "PlayersBuild"; });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "menu/SongHolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/services/DesktopUrlOpener.h"
 
 namespace {
 
@@ -244,17 +245,26 @@ TEST_F(Services, EachButtonAsksTheCoordinatorForItsOneThing) {
     EXPECT_EQ(store.getInt("Stars"), starsBefore + 10);
 
     auto& gs = services::gameServicesSimulation();
+    // The sign-in button says what a press will do: sign in, or sign out while signed in.
+    const engine::GameObject* signInLabel = e.find("SignInButtonLabel");
+    ASSERT_NE(signInLabel, nullptr);
+    const std::string& signInWords = signInLabel->getComponent<engine::Text>()->text;
+    EXPECT_EQ(signInWords, "Sign in");
     click("LeaderboardButton");
     EXPECT_EQ(gs.screenShowing(), "") << "signed out: no screen";
     EXPECT_TRUE(e.log().contains("Cannot show Achievements, not logged in"));
     click("SignInButton");
     EXPECT_TRUE(gs.signedIn());
+    e.step(1.0f / 60.0f);
+    EXPECT_EQ(signInWords, "Sign out");
     click("LeaderboardButton");
     EXPECT_EQ(gs.screenShowing(), "leaderboards");
     gs.closeScreen();
     click("SignInButton");
     EXPECT_FALSE(gs.signedIn()) << "every press toggles";
     EXPECT_EQ(logLines(e, "Signin Button Clicked"), 2);
+    e.step(1.0f / 60.0f);
+    EXPECT_EQ(signInWords, "Sign in");
 
     click("HideBannerTestButton");
     EXPECT_EQ(interstitialShows(), interstitialsBefore + 1);
@@ -303,6 +313,23 @@ TEST_F(Services, OnlyWebAddressesAreOpened) {
     EXPECT_TRUE(
         e.log().contains(engine::LogLevel::Warning,
                          "[SongHolder] The more-games page is not a web address: not opened"));
+}
+
+// A web address the desktop's opener cannot hand on (its program will not start) is reported as
+// that, with the reason, and not as an address that is not a web address.
+TEST_F(Services, AnOpenerThatCannotStartIsLoggedAsSuch) {
+    services::DesktopUrlOpener desktop(e.log(), "/nonexistent/velmora-no-such-opener");
+    services::setUrlOpener(&desktop);
+    open();
+    click("MoreGamesButton");
+    services::setUrlOpener(&urls);
+    EXPECT_TRUE(e.log().contains(engine::LogLevel::Error,
+                                 "Cannot start \"/nonexistent/velmora-no-such-opener\" to open \"" +
+                                     menu->MoreGamesURL + "\" (No such file or directory)"));
+    EXPECT_TRUE(e.log().contains(
+        engine::LogLevel::Warning,
+        "[SongHolder] The more-games page could not be opened: the URL opener did not start"));
+    EXPECT_FALSE(e.log().contains("is not a web address"));
 }
 
 }  // namespace

@@ -252,7 +252,9 @@ TEST_F(Hop, ADragFollowsTheSamePathInTimeAtAnyFrameRate) {
     }
 }
 
-TEST_F(Hop, AReleaseOffTheGroundIsNotSeen) {
+// A release anywhere ends the drag: one over the top strip, where the steering ray misses the
+// ground, used to go unseen and leave the character following the mouse with no button held.
+TEST_F(Hop, AReleaseOffTheGroundEndsTheDragToo) {
     const float frame = 1.0f / 300.0f;
     e.input().press(screenAtGroundX(0.0f));
     e.step(frame);
@@ -260,11 +262,13 @@ TEST_F(Hop, AReleaseOffTheGroundIsNotSeen) {
     // The top of the screen looks over the horizon: the ray hits no ground.
     e.input().release(Vec2(270.0f, 959.0f));
     e.step(frame);
-    EXPECT_TRUE(player->isTurning);
-    // Steering goes on as soon as the pointer is over the ground again.
+    EXPECT_FALSE(player->isTurning);
+    const float before = player->turnAmount;
+    // The pointer comes back over the ground with no button held: no steering.
     e.input().move(screenAtGroundX(2.0f));
-    e.step(frame);
-    EXPECT_GT(player->turnAmount, 0.3f);
+    for (int i = 0; i < 10; ++i)
+        e.step(frame);
+    EXPECT_FLOAT_EQ(player->turnAmount, before);
 }
 
 TEST_F(Hop, SteeringPastTheBoundsFreezesTheCharacter) {

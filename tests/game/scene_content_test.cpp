@@ -373,12 +373,7 @@ TEST_F(FirstRun, TheHintsTeachTheGameOneLandingAtATime) {
     steps(120);
     EXPECT_TRUE(gm->tutEffect[0]->activeSelf()) << "the first waits for the touch";
     click("PlaySongButton");
-    engine::GameObject& rig = e.createObject("TestBot");
-    auto& bot = rig.addComponent<AutoplayBot>();
-    bot.player = engine::Ref<Player>(*player);
-    bot.tally = &tally;
-    steps(3);
-    ASSERT_EQ(gm->gameState, GameState::Gameplay);
+    touchToStart();
     EXPECT_FALSE(gm->tutEffect[0]->activeSelf()) << "gone with the touch";
 
     std::vector<std::vector<int>> shownAtLanding;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AdsKit.h"
 #include "menu/EndSplash.h"
 #include "menu/LoadingAd.h"
 #include "menu/LoadingScreen.h"
@@ -20,7 +21,6 @@
 #include "run/GameManager.h"
 #include "scenes/GameScenes.h"
 #include "services/_ads_manager.h"
-#include "AdsKit.h"
 #include "track/LevelGenerator.h"
 
 namespace {
@@ -167,10 +167,13 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
         EXPECT_EQ(interstitialShows(), 1);
         EXPECT_EQ(shows(services::AdNetwork::First, services::AdFormat::Interstitial), 1)
             << "the first network's, loaded by then";
-        EXPECT_TRUE(e.log().contains(engine::LogLevel::Info,
-                                     "[ads] first network shows an interstitial"));
+        EXPECT_TRUE(
+            e.log().contains(engine::LogLevel::Info, "[ads] first network shows an interstitial"));
     } else {
-        EXPECT_FALSE(_ads_manager::instance);
+        // The game scene carries a coordinator of its own, which takes over when none is left.
+        ASSERT_TRUE(_ads_manager::instance);
+        EXPECT_FALSE(ads);
+        EXPECT_EQ(_ads_manager::instance->gameObject().name(), "_ads_manager");
     }
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errorsOf(e);
 
@@ -193,12 +196,18 @@ TEST(StartScene, BringsTheCoordinatorOnlyOnce) {
     engine::Ref<_ads_manager> first = _ads_manager::instance;
     ASSERT_TRUE(first);
     e.step(kFrame);
+    // Once through the game scene, which brings its own copy and the calendar that stays.
+    e.scenes().loadNow(1);
+    e.step(kFrame);
+    EXPECT_EQ(_ads_manager::instance.get(), first.get()) << "the game scene's copy went";
+    e.scenes().loadNow(0);
+    e.step(kFrame);
     const std::size_t objects = e.objectCount();
     e.scenes().loadNow(1);
     e.scenes().loadNow(0);  // back to the start scene: its own coordinator removes itself
     e.step(kFrame);
     EXPECT_EQ(_ads_manager::instance.get(), first.get());
-    EXPECT_EQ(e.objectCount(), objects) << "the copy went with its whole tree";
+    EXPECT_EQ(e.objectCount(), objects) << "the copies went with their whole trees";
     e.step(kFrame);
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errorsOf(e);
 }

@@ -134,11 +134,11 @@ class ScreenLayout : public Layout {
     }
 };
 
-// The week's calendar opens over the start scene on a first start: all seven days in its view,
-// none over the line under it or the claim button.
+// The week's calendar opens over the game scene's menu on a first start: all seven days in its
+// view, none over the line under it or the claim button.
 TEST_F(Layout, TheDailyCalendarShowsItsWeekClearOfItsButtons) {
     scenes::registerGameScenes(e);
-    e.scenes().loadNow(scenes::kStartSceneIndex);
+    e.scenes().loadNow(scenes::kGameSceneIndex);
     for (int i = 0; i < 10; ++i)
         e.step(kFrame);
     engine::GameObject* calendar = e.find("DailyRewardsCanvas");

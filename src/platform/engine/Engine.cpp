@@ -4,6 +4,7 @@
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/TouchRouter.h"
 
 namespace engine {
 
@@ -99,7 +100,10 @@ bool Behaviour::isInvokingImpl(Method method) const {
 // ----------------------------------------------------------------------------- engine
 
 Engine::Engine(EngineOptions options)
-    : random_(options.seed), screen_(options.screen), scenes_(*this) {
+    : random_(options.seed),
+      touch_(std::make_unique<TouchRouter>(*this)),
+      screen_(options.screen),
+      scenes_(*this) {
     log_.setEcho(options.echoLog);
     mixer_.setLog(&log_);
     objects_.reserve(256);

@@ -33,6 +33,7 @@ namespace engine {
 
 class AudioSource;
 class Camera;
+class TouchRouter;
 
 struct Screen {
     int width = 540;
@@ -103,6 +104,9 @@ public:
     const FrameClock& clock() const { return clock_; }
     Random& random() { return random_; }
     PointerInput& input() { return input_; }
+    // Presses, drags and releases as a finger makes them: hit-tested against the interface and
+    // the services' covers, clicking on a release over the pressed control (TouchRouter.h).
+    TouchRouter& touch() { return *touch_; }
     Physics& physics() { return physics_; }
     const Physics& physics() const { return physics_; }
     Log& log() { return log_; }
@@ -157,6 +161,7 @@ private:
     FrameClock clock_;
     Random random_;
     PointerInput input_;
+    std::unique_ptr<TouchRouter> touch_;
     Physics physics_;
     Log log_;
     RoutineScheduler routines_;

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void PointerInput::queue(Kind kind, Vec2 at) {
+void PointerInput::queue(Kind kind, Vec2 at, ObjectId control) {
     // A move only sets the position, which the sample leaves at the last event's: fold it into
     // the event before it, so a hitch full of moves never crowds out a press or a release.
     if (kind == Kind::Move && eventCount_ > 0) {
@@ -11,10 +11,10 @@ void PointerInput::queue(Kind kind, Vec2 at) {
     }
     if (eventCount_ == kMaxEvents) {
         // Dozens of presses in one frame: the latest replaces the last one kept.
-        events_[eventCount_ - 1] = RawEvent{kind, at};
+        events_[eventCount_ - 1] = RawEvent{kind, at, control};
         return;
     }
-    events_[eventCount_++] = RawEvent{kind, at};
+    events_[eventCount_++] = RawEvent{kind, at, control};
 }
 
 void PointerInput::sample() {
@@ -26,6 +26,7 @@ void PointerInput::sample() {
         if (e.kind == Kind::Press && !held_) {
             held_ = true;
             wentDown_ = true;
+            pressedControl_ = e.control;
         } else if (e.kind == Kind::Release && held_) {
             held_ = false;
             wentUp_ = true;

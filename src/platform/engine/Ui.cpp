@@ -162,7 +162,7 @@ const char* describe(ClickResult result) {
     return "?";
 }
 
-ClickResult clickButton(Engine& engine, std::string_view objectName) {
+Button* findButton(Engine& engine, std::string_view objectName) {
     Button* target = nullptr;
     // The first active object of that name wins when it has a button; otherwise the earliest
     // button added to an active object of that name.
@@ -176,6 +176,11 @@ ClickResult clickButton(Engine& engine, std::string_view objectName) {
             }
         }
     }
+    return target;
+}
+
+ClickResult clickButton(Engine& engine, std::string_view objectName) {
+    Button* target = findButton(engine, objectName);
     if (!target) return ClickResult::NoSuchButton;
     return target->click() ? ClickResult::Clicked : ClickResult::NotInteractable;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// UI widgets as data: what the window draws and what the game sets. The desktop front end reads
-// them and turns pointer presses into clicks; the headless runner and the tests click a button by
-// its object's name. Rectangles are in screen pixels with the origin at the bottom-left corner,
-// y up, as pointer positions are. Colours are red, green, blue, alpha in [0, 1].
+// UI widgets as data: what the window draws and what the game sets. Presses become clicks through
+// the touch router (TouchRouter.h), the same for the window, the scripts and the bot; unit tests
+// can still click a button by its object's name. Rectangles are in screen pixels with the origin at
+// the bottom-left corner, y up, as pointer positions are. Colours are red, green, blue, alpha in
+// [0, 1].
 
 #include <cstdint>
 #include <string>
@@ -139,7 +140,10 @@ class GridLayout : public Component {
 enum class ClickResult : std::uint8_t { Clicked, NoSuchButton, NotInteractable };
 const char* describe(ClickResult result);
 
-// Click the button of the first active object with this name that has one.
+// The button of the first active object with this name that has one, or null.
+Button* findButton(Engine& engine, std::string_view objectName);
+// Click that button by name, wherever it is and whatever covers it: for unit tests. Scripts and
+// front ends press through Engine::touch(), as a finger would.
 ClickResult clickButton(Engine& engine, std::string_view objectName);
 
 }  // namespace engine

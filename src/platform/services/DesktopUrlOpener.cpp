@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/engine/Log.h"
 
@@ -34,7 +35,7 @@ DesktopUrlOpener::DesktopUrlOpener(engine::Log& log, std::string program)
     : log_(log), program_(std::move(program)) {}
 
 DesktopUrlOpener::~DesktopUrlOpener() {
-    collectEnded();
+    collect(false);  // the log may already be gone
 }
 
 bool DesktopUrlOpener::open(std::string_view url) {
@@ -53,25 +54,42 @@ bool DesktopUrlOpener::open(std::string_view url) {
                    std::strerror(rc) + ")");
         return false;
     }
-    children_.push_back(pid);
+    children_.push_back(Child{pid, printableAddress(url)});
     ++started_;
     log_.info("Opening \"" + printableAddress(url) + "\"");
     return true;
 }
 
-void DesktopUrlOpener::collectEnded() {
-    std::erase_if(children_, [](pid_t pid) {
+void DesktopUrlOpener::reportEnd(const Child& child, int status) {
+    // xdg-open ends with a non-zero status when it finds no browser or the browser fails.
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        log_.warning("\"" + program_ + "\" could not open \"" + child.address +
+                     "\": it ended with status " + std::to_string(WEXITSTATUS(status)));
+    else if (WIFSIGNALED(status))
+        log_.warning("\"" + program_ + "\" could not open \"" + child.address +
+                     "\": it was ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+void DesktopUrlOpener::collect(bool report) {
+    std::erase_if(children_, [&](const Child& child) {
         int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
+        const pid_t r = waitpid(child.pid, &status, WNOHANG);
+        if (r == child.pid && report) reportEnd(child, status);
+        return r == child.pid || (r < 0 && errno == ECHILD);
     });
 }
 
+void DesktopUrlOpener::collectEnded() {
+    collect(true);
+}
+
 void DesktopUrlOpener::waitForAll() {
-    for (pid_t pid : children_) {
+    for (const Child& child : children_) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t r = 0;
+        while ((r = waitpid(child.pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (r == child.pid) reportEnd(child, status);
     }
     children_.clear();
 }

@@ -1,19 +1,16 @@
-#include "desktop/UiTree.h"
+#include "platform/engine/UiTree.h"
 
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
 
-namespace desktop {
-
-using engine::GameObject;
-using engine::Rect;
+namespace engine {
 
 namespace {
 
 bool hasTextBelow(const GameObject& o) {
-    if (o.getComponent<engine::Text>()) return true;
-    const engine::Transform& t = o.transform();
+    if (o.getComponent<Text>()) return true;
+    const Transform& t = o.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         const GameObject& c = t.child(i)->gameObject();
         if (c.activeInHierarchy() && hasTextBelow(c)) return true;
@@ -23,15 +20,15 @@ bool hasTextBelow(const GameObject& o) {
 
 }  // namespace
 
-void UiTree::collect(const engine::Engine& engine) {
+void UiTree::collect(const Engine& engine) {
     items_.clear();
     tops_.clear();
-    const engine::Screen& s = engine.screen();
-    const Rect screen{engine::Vec2(0.0f, 0.0f),
-                      engine::Vec2(static_cast<float>(s.width), static_cast<float>(s.height))};
+    const Screen& s = engine.screen();
+    const Rect screen{Vec2(0.0f, 0.0f),
+                      Vec2(static_cast<float>(s.width), static_cast<float>(s.height))};
     // First the top-level rectangles (those with no rectangle above them), then each one's tree
     // in their order.
-    engine.forEachObject([&](const engine::GameObject& object) {
+    engine.forEachObject([&](const GameObject& object) {
         if (object.transform().parent() || !object.activeInHierarchy()) return;
         // The tree only reads the objects; walking needs them non-const for the items' buttons.
         walk(const_cast<GameObject&>(object), screen, false);
@@ -46,11 +43,11 @@ void UiTree::collect(const engine::Engine& engine) {
 }
 
 void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
-    if (const engine::UiRect* r = object.getComponent<engine::UiRect>(); r && !underRect) {
+    if (const UiRect* r = object.getComponent<UiRect>(); r && !underRect) {
         tops_.push_back(Pending{&object, parentRect, r->sortOrder, static_cast<int>(tops_.size())});
         return;
     }
-    const engine::Transform& t = object.transform();
+    const Transform& t = object.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         GameObject& c = t.child(i)->gameObject();
         if (c.activeInHierarchy()) walk(c, parentRect, underRect);
@@ -60,36 +57,47 @@ void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
 void UiTree::emit(GameObject& object, const Rect& parentRect, int depth) {
     Rect rect = parentRect;
     int below = depth;
-    if (const engine::UiRect* r = object.getComponent<engine::UiRect>()) {
+    if (const UiRect* r = object.getComponent<UiRect>()) {
         rect = r->placeIn(parentRect);
         UiItem item;
         item.object = &object;
         item.rect = rect;
-        item.image = object.getComponent<engine::Image>();
-        item.text = object.getComponent<engine::Text>();
-        item.button = object.getComponent<engine::Button>();
-        item.scrollBar = object.getComponent<engine::ScrollBar>();
+        item.image = object.getComponent<Image>();
+        item.text = object.getComponent<Text>();
+        item.button = object.getComponent<Button>();
+        item.scrollBar = object.getComponent<ScrollBar>();
         if (item.button) item.hasLabel = hasTextBelow(object);
         item.depth = depth;
         items_.push_back(item);
         below = depth + 1;
     }
-    const engine::Transform& t = object.transform();
+    const Transform& t = object.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         GameObject& c = t.child(i)->gameObject();
         if (c.activeInHierarchy()) emit(c, rect, below);
     }
 }
 
-engine::Button* UiTree::buttonAt(engine::Vec2 point) const {
+UiHit UiTree::hitAt(Vec2 point) const {
+    UiHit hit;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         if (!it->image && !it->button && !it->scrollBar) continue;
         if (!it->rect.contains(point)) continue;
-        for (const engine::Transform* t = &it->object->transform(); t; t = t->parent())
-            if (engine::Button* b = t->gameObject().getComponent<engine::Button>()) return b;
-        return nullptr;
+        hit.catcher = &*it;
+        for (const Transform* t = &it->object->transform(); t; t = t->parent())
+            if (Button* b = t->gameObject().getComponent<Button>()) {
+                hit.control = b;
+                break;
+            }
+        return hit;
     }
+    return hit;
+}
+
+const UiItem* UiTree::itemOf(const GameObject& object) const {
+    for (const UiItem& item : items_)
+        if (item.object == &object) return &item;
     return nullptr;
 }
 
-}  // namespace desktop
+}  // namespace engine

@@ -1,17 +1,17 @@
-// What the window draws of the interface and where a press lands: parents before children,
-// top-level rectangles by sort order, hidden objects left out, and presses caught by the topmost
-// picture or button, the click going to the nearest button at or above it.
+// The interface of a frame, as the window draws it and every press is hit-tested against it:
+// parents before children, top-level rectangles by sort order, hidden objects left out, and presses
+// caught by the topmost picture or button, the click going to the nearest button at or above it.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "desktop/UiTree.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
+#include "platform/engine/UiTree.h"
 
-namespace desktoptest {
+namespace enginetest {
 namespace {
 
 using engine::Engine;
@@ -26,14 +26,14 @@ GameObject& rect(Engine& e, const char* name, GameObject* parent, Vec2 at, Vec2 
     return o;
 }
 
-std::vector<std::string> names(const desktop::UiTree& tree) {
+std::vector<std::string> names(const engine::UiTree& tree) {
     std::vector<std::string> out;
-    for (const desktop::UiItem& i : tree.items())
+    for (const engine::UiItem& i : tree.items())
         out.push_back(i.object->name());
     return out;
 }
 
-std::string hit(const desktop::UiTree& tree, Vec2 at) {
+std::string hit(const engine::UiTree& tree, Vec2 at) {
     const engine::Button* b = tree.buttonAt(at);
     return b ? b->gameObject().name() : "";
 }
@@ -74,14 +74,14 @@ class UiTreeTest : public ::testing::Test {
 
     Engine e;
     GameObject* calendar = nullptr;
-    desktop::UiTree tree;
+    engine::UiTree tree;
 };
 
 TEST_F(UiTreeTest, DrawsParentsFirstAndSortedTopLevelsLast) {
     tree.collect(e);
     EXPECT_EQ(names(tree), (std::vector<std::string>{"Menu", "Play", "PlayLabel", "Mode",
                                                      "ModeLock", "Calendar", "Close"}));
-    const desktop::UiItem& play = tree.items()[1];
+    const engine::UiItem& play = tree.items()[1];
     EXPECT_FLOAT_EQ(play.rect.min.x, 270.0f - 130.0f);
     EXPECT_FLOAT_EQ(play.rect.min.y, 480.0f - 300.0f - 50.0f);
     EXPECT_TRUE(play.hasLabel);
@@ -119,4 +119,4 @@ TEST_F(UiTreeTest, CollectingAgainStartsAfresh) {
 }
 
 }  // namespace
-}  // namespace desktoptest
+}  // namespace enginetest
