@@ -43,19 +43,35 @@ AudioClipRef music() {
     return AudioClip::fromSamples("music", kRate, 2, std::move(s));
 }
 
+// The music's object as the game scene carries it: the source looping the music, the detector.
+struct MusicRig {
+    static engine::EngineOptions quiet() {
+        engine::EngineOptions options;
+        options.echoLog = false;
+        return options;
+    }
+    static engine::AudioSource& loopingMusic(engine::GameObject& object) {
+        auto& source = object.addComponent<engine::AudioSource>();
+        source.clip = music();
+        source.loop = true;
+        return source;
+    }
+
+    engine::Engine e{quiet()};
+    engine::GameObject& object = e.createObject("Music");
+    engine::AudioSource& source = loopingMusic(object);
+    AudioProcessor& detector = object.addComponent<AudioProcessor>();
+};
+
 // range(0): 1 reads the spectrum as the frame does (AudioProcessor::update), 0 times only the
 // analysis of a spectrum read beforehand. Between measured frames the engine steps one analysis
 // frame (1024 / 44100 s), untimed, so every frame sees new music.
 void BM_BeatDetectorFrame(benchmark::State& state) {
     const bool withRead = state.range(0) != 0;
-    engine::EngineOptions options;
-    options.echoLog = false;
-    engine::Engine e(options);
-    engine::GameObject& object = e.createObject("Music");
-    auto& source = object.addComponent<engine::AudioSource>();
-    source.clip = music();
-    source.loop = true;
-    auto& detector = object.addComponent<AudioProcessor>();
+    MusicRig rig;
+    engine::Engine& e = rig.e;
+    engine::AudioSource& source = rig.source;
+    AudioProcessor& detector = rig.detector;
     std::int64_t beats = 0;
     detector.onBeat.addListener([&] { ++beats; });
     e.step(0.0f);
@@ -107,19 +123,14 @@ BENCHMARK(BM_BeatDetectorFrame)->ArgName("read")->Arg(1)->Arg(0)->UseManualTime(
 // seven reads and analyses and the others only compare the play position.
 void BM_BeatDetectorGameFrame(benchmark::State& state) {
     const auto fps = static_cast<float>(state.range(0));
-    engine::EngineOptions options;
-    options.echoLog = false;
-    engine::Engine e(options);
-    engine::GameObject& object = e.createObject("Music");
-    auto& source = object.addComponent<engine::AudioSource>();
-    source.clip = music();
-    source.loop = true;
-    auto& detector = object.addComponent<AudioProcessor>();
+    MusicRig rig;
+    engine::Engine& e = rig.e;
+    AudioProcessor& detector = rig.detector;
     std::int64_t beats = 0, analysed = 0;
     detector.onBeat.addListener([&] { ++beats; });
     detector.onSpectrum.addListener([&](std::span<float>) { ++analysed; });
     e.step(0.0f);
-    source.play();
+    rig.source.play();
     const float dt = 1.0f / fps;
     for (int i = 0; i < static_cast<int>(10.0f * fps); ++i)  // the history and tempo settle
         e.step(dt);
