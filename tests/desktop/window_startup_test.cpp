@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -37,8 +38,11 @@ Outcome runVelmora(const std::string& environment, const std::string& args) {
     return o;
 }
 
+// Every test process of the suite builds the case table, and ctest runs many at once: a file a
+// case needs is written by the test that runs it, under a name of its own process.
 std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path =
+        ::testing::TempDir() + std::to_string(static_cast<long>(getpid())) + "-" + name;
     std::ofstream(path) << text;
     return path;
 }
@@ -49,6 +53,7 @@ struct StartCase {
     std::string args;
     int status;
     std::vector<std::string> says;
+    std::string script;  // when set: written to a file whose path ends the arguments
 };
 
 // Names the case in test listings.
@@ -60,7 +65,8 @@ class WindowStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(WindowStart, RefusesWithAClearMessage) {
     const StartCase& c = GetParam();
-    const Outcome o = runVelmora(c.environment, c.args);
+    const std::string args = c.script.empty() ? c.args : c.args + writeFile("bad.vms", c.script);
+    const Outcome o = runVelmora(c.environment, args);
     EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
     for (const std::string& s : c.says)
         EXPECT_NE(o.output.find(s), std::string::npos) << c.what << ": no \"" << s << "\" in\n"
@@ -74,29 +80,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "--data-dir " + ::testing::TempDir() + "nodisplay",
                   1,
-                  {"no display", "velmora --headless", "xvfb-run -a velmora"}},
+                  {"no display", "velmora --headless", "xvfb-run -a velmora"},
+                  {}},
         StartCase{"no font",
                   "VELMORA_FONT_DIR=/nonexistent/fonts",
                   "",
                   1,
-                  {"DejaVu Sans", "fonts-dejavu-core"}},
+                  {"DejaVu Sans", "fonts-dejavu-core"},
+                  {}},
         StartCase{"a screenshot without seconds",
                   "",
                   "--screenshot-after soon shot.png",
                   2,
-                  {"--screenshot-after needs seconds"}},
-        StartCase{"a size out of range", "", "--size 50x50", 2, {"--size needs"}},
-        StartCase{"an unknown option", "", "--bogus", 2, {"unknown option --bogus", "usage"}},
+                  {"--screenshot-after needs seconds"},
+                  {}},
+        StartCase{"a size out of range", "", "--size 50x50", 2, {"--size needs"}, {}},
+        StartCase{"an unknown option", "", "--bogus", 2, {"unknown option --bogus", "usage"}, {}},
         StartCase{"a missing script",
                   "",
                   "--script /nonexistent/play.vms",
                   2,
-                  {"cannot read the script /nonexistent/play.vms"}},
+                  {"cannot read the script /nonexistent/play.vms"},
+                  {}},
         StartCase{"a script that does not parse",
                   "",
-                  "--script " + writeFile("bad.vms", "advance 10 frames\nfly away\n"),
+                  "--script ",
                   2,
-                  {"script line 2"}}));
+                  {"script line 2"},
+                  "advance 10 frames\nfly away\n"}));
 
 }  // namespace
 }  // namespace desktoptest
