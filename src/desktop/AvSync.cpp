@@ -120,12 +120,16 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
     for (std::size_t i = 0; i < samples.size(); ++i)
         earliest[passOf[i]] = std::min(earliest[passOf[i]], samples[i].gameTime - beatTime[i]);
     std::vector<double> drift(samples.size(), 0.0);
+    double passOffset = 0.0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const double lateness =
             atLandingMoment ? samples[i].gameTime - beatTime[i] - earliest[passOf[i]] : 0.0;
         const double differenceMs = (samples[i].music - lateness - beatTime[i]) * 1000.0;
         if (i == 0) r.offsetMs = differenceMs;
-        drift[i] = differenceMs - r.offsetMs;
+        // A device applies the restart of a new pass at its next block, up to a block after the
+        // frame that asked; in the window each pass is measured from its own first landing.
+        if (i == 0 || (atLandingMoment && samples[i].newPass)) passOffset = differenceMs;
+        drift[i] = differenceMs - passOffset;
     }
     // After a stall: the first landing from which all stay within 5 ms.
     std::size_t from = 0;

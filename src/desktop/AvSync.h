@@ -60,7 +60,8 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
 // The figures of a recording. `stallEnd` >= 0: the game time a stall ended, whose recovery is
 // measured and whose landings until then are left out of the drift. `atLandingMoment`: the song
 // is read at the moment of each landing rather than at the frame it was seen in (for uneven
-// frames). False when fewer than two landings were seen.
+// frames), and each pass is measured from its own first landing. False when fewer than two landings
+// were seen.
 bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atLandingMoment,
                      AvSyncResult* result, std::string* error);
 
