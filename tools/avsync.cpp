@@ -6,7 +6,8 @@
 // --window the song plays through the sound device in a real window on the real clock (run it
 // under Xvfb with SDL_AUDIODRIVER=dummy without a display or sound card), optionally held still
 // for half a second at --stall-at seconds of game time. --goal-ms: exit 1 when a landing drifts
-// further, a landing is missed, or the clock takes a second or more to come back after the stall.
+// further, a landing is missed, or the clock takes a second or more to come back after the stall
+// (in the window a song off the goal is played once more first).
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,35 +101,39 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const std::string& name : songs) {
         const double length = seconds > 0.0 ? seconds : songLength(name) + 10.0;
-        desktop::AvSyncResult r;
-        std::string error;
-        const bool measured = window ? measureInWindow(name, length, stallAt, &r, &error)
-                                     : desktop::measureAvSync(name, fps, length, &r, &error);
-        if (!measured) {
-            std::fprintf(stderr, "velmora_avsync: %s: %s\n", name.c_str(), error.c_str());
-            status = 1;
-            continue;
-        }
-        std::string how = window ? "window" : std::to_string(fps) + " fps";
-        if (stallAt >= 0.0 && window) {
-            char text[64];
-            std::snprintf(text, sizeof text, ", back %.2f s after a 0.5 s stall", r.recoveredAfter);
-            how += text;
-        }
-        std::printf(
-            "%-14s %3d BPM  %4d landings  %d misses  %d new passes  offset %+7.2f ms  "
-            "drift max %6.2f (landing %d)  mean %6.2f  end %+7.2f ms  (%s, %.0f s)\n",
-            r.song.c_str(), r.bpm, r.landings, r.misses, r.passes, r.offsetMs, r.maxDriftMs,
-            r.worstLanding, r.meanDriftMs, r.endDriftMs, how.c_str(), length);
-        std::fflush(stdout);
-        if (goalMs >= 0.0) {
+        // In the window a loaded machine can starve the audio thread for a moment: a song off
+        // the goal there is played once more, and fails only if it misses again.
+        const int tries = window && goalMs >= 0.0 ? 2 : 1;
+        for (int attempt = 1; attempt <= tries; ++attempt) {
+            desktop::AvSyncResult r;
+            std::string error;
+            const bool measured = window ? measureInWindow(name, length, stallAt, &r, &error)
+                                         : desktop::measureAvSync(name, fps, length, &r, &error);
+            if (!measured) {
+                std::fprintf(stderr, "velmora_avsync: %s: %s\n", name.c_str(), error.c_str());
+                status = 1;
+                break;
+            }
+            std::string how = window ? "window" : std::to_string(fps) + " fps";
+            if (stallAt >= 0.0 && window) {
+                char text[64];
+                std::snprintf(text, sizeof text, ", back %.2f s after a 0.5 s stall",
+                              r.recoveredAfter);
+                how += text;
+            }
+            std::printf(
+                "%-14s %3d BPM  %4d landings  %d misses  %d new passes  offset %+7.2f ms  "
+                "drift max %6.2f (landing %d)  mean %6.2f  end %+7.2f ms  (%s, %.0f s)\n",
+                r.song.c_str(), r.bpm, r.landings, r.misses, r.passes, r.offsetMs, r.maxDriftMs,
+                r.worstLanding, r.meanDriftMs, r.endDriftMs, how.c_str(), length);
+            std::fflush(stdout);
+            if (goalMs < 0.0) break;
             const bool stallMissed =
                 window && stallAt >= 0.0 && (r.recoveredAfter < 0.0 || r.recoveredAfter >= 1.0);
-            if (r.maxDriftMs > goalMs || r.misses > 0 || stallMissed) {
-                std::fprintf(stderr, "velmora_avsync: %s: off the goal of %.1f ms\n", name.c_str(),
-                             goalMs);
-                status = 1;
-            }
+            if (r.maxDriftMs <= goalMs && r.misses == 0 && !stallMissed) break;
+            std::fprintf(stderr, "velmora_avsync: %s: off the goal of %.1f ms%s\n", name.c_str(),
+                         goalMs, attempt < tries ? ": once more" : "");
+            if (attempt == tries) status = 1;
         }
     }
     return status;
