@@ -12,7 +12,9 @@ namespace calibration {
 double tapOffsetMs(double seconds, double period) {
     if (!(period > 0.0) || !std::isfinite(seconds)) return 0.0;
     const double nearest = std::round(seconds / period) * period;
-    return (seconds - nearest) * 1000.0;
+    // Kept to the microsecond: no tap is timed finer, and the rounding of seconds to
+    // milliseconds must not tip a median or a spread over its limit.
+    return std::round((seconds - nearest) * 1.0e6) / 1000.0;
 }
 
 void TapSession::reset() {

@@ -57,7 +57,7 @@ GameObject& buildCalibrationScreen(engine::Engine& e, GameObject& parent) {
     screen.tapPad = engine::ObjectRef(pad);
 
     screen.tapText =
-        uiText(e, "CalibrationTapText", panel, Vec2(0.0f, -118.0f), Vec2(440.0f, 44.0f), "", 30);
+        uiText(e, "CalibrationTapText", panel, Vec2(0.0f, -118.0f), Vec2(460.0f, 44.0f), "", 24);
     screen.statusText =
         uiText(e, "CalibrationStatus", panel, Vec2(0.0f, -182.0f), Vec2(460.0f, 76.0f), "", 22);
 

@@ -339,8 +339,8 @@ struct History {
     std::vector<std::int32_t> blipDelay;
     static History of(const AudioProcessor& d) {
         History h{d.now, d.sinceLast, d.auco->indx, {}, d.blipDelay};
-        for (const auto* v : {&d.scorefun, &d.onsets, &d.dobeat, &d.previousLevels, &d.averages, &d.acVals,
-                              &d.spectrum, &d.auco->outputs, &d.auco->delays})
+        for (const auto* v : {&d.scorefun, &d.onsets, &d.dobeat, &d.previousLevels, &d.averages,
+                              &d.acVals, &d.spectrum, &d.auco->outputs, &d.auco->delays})
             h.arrays.push_back(bitsOf(*v));
         return h;
     }
