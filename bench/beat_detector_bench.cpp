@@ -1,4 +1,5 @@
-// The beat detector: one analysed frame with the spectrum read-out, and the analysis alone.
+// The beat detector: one analysed frame with the spectrum read-out, the analysis alone, and its
+// update in a game frame at 60 and 300 frames a second.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -41,19 +43,35 @@ AudioClipRef music() {
     return AudioClip::fromSamples("music", kRate, 2, std::move(s));
 }
 
+// The music's object as the game scene carries it: the source looping the music, the detector.
+struct MusicRig {
+    static engine::EngineOptions quiet() {
+        engine::EngineOptions options;
+        options.echoLog = false;
+        return options;
+    }
+    static engine::AudioSource& loopingMusic(engine::GameObject& object) {
+        auto& source = object.addComponent<engine::AudioSource>();
+        source.clip = music();
+        source.loop = true;
+        return source;
+    }
+
+    engine::Engine e{quiet()};
+    engine::GameObject& object = e.createObject("Music");
+    engine::AudioSource& source = loopingMusic(object);
+    AudioProcessor& detector = object.addComponent<AudioProcessor>();
+};
+
 // range(0): 1 reads the spectrum as the frame does (AudioProcessor::update), 0 times only the
 // analysis of a spectrum read beforehand. Between measured frames the engine steps one analysis
 // frame (1024 / 44100 s), untimed, so every frame sees new music.
 void BM_BeatDetectorFrame(benchmark::State& state) {
     const bool withRead = state.range(0) != 0;
-    engine::EngineOptions options;
-    options.echoLog = false;
-    engine::Engine e(options);
-    engine::GameObject& object = e.createObject("Music");
-    auto& source = object.addComponent<engine::AudioSource>();
-    source.clip = music();
-    source.loop = true;
-    auto& detector = object.addComponent<AudioProcessor>();
+    MusicRig rig;
+    engine::Engine& e = rig.e;
+    engine::AudioSource& source = rig.source;
+    AudioProcessor& detector = rig.detector;
     std::int64_t beats = 0;
     detector.onBeat.addListener([&] { ++beats; });
     e.step(0.0f);
@@ -99,5 +117,53 @@ void BM_BeatDetectorFrame(benchmark::State& state) {
         minutes > 0.0 ? static_cast<double>(beats - beatsBefore) / minutes : 0.0;
 }
 BENCHMARK(BM_BeatDetectorFrame)->ArgName("read")->Arg(1)->Arg(0)->UseManualTime();
+
+// The detector's update in one game frame at range(0) frames a second, as the engine calls it:
+// it analyses once per framePeriod of played audio, so at 300 frames a second about one frame in
+// seven reads and analyses and the others only compare the play position.
+void BM_BeatDetectorGameFrame(benchmark::State& state) {
+    const auto fps = static_cast<float>(state.range(0));
+    MusicRig rig;
+    engine::Engine& e = rig.e;
+    AudioProcessor& detector = rig.detector;
+    std::int64_t beats = 0, analysed = 0;
+    detector.onBeat.addListener([&] { ++beats; });
+    detector.onSpectrum.addListener([&](std::span<float>) { ++analysed; });
+    e.step(0.0f);
+    rig.source.play();
+    const float dt = 1.0f / fps;
+    for (int i = 0; i < static_cast<int>(10.0f * fps); ++i)  // the history and tempo settle
+        e.step(dt);
+    if (!detector.running() || beats == 0) {
+        state.SkipWithError("the detector found no beat while warming up");
+        return;
+    }
+    detector.setEnabled(false);
+
+    std::int64_t frames = 0;
+    std::uint64_t allocations = 0;
+    const std::int64_t beatsBefore = beats, analysedBefore = analysed;
+    for (auto _ : state) {
+        e.step(dt);
+        const std::uint64_t before = bench::AllocationCounter::totals().allocations;
+        const auto start = std::chrono::steady_clock::now();
+        bench::AllocationCounter::setCounting(true);
+        detector.update();
+        bench::AllocationCounter::setCounting(false);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        allocations += bench::AllocationCounter::totals().allocations - before;
+        ++frames;
+    }
+    if (e.log().count(engine::LogLevel::Error) != 0) state.SkipWithError("an error was logged");
+    const double seconds = static_cast<double>(frames) * dt;
+    state.counters["allocs_per_frame"] =
+        frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.counters["analysed_per_second"] =
+        seconds > 0.0 ? static_cast<double>(analysed - analysedBefore) / seconds : 0.0;
+    state.counters["beats_per_minute"] =
+        seconds > 0.0 ? static_cast<double>(beats - beatsBefore) / (seconds / 60.0) : 0.0;
+}
+BENCHMARK(BM_BeatDetectorGameFrame)->ArgName("fps")->Arg(60)->Arg(300)->UseManualTime();
 
 }  // namespace

@@ -8,14 +8,18 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
 #include "platform/engine/FrequencyAnalyser.h"
+#include "platform/engine/GameObject.h"
 
 namespace {
 
 std::size_t at(std::int32_t i) {
     return static_cast<std::size_t>(i);
 }
+
+// More analysis frames than this due at once (a stall of about a third of a second at
+// 44100 Hz and 1024 bins) are not caught up: the analysis starts again from the position.
+constexpr double kMostSlotsCaughtUp = 16.0;
 
 }  // namespace
 
@@ -122,8 +126,31 @@ void AudioProcessor::update() {
     if (!started_ && !begin()) return;
     engine::AudioSource* source = audioSource.get();
     if (!source || !source->isPlaying()) return;
-    source->getSpectrumData(spectrum, 0, engine::FftWindow::BlackmanHarris);
-    analyseSpectrum();
+
+    // The history's slots, the lags and the tempo weights all count analysis frames of
+    // framePeriod, so analysis follows the audio played, not the game's frames: at 300 frames a
+    // second most frames analyse nothing, at 30 some analyse twice.
+    const double position = static_cast<double>(source->time()) * static_cast<double>(samplingRate);
+    const auto slot = static_cast<double>(bufferSize);
+    if (!positionKnown_ || source->playCount() != lastPlayCount_ || position < lastPosition_ ||
+        position - nextAnalysis_ > kMostSlotsCaughtUp * slot) {
+        // A start, a restart, a rewind or loop, or a jump or stall too long to fill: the
+        // analysis goes on from here (the history carries over).
+        nextAnalysis_ = position;
+        lastPlayCount_ = source->playCount();
+        positionKnown_ = true;
+    }
+    lastPosition_ = position;
+    // Half a slot of slack: a frame of one framePeriod may render a sample fewer or more.
+    bool read = false;
+    while (position + 0.5 * slot >= nextAnalysis_) {
+        // A second slot in one frame sees the same output, so it adds no onset but keeps the
+        // slots in step with the audio.
+        if (!read) source->getSpectrumData(spectrum, 0, engine::FftWindow::BlackmanHarris);
+        read = true;
+        analyseSpectrum();
+        nextAnalysis_ += slot;
+    }
 }
 
 void AudioProcessor::analyseSpectrum() {

@@ -1,9 +1,10 @@
 #pragma once
-// The beat detector: while the music plays it folds each frame's spectrum into twelve octave
-// bands, measures the onset strength (how much the bands rose), tracks the beat period with a
-// weighted leaky autocorrelation and picks beats with a cumulative score over the last `colmax`
-// frames. It publishes the bands on every analysed frame (onSpectrum) and each beat (onBeat).
-// The track and the hops do not depend on it: they follow the song's stored tempo.
+// The beat detector: while the music plays it folds the spectrum into twelve octave bands once
+// for every `framePeriod` of the source's played audio, whatever the game's frame rate, measures
+// the onset strength (how much the bands rose), tracks the beat period with a weighted leaky
+// autocorrelation and picks beats with a cumulative score over the last `colmax` frames. It
+// publishes the bands on every analysed frame (onSpectrum) and each beat (onBeat). The track and
+// the hops do not depend on it: they follow the song's stored tempo.
 
 #include <cstdint>
 #include <optional>
@@ -64,8 +65,9 @@ class AudioProcessor : public engine::Behaviour {
     // Bound in the scene (for example to onBeat): a random opaque clear colour.
     void changeCameraColor();
 
-    // Everything a frame does after reading the spectrum, on `spectrum` as it holds now: the
-    // bands, onSpectrum, the onset, the period, the score and the beat, then the next slot.
+    // Everything an analysis frame does after reading the spectrum, on `spectrum` as it holds
+    // now: the bands, onSpectrum, the onset, the period, the score and the beat, then the next
+    // slot.
     void analyseSpectrum();
 
     // The detector has its source, its clip's rate and its arrays, and analyses while it plays.
@@ -84,4 +86,10 @@ class AudioProcessor : public engine::Behaviour {
     bool arrays_ = false;   // the arrays are made: bufferSize is one the read-out gives
     bool started_ = false;  // begin() succeeded
     bool waitingReported_ = false;
+    // Where in the source's clip, in sample frames, the next analysis frame falls; the play
+    // position and play count seen last, to tell a restart, rewind or loop from playing on.
+    double nextAnalysis_ = 0.0;
+    double lastPosition_ = 0.0;
+    std::uint32_t lastPlayCount_ = 0;
+    bool positionKnown_ = false;
 };

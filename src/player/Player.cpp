@@ -11,6 +11,17 @@
 
 using engine::Vec3;
 
+namespace {
+
+// The drag's smoothing was tuned as a factor of 0.2 a frame at the game's 300 frames a second.
+// The same response in time for a frame of any length: 1 - 0.8^(300 dt), taken in double so that
+// a 300th of a second gives 0.2 exactly.
+float steeringFactor(float frameSeconds) {
+    return static_cast<float>(1.0 - std::pow(0.8, 300.0 * static_cast<double>(frameSeconds)));
+}
+
+}  // namespace
+
 float Player::Speed() const {
     const GameManager* gm = GameManager::Instance();
     return speed * (gm ? gm->GameSpeed() : 1.0f);
@@ -55,7 +66,8 @@ void Player::HandleInput() {
     if (input.wentUp()) {
         isTurning = false;
     } else if (isTurning) {
-        turnAmount = engine::lerp(turnAmount, playerOffset.x + hit.point.x * turnSpeed, 0.2f);
+        turnAmount = engine::lerp(turnAmount, playerOffset.x + hit.point.x * turnSpeed,
+                                  steeringFactor(engine().clock().unscaledDeltaTime));
     }
 }
 
@@ -178,7 +190,12 @@ void Player::CheckPlatform() {
     }
     if (TotalHit % 100 == 0 && level) level->SpawnHurdles();
     if (gm) gm->AddScore(perfect);
-    if (platformHitCount == 6 && clock.timeScale != 1.0f) clock.timeScale = 1.0f;
+    if (platformHitCount == 6 && clock.timeScale != 1.0f) {
+        clock.timeScale = 1.0f;
+        // The music played on at full speed through the slow motion: back to this platform's
+        // beat, so the rest of the run's hops land on beats.
+        if (sound) sound->PlayMusicFromBeat(platformHitCount);
+    }
     landed.invoke(perfect);
 }
 

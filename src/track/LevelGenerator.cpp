@@ -16,7 +16,10 @@ float LevelGenerator::distanceBetweenPlatforms() const {
     const int beats = beatPerSong();
     if (beats <= 0) return 0.0f;  // no playable song: StartWithSong refuses to lay a track
     const float s = player ? player->speed : 10.0f;
-    return (currentSong->length() / static_cast<float>(beats)) * s;
+    // One beat of travel, as TimeFromBeat counts beats. The clip's length over the truncated beat
+    // count would make every hop a little longer than a beat on a song that is not whole beats,
+    // and the hops would fall behind the music over the pass.
+    return (60.0f / static_cast<float>(currentSong->BPM)) * s;
 }
 
 void LevelGenerator::StartWithSong() {

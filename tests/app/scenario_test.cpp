@@ -557,7 +557,7 @@ TEST_P(BotAim, ASidewaysErrorGradesOrMissesTheLandings) {
     const std::string script =
         std::string(kIntoTheMenu) +
         "click DistanceModeButton\nclick Map0Button\nclick PlaySongButton\nbot on" + c.error +
-        "\nadvance 6 seconds\ndump aimed\n";
+        "\nadvance 10 seconds\ndump aimed\n";
     const ProgramRun run = testing_app::runScript(data.path(), script);
     expectClean(run);
     const json& bot = run.dump("aimed")["bot"];

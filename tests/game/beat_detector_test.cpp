@@ -382,6 +382,105 @@ TEST_F(BeatDetector, AFrameWithTheSourceNotPlayingChangesNothing) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Any frame rate: the detector analyses once per framePeriod of the audio played
+
+struct AtRate {
+    int fps;
+    int analysed = 0;             // analysis frames over the run
+    double playedSeconds = 0.0;   // audio played over the run
+    double beatsPerMinute = 0.0;  // beats fired from 10 s on, per minute of audio
+    double periodSeconds = 0.0;   // the period chosen at the end, in seconds of audio
+    double closestGap = 1e9;      // the closest two beats, in seconds of audio
+    int framesWithoutAnalysis = 0;
+    bool quietFramesChangedNothing = true;
+};
+
+AtRate playClicksAt(int fps, double seconds) {
+    engine::Engine e(quiet());
+    engine::GameObject& o = e.createObject("Music");
+    auto& source = o.addComponent<engine::AudioSource>();
+    source.clip = clickTrack(120.0, seconds + 1.0);
+    auto& d = o.addComponent<AudioProcessor>();
+    AtRate r;
+    r.fps = fps;
+    std::vector<double> beatsAt;  // the play position at each beat
+    d.onSpectrum.addListener([&](std::span<float>) { ++r.analysed; });
+    d.onBeat.addListener([&] { beatsAt.push_back(source.time()); });
+    e.step(0.0f);
+    source.play();
+    const float dt = 1.0f / static_cast<float>(fps);
+    const auto frames = static_cast<int>(seconds * fps);
+    for (int f = 0; f < frames; ++f) {
+        const int before = r.analysed;
+        // A frame that analyses nothing leaves every field as it was (checked over one second).
+        const bool check = f >= 2 * fps && f < 3 * fps;
+        History h;
+        if (check) h = History::of(d);
+        e.step(dt);
+        if (r.analysed == before) {
+            ++r.framesWithoutAnalysis;
+            if (check && !(History::of(d) == h)) r.quietFramesChangedNothing = false;
+        }
+    }
+    r.playedSeconds = source.time();
+    int late = 0;
+    for (std::size_t b = 0; b < beatsAt.size(); ++b) {
+        late += beatsAt[b] >= 10.0 ? 1 : 0;
+        if (b > 0) r.closestGap = std::min(r.closestGap, beatsAt[b] - beatsAt[b - 1]);
+    }
+    r.beatsPerMinute = late / ((r.playedSeconds - 10.0) / 60.0);
+    r.periodSeconds = periodOf(d) * static_cast<double>(d.framePeriod);
+    return r;
+}
+
+TEST(BeatDetectorFrameRate, TheSameBeatsAt30To300FramesASecond) {
+    constexpr double kSeconds = 40.0;
+    const double framePeriod = 1024.0 / 44100.0;
+    std::vector<AtRate> runs;
+    for (const int fps : {30, 60, 144, 300})
+        runs.push_back(playClicksAt(fps, kSeconds));
+    double lowest = 1e9, highest = 0.0;
+    for (const AtRate& r : runs) {
+        SCOPED_TRACE("at " + std::to_string(r.fps) + " frames a second");
+        std::printf(
+            "%3d fps: %d analysis frames over %.2f s, %.1f beats a minute, period %.3f s, "
+            "closest beats %.3f s apart\n",
+            r.fps, r.analysed, r.playedSeconds, r.beatsPerMinute, r.periodSeconds, r.closestGap);
+        // One analysis frame per framePeriod of played audio, give or take the one at the start.
+        EXPECT_NEAR(r.analysed, r.playedSeconds / framePeriod, 2.0);
+        ASSERT_GT(r.periodSeconds, 0.0) << "a period was found";
+        EXPECT_GE(r.closestGap, r.periodSeconds / 4.0) << "no burst of beats";
+        EXPECT_TRUE(r.quietFramesChangedNothing);
+        lowest = std::min(lowest, r.beatsPerMinute);
+        highest = std::max(highest, r.beatsPerMinute);
+    }
+    EXPECT_GT(runs[3].framesWithoutAnalysis, runs[3].analysed) << "at 300 fps most frames wait";
+    EXPECT_GT(lowest, 0.0);
+    EXPECT_LE(highest, lowest * 1.05) << "beats a minute within 5 % of each other";
+}
+
+TEST_F(BeatDetector, AHitchIsCaughtUpAndAJumpStartsAgainFromThePosition) {
+    build(clickTrack(120.0, 10.0));
+    source->play();
+    for (int i = 0; i < 100; ++i)
+        e.step(frame());
+    // A third of a second in one frame (the longest a frame counts): its slots are all analysed.
+    int before = spectra;
+    e.step(1.0f / 3.0f);
+    e.step(0.0f);
+    EXPECT_NEAR(spectra - before, (1.0 / 3.0) / frame(), 1.0);
+
+    // Three seconds further in the clip at once: one analysis here, not 129 on one spectrum.
+    before = spectra;
+    source->setTime(source->time() + 3.0f);
+    e.step(0.0f);
+    EXPECT_EQ(spectra, before + 1);
+    e.step(frame());  // the frame's audio is played after the detector's update
+    e.step(frame());
+    EXPECT_EQ(spectra, before + 2) << "and the next a framePeriod later";
+}
+
+// ---------------------------------------------------------------------------------------------
 // Scenes that cannot be analysed
 
 TEST_F(BeatDetector, WaitsForAClipAndThenStartsWithItsRate) {

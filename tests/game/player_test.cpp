@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "TrackFixture.h"
 #include "platform/engine/Animator.h"
@@ -196,43 +198,76 @@ TEST_F(Hop, StopAtPlatformParksThePlayerAndPausesTheMusic) {
 }
 
 TEST_F(Hop, DragSteersRelativeToWhereItBegan) {
+    // Frames of the game's 300 a second, for which the smoothing is a fifth of the way a frame;
+    // the character stays over the same ground while it is steered.
+    const float frame = 1.0f / 300.0f;
+    player->canMove = false;
     // Press over ground x = 1, drag to ground x = 3: the goal is the character's x at the press
     // (0) minus 1, plus 3.
     e.input().press(screenAtGroundX(1.0f));
-    e.step(0.0f);
+    e.step(frame);
     ASSERT_TRUE(player->isTurning);
     EXPECT_NEAR(player->playerOffset.x, -1.0f, 1e-3f);
     e.input().move(screenAtGroundX(3.0f));
-    e.step(0.0f);
+    e.step(frame);
     EXPECT_NEAR(player->turnAmount, 0.2f * 2.0f, 1e-3f) << "a fifth of the way per frame";
     for (int i = 0; i < 60; ++i)
-        e.step(0.0f);
+        e.step(frame);
     EXPECT_NEAR(player->turnAmount, 2.0f, 1e-3f);
 
     e.input().release(screenAtGroundX(3.0f));
-    e.step(0.0f);
+    e.step(frame);
     EXPECT_FALSE(player->isTurning);
     e.input().move(screenAtGroundX(-2.0f));
     for (int i = 0; i < 10; ++i)
-        e.step(0.0f);
+        e.step(frame);
     EXPECT_NEAR(player->turnAmount, 2.0f, 1e-3f) << "no steering without a drag";
+}
+
+TEST_F(Hop, ADragFollowsTheSamePathInTimeAtAnyFrameRate) {
+    player->canMove = false;  // the character stays over the same ground while it is steered
+    // Where the character is, a twelfth of a second apart (whole frames at each rate), over half
+    // a second of the drag from ground x = 1 to 3: 2 (1 - 0.8^(300 t)) at the 300 a second.
+    std::map<int, std::vector<float>> paths;
+    for (const int fps : {300, 144, 60}) {
+        const float dt = 1.0f / static_cast<float>(fps);
+        player->turnAmount = 0.0f;
+        player->jumpingPart->setLocalPosition(Vec3(0.0f, 0.0f, 0.0f));
+        e.input().press(screenAtGroundX(1.0f));
+        e.step(dt);
+        e.input().move(screenAtGroundX(3.0f));
+        for (int f = 1; f <= fps / 2; ++f) {
+            e.step(dt);
+            if ((f * 12) % fps == 0) paths[fps].push_back(player->turnAmount);
+        }
+        e.input().release(screenAtGroundX(3.0f));
+        e.step(dt);
+        ASSERT_EQ(paths[fps].size(), 6u) << fps;
+    }
+    for (std::size_t k = 0; k < 6; ++k) {
+        const double t = static_cast<double>(k + 1) / 12.0;
+        const auto expected = static_cast<float>(2.0 * (1.0 - std::pow(0.8, 300.0 * t)));
+        for (const int fps : {300, 144, 60})
+            EXPECT_NEAR(paths[fps][k], expected, 2e-3f) << fps << " frames a second, " << t << " s";
+    }
 }
 
 // A release anywhere ends the drag: one over the top strip, where the steering ray misses the
 // ground, used to go unseen and leave the character following the mouse with no button held.
 TEST_F(Hop, AReleaseOffTheGroundEndsTheDragToo) {
+    const float frame = 1.0f / 300.0f;
     e.input().press(screenAtGroundX(0.0f));
-    e.step(0.0f);
+    e.step(frame);
     ASSERT_TRUE(player->isTurning);
     // The top of the screen looks over the horizon: the ray hits no ground.
     e.input().release(Vec2(270.0f, 959.0f));
-    e.step(0.0f);
+    e.step(frame);
     EXPECT_FALSE(player->isTurning);
     const float before = player->turnAmount;
     // The pointer comes back over the ground with no button held: no steering.
     e.input().move(screenAtGroundX(2.0f));
     for (int i = 0; i < 10; ++i)
-        e.step(0.0f);
+        e.step(frame);
     EXPECT_FLOAT_EQ(player->turnAmount, before);
 }
 

@@ -32,7 +32,9 @@ TEST_P(TempoTable, BeatsAndSpacingFollowTheClipAndTempo) {
 
 INSTANTIATE_TEST_SUITE_P(Songs, TempoTable,
                          ::testing::Values(TempoCase{180.0f, 120, 360, 5.0f},
-                                           TempoCase{200.5f, 97, 324, 6.188f},  // 324.14 truncated
+                                           // 324.14 beats truncated; the spacing is still
+                                           // one beat (60/97 s) of travel, not 200.5/324 s
+                                           TempoCase{200.5f, 97, 324, 6.186f},
                                            TempoCase{60.0f, 60, 60, 10.0f},
                                            TempoCase{1.0f, 60, 1, 10.0f}));
 
