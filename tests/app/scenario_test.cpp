@@ -395,7 +395,8 @@ TEST_F(Scenario, CalibratingAtFortyMillisecondsLateStoresFortyAndTheNudgesMoveIt
     const json& done = run.dump("calibrated");
     const int offset = stored(done, "audioOffsetMs", 9999);
     EXPECT_NEAR(offset, 40, 2);
-    const std::string shown = "+" + std::to_string(offset) + " ms";
+    std::string shown(1, '+');
+    shown += std::to_string(offset) + " ms";
     EXPECT_EQ(done["texts"].value("CalibrationStatus", std::string()), "Offset stored: " + shown);
     EXPECT_EQ(done["texts"].value("CalibrationOffsetText", std::string()), "Offset " + shown);
     EXPECT_EQ(done["texts"].value("CalibrationTapText", std::string()), "Tap 16 of 16: " + shown);
