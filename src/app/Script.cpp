@@ -13,6 +13,7 @@ constexpr double kMaxSeconds = 24.0 * 3600.0;
 constexpr double kMaxCoordinate = 1.0e6;
 constexpr std::int64_t kMaxClockMinutes = 3660LL * 24 * 60;  // ten years
 constexpr double kMaxBotError = 1000.0;
+constexpr double kMaxTapOffsetMs = 1000.0;
 
 // A line cut into words; a word in double quotes may hold spaces (object names do).
 struct Words {
@@ -140,13 +141,14 @@ class LineReader {
             if (words_.size() > 2) return fail("dump takes at most one label: dump [LABEL]");
             return DumpCommand{words_.size() == 2 ? words_[1] : std::string()};
         }
+        if (verb == "tap") return tap();
         if (verb == "quit") {
             if (!count(1, "quit")) return std::nullopt;
             return QuitCommand{};
         }
         return fail("unknown command " + quoted(verb) +
                     " (commands: advance, wait, press, move, release, click, focus, pause, resume, "
-                    "ads, signin, clock, bot, dump, quit)");
+                    "ads, signin, clock, bot, dump, tap, quit)");
     }
 
   private:
@@ -348,6 +350,17 @@ class LineReader {
         return fail(std::string("the form is: ") + form);
     }
 
+    std::optional<CommandBody> tap() {
+        if (words_.size() != 4 || words_[2] != "at-click-offset")
+            return fail("the form is: tap NAME at-click-offset MS");
+        if (words_[1].empty()) return fail("tap needs the name of a control");
+        const auto ms = decimal(words_[3], -kMaxTapOffsetMs, kMaxTapOffsetMs);
+        if (!ms)
+            return fail("tap at-click-offset needs milliseconds from " +
+                        range(-kMaxTapOffsetMs, kMaxTapOffsetMs) + ", not " + quoted(words_[3]));
+        return TapCommand{words_[1], *ms};
+    }
+
     const std::vector<std::string>& words_;
     std::string& error_;
 };
@@ -419,6 +432,7 @@ std::string describe(const Command& command) {
         std::string operator()(const BotCommand&) const { return "bot"; }
         std::string operator()(const DumpCommand&) const { return "dump"; }
         std::string operator()(const QuitCommand&) const { return "quit"; }
+        std::string operator()(const TapCommand& t) const { return "tap " + quoted(t.name); }
     };
     return std::visit(Visitor{}, command.body);
 }

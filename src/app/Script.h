@@ -104,10 +104,18 @@ struct DumpCommand {
 
 struct QuitCommand {};
 
+// Tap the control `name` when the calibration screen's click track is `offsetMs` after (or,
+// negative, before) a click: the runner steps frames to the frame nearest that moment, then
+// taps, so at F frames a second a tap lands within half of 1/F s of it.
+struct TapCommand {
+    std::string name;
+    double offsetMs = 0.0;
+};
+
 using CommandBody =
     std::variant<AdvanceCommand, WaitCommand, PointerCommand, ClickCommand, FocusCommand,
                  PauseCommand, AdFillCommand, VideoOutcomeCommand, AdTimingCommand, SignInCommand,
-                 ClockCommand, BotCommand, DumpCommand, QuitCommand>;
+                 ClockCommand, BotCommand, DumpCommand, QuitCommand, TapCommand>;
 
 struct Command {
     int line = 0;  // 1-based line of the script

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "app/StateDump.h"
+#include "calibration/CalibrationScreen.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TouchRouter.h"
@@ -92,6 +93,20 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
             keepBot(e);
             return true;
         }
+        if (tapping_) {
+            const int due = tapDue(e, *tapping_);
+            if (due < 0) return false;
+            if (due > 0) {
+                const Command& c = *tapping_;
+                tapping_ = nullptr;
+                lastTapFrame_ = frames_;
+                if (!click(e, c, std::get<TapCommand>(c.body).name)) return false;
+                continue;
+            }
+            ++tapWaited_;
+            keepBot(e);
+            return true;
+        }
         if (next_ >= script_.commands.size()) {
             finished_ = true;
             return false;
@@ -177,6 +192,9 @@ bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
                 state.botPerfect = tally_.perfect;
                 state.botMisses = tally_.misses;
                 if (options_.output) options_.output(stateDump(e, state, body.label));
+            } else if constexpr (std::is_same_v<T, TapCommand>) {
+                tapping_ = &command;
+                tapWaited_ = 0;
             } else if constexpr (std::is_same_v<T, QuitCommand>) {
                 services::appLifetime().requestQuit();
                 finished_ = true;
@@ -287,6 +305,33 @@ bool ScriptRunner::services(const Command& command) {
         },
         command.body);
     return true;
+}
+
+int ScriptRunner::tapDue(engine::Engine& e, const Command& command) {
+    const auto& t = std::get<TapCommand>(command.body);
+    const CalibrationScreen* screen = e.findFirst<CalibrationScreen>();
+    if (!screen || !screen->listening()) {
+        fail(command, describe(command) +
+                          " at-click-offset needs the calibration screen open and taking taps "
+                          "(click CalibrateButton first)");
+        return -1;
+    }
+    const double period = screen->session().period();
+    const double frame = 1.0 / options_.fps;
+    // One tap a click: the last one was on an earlier click.
+    if (frames_ - lastTapFrame_ < framesFor(0.5 * period)) return 0;
+    const double phase = std::fmod(screen->clickSeconds(), period);
+    const double target = std::fmod(std::fmod(t.offsetMs / 1000.0, period) + period, period);
+    const double ahead = std::fmod(target - phase + 2.0 * period, period);  // 0 to period
+    // The frame nearest the moment: this one when the moment is less than half a frame away.
+    if (ahead <= 0.5 * frame || period - ahead < 0.5 * frame) return 1;
+    if (tapWaited_ > framesFor(2.0 * period) + 2) {
+        fail(command, describe(command) +
+                          " at-click-offset: the moment never came (is the click "
+                          "track playing?)");
+        return -1;
+    }
+    return 0;
 }
 
 void ScriptRunner::keepBot(engine::Engine& e) {

@@ -58,6 +58,8 @@ class ScriptRunner {
     void keepBot(engine::Engine& e);
     void dropBot(engine::Engine& e);
     std::int64_t framesFor(double seconds) const;
+    // Whether a scripted tap is due this frame: 1 yes, 0 not yet, -1 failed (error_ says why).
+    int tapDue(engine::Engine& e, const Command& command);
 
     Script script_;
     Options options_;
@@ -76,6 +78,10 @@ class ScriptRunner {
     const Command* waiting_ = nullptr;
     std::int64_t waitedFrames_ = 0;
     std::int64_t waitLimit_ = 0;
+
+    const Command* tapping_ = nullptr;
+    std::int64_t tapWaited_ = 0;
+    std::int64_t lastTapFrame_ = -1000000;
 
     bool botOn_ = false;
     float botError_ = 0.0f;

@@ -1,5 +1,8 @@
 #include "audio/SoundManager.h"
 
+#include <algorithm>
+
+#include "calibration/Calibration.h"
 #include "platform/engine/Engine.h"
 #include "track/LevelGenerator.h"
 
@@ -27,7 +30,13 @@ void SoundManager::PlayMusicFromBeat(int beat) {
     LevelGenerator* level = LevelGenerator::Instance();
     if (!track || !level || !level->currentSong) return;
     track->clip = level->currentSong->song;
-    track->setTime(level->currentSong->TimeFromBeat(beat - 1));
+    // A player who hears late (a positive calibrated offset) hears each beat that much after it
+    // leaves: the song starts that much ahead so the beat reaches them as the hop lands. A
+    // negative offset at the clip's very start cannot begin before it and starts at 0.
+    const float ahead =
+        static_cast<float>(calibration::storedOffsetMs(engine().store(), &engine().log())) /
+        1000.0f;
+    track->setTime(std::max(0.0f, level->currentSong->TimeFromBeat(beat - 1) + ahead));
     track->play();
 }
 

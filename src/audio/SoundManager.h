@@ -33,7 +33,8 @@ class SoundManager : public Singleton<SoundManager> {
 
     // "Music Volume" to 0 dB when on, to -80 dB (silence) when off.
     void Sounds(bool on);
-    // Play the run's song from the start of beat `beat` (beat 1 is the start of the clip).
+    // Play the run's song from the start of beat `beat` (beat 1 is the start of the clip),
+    // shifted ahead by the stored audio offset ("audioOffsetMs", positive: the player hears late).
     void PlayMusicFromBeat(int beat);
     // Play the run's song from the start of its clip.
     void PlayMusic();

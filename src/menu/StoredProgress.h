@@ -35,6 +35,9 @@ inline constexpr std::string_view kFShare = "fShare";
 inline constexpr std::string_view kLastReward = "LastReward";
 inline constexpr std::string_view kLastRewardTime = "LastRewardTime";
 inline constexpr std::string_view kDebugTime = "DebugTime";
+// The audio offset from calibration, whole milliseconds, 0 when absent; positive: the player
+// hears late, so the song is played that much ahead. Read within ±500 (calibration/).
+inline constexpr std::string_view kAudioOffsetMs = "audioOffsetMs";
 
 // Composed keys: a fixed prefix and a non-negative number in plain decimal, nothing between.
 std::string unlockKey(std::int32_t character);  // "unlock3": character 3 is owned

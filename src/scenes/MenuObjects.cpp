@@ -16,6 +16,7 @@
 #include "platform/engine/Ui.h"
 #include "presentation/HintPresenter.h"
 #include "run/GameManager.h"
+#include "scenes/CalibrationObjects.h"
 #include "scenes/Characters.h"
 #include "services/SignInLabel.h"
 
@@ -44,6 +45,7 @@ constexpr float kRefusalSeconds = 2.0f;
 constexpr float kCornerX = 213.0f;
 constexpr float kCornerTopY = 452.0f;
 constexpr float kCornerLowY = 408.0f;
+constexpr float kCornerThirdY = 364.0f;
 constexpr Vec2 kCornerButton{94.0f, 40.0f};
 
 // Puts a panel after its siblings, so that it draws over (and takes the presses before) the
@@ -563,6 +565,12 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         });
         y = kCornerLowY;
     }
+    // Under the switches, the third of the right-hand settings: the latency calibration.
+    GameObject& calibrate = buildCalibrationScreen(e, menu);
+    caption(e,
+            button(e, "CalibrateButton", menu, Vec2(kCornerX, kCornerThirdY), kCornerButton,
+                   setActive(calibrate, true)),
+            "Calibrate", 16);
 
     // The services and the way out.
     // Two rows of four that fit the screen, and under them, in a test build only, the two banner
@@ -607,7 +615,8 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
                    [] { DailyRewardsInterface::OpenCalendar(); }),
             "Daily rewards", 18);
     // The panels go over every control of the menu, which were made after some of them.
-    for (GameObject* p : {&shop, &menuTutorial, &about, &modeTutorial, &mapParent, &promo})
+    for (GameObject* p :
+         {&shop, &menuTutorial, &about, &modeTutorial, &mapParent, &promo, &calibrate})
         toFront(*p);
     return holder;
 }

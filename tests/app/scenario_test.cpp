@@ -382,6 +382,66 @@ TEST_F(Scenario, ABuyWithoutEnoughStarsSaysSoAndTheShopShowsTheBalance) {
     EXPECT_TRUE(contains(lock["controls"], "TimeTrialLock")) << "still locked";
 }
 
+// Taps scripted 40 ms after the clicks store 40 (within 2 ms), shown with each tap; the nudges
+// move it in 5 ms steps; the stored offset is what the next run's song is shifted by.
+TEST_F(Scenario, CalibratingAtFortyMillisecondsLateStoresFortyAndTheNudgesMoveIt) {
+    const ProgramRun run = play("calibration.txt", {"--fps", "1000"});
+    expectClean(run);
+    const json& opened = run.dump("opened");
+    EXPECT_TRUE(contains(opened["controls"], "CalibrationTapPad"));
+    EXPECT_EQ(opened["texts"].value("CalibrationOffsetText", std::string()), "Offset 0 ms");
+    EXPECT_EQ(stored(opened, "audioOffsetMs", 0), 0) << "nothing stored before a calibration";
+
+    const json& done = run.dump("calibrated");
+    const int offset = stored(done, "audioOffsetMs", 9999);
+    EXPECT_NEAR(offset, 40, 2);
+    std::string shown(1, '+');
+    shown += std::to_string(offset) + " ms";
+    EXPECT_EQ(done["texts"].value("CalibrationStatus", std::string()), "Offset stored: " + shown);
+    EXPECT_EQ(done["texts"].value("CalibrationOffsetText", std::string()), "Offset " + shown);
+    EXPECT_EQ(done["texts"].value("CalibrationTapText", std::string()), "Tap 16 of 16: " + shown);
+
+    EXPECT_EQ(stored(run.dump("nudged"), "audioOffsetMs"), offset + 5);
+    const json& menu = run.dump("menu");
+    EXPECT_FALSE(contains(menu["controls"], "CalibrationTapPad"));
+    EXPECT_TRUE(contains(menu["controls"], "CalibrateButton"));
+}
+
+TEST_F(Scenario, ACalibrationTooSpreadOrTooShortIsRefusedAndStoresNothing) {
+    const ProgramRun run = play("calibration_refused.txt", {"--fps", "1000"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json& refused = run.dump("refused");
+    EXPECT_FALSE(refused["stored"].contains("audioOffsetMs"));
+    EXPECT_EQ(refused["texts"].value("CalibrationStatus", std::string()),
+              "Calibration refused: the taps spread over 100 ms (at most 80 ms). Nothing was "
+              "stored.");
+    const json& few = run.dump("too-few");
+    EXPECT_FALSE(few["stored"].contains("audioOffsetMs"));
+    EXPECT_EQ(few["texts"].value("CalibrationStatus", std::string()),
+              "Calibration refused: 4 usable taps, at least 8 are needed. Nothing was stored.");
+    EXPECT_NE(run.err.find("[warning] [Calibration] Calibration refused: the taps spread"),
+              std::string::npos)
+        << run.err;
+}
+
+// A stored offset beyond 500 ms reads as 500, with a warning, and a nudge cannot pass it.
+TEST_F(Scenario, AStoredOffsetOutOfRangeIsClampedWithAWarning) {
+    seedStore(data.path(), {{"audioOffsetMs", 900}});
+    const ProgramRun run = testing_app::runScript(
+        data.path(),
+        std::string(kIntoTheMenu) +
+            "click CalibrateButton\nadvance 1 frame\ndump opened\nclick CalibrationNudgeUp\n"
+            "dump up\nclick CalibrationNudgeDown\ndump down\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.dump("opened")["texts"].value("CalibrationOffsetText", std::string()),
+              "Offset +500 ms");
+    EXPECT_EQ(stored(run.dump("up"), "audioOffsetMs"), 500);
+    EXPECT_EQ(stored(run.dump("down"), "audioOffsetMs"), 495);
+    EXPECT_NE(run.err.find("audio offset 900 ms is outside -500 to 500 ms; using 500 ms"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(Scenario, TheDailyRewardIsClaimedOnTwoDaysInARow) {
     const ProgramRun run = play("daily_reward.txt");
     expectClean(run);
@@ -557,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownCommand", "dump\nadvance 1 frame\nfly away\n", 2,
                   "velmora: script line 3: unknown command \"fly\" (commands: advance, wait, "
                   "press, move, release, click, focus, pause, resume, ads, signin, clock, bot, "
-                  "dump, quit)",
+                  "dump, tap, quit)",
                   false},
         BadScript{"NoSuchControl", "dump\nwait scene 1 timeout 10\nclick NoSuchControl\n", 1,
                   "velmora: script line 3: no control named \"NoSuchControl\" (velmora "
@@ -574,6 +634,13 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "velmora: script line 6: a full-screen ad covers the screen; \"wait focus\" "
                   "until it closes",
+                  false},
+        BadScript{"TapWithoutTheCalibrationScreen",
+                  "wait scene 1 timeout 10\nadvance 10 frames\nclick ButtonCloseWindow\n"
+                  "tap CalibrationTapPad at-click-offset 40\n",
+                  1,
+                  "velmora: script line 4: tap \"CalibrationTapPad\" at-click-offset needs the "
+                  "calibration screen open and taking taps (click CalibrateButton first)",
                   false},
         BadScript{"WaitTimesOut",
                   "# the menu waits for a player\ndump\nwait state Gameplay timeout 2\n", 1,

@@ -72,6 +72,9 @@ TEST(ScriptParse, EachCommandReadsItsArguments) {
     EXPECT_FALSE(std::get<app::BotCommand>(only("bot off").body).on);
     EXPECT_EQ(std::get<app::DumpCommand>(only("dump after-fall").body).label, "after-fall");
     EXPECT_TRUE(std::holds_alternative<app::QuitCommand>(only("quit").body));
+    auto tap = std::get<app::TapCommand>(only("tap CalibrationTapPad at-click-offset -12.5").body);
+    EXPECT_EQ(tap.name, "CalibrationTapPad");
+    EXPECT_EQ(tap.offsetMs, -12.5);
 }
 
 TEST(ScriptParse, CommentsBlankLinesAndLineNumbers) {
@@ -136,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"bot sideways", "bot on | bot on error X | bot off", 1},
         BadLine{"bot on error far", "world units", 1}, BadLine{"dump a b", "at most one label", 1},
         BadLine{"quit now", "too many words", 1}, BadLine{"pause 5", "too many words", 1},
+        BadLine{"tap Pad", "tap NAME at-click-offset MS", 1},
+        BadLine{"tap Pad at-beat 40", "tap NAME at-click-offset MS", 1},
+        BadLine{"tap Pad at-click-offset 1001", "milliseconds from -1000 to 1000", 1},
+        BadLine{"tap Pad at-click-offset soon", "not \"soon\"", 1},
         BadLine{"jump\x01\x7f", "\\x01\\x7f", 1}));
 
 }  // namespace
@@ -145,14 +152,27 @@ namespace {
 // Lines stitched from the script's own words, numbers and stray bytes: every one either parses
 // or is refused with its line number; none crashes the parser (ASan watches).
 TEST(ScriptParse, ArbitraryTextIsParsedOrRefusedWithALineNumber) {
-    const char* words[] = {"advance", "wait",   "press",   "release", "click",
-                           "ads",     "fill",   "video",   "bot",     "on",
-                           "error",   "dump",   "quit",    "clock",   "forward",
-                           "days",    "frames", "seconds", "scene",   "timeout",
-                           "\"",      "#",      "-1",      "1e308",   "0.5",
-                           "nan",     "\t",     "\r",      "\n",      "\xff",
-                           "\x00",    "state",  "Lost",    "hits",    "focus",
-                           "pause",   "first",  "banner",  "off",     "99999999999999999999"};
+    const char* words[] = {"advance", "wait",
+                           "press",   "release",
+                           "click",   "ads",
+                           "fill",    "video",
+                           "bot",     "on",
+                           "error",   "dump",
+                           "quit",    "clock",
+                           "forward", "days",
+                           "frames",  "seconds",
+                           "scene",   "timeout",
+                           "\"",      "#",
+                           "-1",      "1e308",
+                           "0.5",     "nan",
+                           "\t",      "\r",
+                           "\n",      "\xff",
+                           "\x00",    "state",
+                           "Lost",    "hits",
+                           "focus",   "pause",
+                           "first",   "banner",
+                           "off",     "99999999999999999999",
+                           "tap",     "at-click-offset"};
     std::uint32_t x = 12345;
     auto next = [&x] {
         x = x * 1664525u + 1013904223u;

@@ -47,10 +47,17 @@ float overlapArea(const engine::Rect& a, const engine::Rect& b) {
 }
 
 std::string describe(const engine::Rect& r) {
-    return "(" + std::to_string(static_cast<int>(r.min.x)) + ", " +
-           std::to_string(static_cast<int>(r.min.y)) + " " +
-           std::to_string(static_cast<int>(r.size.x)) + "x" +
-           std::to_string(static_cast<int>(r.size.y)) + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of "(" + ... here.
+    std::string s = "(";
+    s += std::to_string(static_cast<int>(r.min.x));
+    s += ", ";
+    s += std::to_string(static_cast<int>(r.min.y));
+    s += " ";
+    s += std::to_string(static_cast<int>(r.size.x));
+    s += "x";
+    s += std::to_string(static_cast<int>(r.size.y));
+    s += ")";
+    return s;
 }
 
 class Layout : public ::testing::Test {
@@ -181,8 +188,9 @@ TEST_F(ScreenLayout, TheRunsCountersShowOnlyWhileTheRunGoesOn) {
 
 // The panels a menu control opens lie over every control of the menu, and are tidy themselves.
 TEST_F(ScreenLayout, APanelOverTheMenuComesAfterItsControls) {
-    const char* const panels[] = {"CharacterShop", "MenuTutorial",      "AboutUs",
-                                  "ModeTutorial",  "MapTutorialHolder", "PromoAd"};
+    const char* const panels[] = {"CharacterShop",   "MenuTutorial",      "AboutUs",
+                                  "ModeTutorial",    "MapTutorialHolder", "PromoAd",
+                                  "CalibrationPanel"};
     const engine::Transform& holder = menu->transform();
     for (const char* name : panels) {
         SCOPED_TRACE(name);

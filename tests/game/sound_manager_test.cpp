@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,39 @@ INSTANTIATE_TEST_SUITE_P(Beats, PlayFromBeat,
                              return "Bpm" + std::to_string(p.param.bpm) + "Beat" +
                                     std::to_string(p.param.beat);
                          });
+
+// The calibrated offset: positive, the player hears late, so the song starts that much ahead of
+// the beat; a negative one at the clip's start cannot start before it.
+struct OffsetCase {
+    int offsetMs;
+    int beat;
+    float seconds;
+    bool warns;
+};
+
+class PlayFromBeatWithOffset : public TrackFixture,
+                               public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(PlayFromBeatWithOffset, ShiftsTheSongByTheStoredOffset) {
+    const OffsetCase c = GetParam();
+    e.log().setEcho(false);
+    build(makeSong(180.0f, 120));
+    e.store().setInt("audioOffsetMs", c.offsetMs);
+    sound->PlayMusicFromBeat(c.beat);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_NEAR(sound->track->time(), c.seconds, 1e-4f);
+    EXPECT_EQ(e.log().contains(engine::LogLevel::Warning, "audio offset"), c.warns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, PlayFromBeatWithOffset,
+    ::testing::Values(OffsetCase{40, 5, 2.04f, false}, OffsetCase{-30, 5, 1.97f, false},
+                      OffsetCase{40, 1, 0.04f, false}, OffsetCase{-30, 1, 0.0f, false},
+                      OffsetCase{900, 5, 2.5f, true}, OffsetCase{-900, 5, 1.5f, true}),
+    [](const ::testing::TestParamInfo<OffsetCase>& p) {
+        return std::string(p.param.offsetMs < 0 ? "Minus" : "Plus") +
+               std::to_string(std::abs(p.param.offsetMs)) + "Beat" + std::to_string(p.param.beat);
+    });
 
 class RunSong : public TrackFixture {};
 
