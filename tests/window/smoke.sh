@@ -67,12 +67,17 @@ shoot share
 
 coral="rgb(247,107,74)"    # the buttons
 gold="rgb(255,214,51)"     # the menu's title
-white="rgb(255,255,255)"   # the HUD's counters
+white="rgb(255,255,255)"   # the result texts
 
 expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
 # The counter's digits alone: the song bar beside it is white only as far as the song has come.
-expect_share "the HUD's counter" "$out/run.png" "$white" 5 "540x220+0+0"
+# Each landing flashes the counter cream before it settles back to white, so what is counted is
+# near-white light (nine tenths of full brightness and more), which the gold stars stay below.
+bright=$(convert "$out/run.png" -crop 540x220+0+0 +repage -colorspace Gray -threshold 90% \
+    -format "%[fx:int(mean*1000)]" info:)
+[ "$bright" -ge 5 ] || fail "the HUD's counter: run.png has $bright/1000 near-white in 540x220+0+0, wanted 5"
+echo "window smoke: the HUD's counter: $bright/1000"
 # The lit track fills the lower part with light and shade, not one flat colour.
 spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
     -format "%[fx:int(standard_deviation*1000)]" info:)
