@@ -162,10 +162,11 @@ TEST_F(UrlOpening, AnOpenerThatEndsInFailureIsLoggedWithItsStatus) {
     services::DesktopUrlOpener opener(log, failing.string());
     EXPECT_TRUE(opener.open("https://velmora.example/"));
     opener.waitForAll();
-    EXPECT_TRUE(log.contains(engine::LogLevel::Warning,
-                             "\"" + failing.string() +
-                                 "\" could not open \"https://velmora.example/\": it ended with "
-                                 "status 3"));
+    // Appended, not a chain of "..." + ...: GCC 12 warns falsely (-Wrestrict) on that here.
+    std::string expected = "\"";
+    expected += failing.string();
+    expected += "\" could not open \"https://velmora.example/\": it ended with status 3";
+    EXPECT_TRUE(log.contains(engine::LogLevel::Warning, expected));
     // One that succeeds says nothing more.
     EXPECT_TRUE(services::DesktopUrlOpener(log, script.string()).open("https://a.example/"));
     EXPECT_EQ(log.count(engine::LogLevel::Warning), 1u);
