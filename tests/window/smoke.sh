@@ -71,12 +71,14 @@ white="rgb(255,255,255)"   # the result texts
 
 expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
-# The counter's digits alone: the song bar beside it is white only as far as the song has come.
-# Each landing flashes the counter cream before it settles back to white, so what is counted is
-# near-white light (nine tenths of full brightness and more), which the gold stars stay below.
-bright=$(convert "$out/run.png" -crop 540x220+0+0 +repage -colorspace Gray -threshold 90% \
+# The counter's digits alone, in the counter's own box at the top centre (the song bar, the star
+# balance and the tops of the spectrum bars lie outside it). Each landing pops the counter, which
+# flashes gold for a quarter of a second before it settles back to white, and the screenshot may
+# fall in either, so what is counted is bright light (three quarters of full brightness and more)
+# over the dark sky.
+bright=$(convert "$out/run.png" -crop 200x95+170+12 +repage -colorspace Gray -threshold 75% \
     -format "%[fx:int(mean*1000)]" info:)
-[ "$bright" -ge 5 ] || fail "the HUD's counter: run.png has $bright/1000 near-white in 540x220+0+0, wanted 5"
+[ "$bright" -ge 15 ] || fail "the HUD's counter: run.png has $bright/1000 bright in 200x95+170+12, wanted 15"
 echo "window smoke: the HUD's counter: $bright/1000"
 # The lit track fills the lower part with light and shade, not one flat colour.
 spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
