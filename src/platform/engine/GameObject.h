@@ -84,7 +84,6 @@ private:
     friend class Transform;
     void attach(std::unique_ptr<Component> component);
     void hierarchyChanged();  // parent or own activation changed
-    void refreshActivation();
 
     Engine* engine_;
     ObjectId id_{};
