@@ -10,9 +10,20 @@ namespace engine {
 
 // ----------------------------------------------------------------------------- registry
 
-ObjectRegistry& ObjectRegistry::instance() {
-    static ObjectRegistry registry;
-    return registry;
+ObjectRegistry::ObjectRegistry() {
+    std::vector<Entry>& all = registries();
+    auto freePlace = std::find_if(all.begin(), all.end(),
+                                  [](const Entry& entry) { return entry.registry == nullptr; });
+    if (freePlace == all.end()) freePlace = all.insert(all.end(), Entry{});
+    freePlace->registry = this;
+    number_ = static_cast<std::uint32_t>(freePlace - all.begin());
+    numberGeneration_ = freePlace->generation;
+}
+
+ObjectRegistry::~ObjectRegistry() {
+    Entry& entry = registries()[number_];
+    entry.registry = nullptr;
+    if (++entry.generation == 0) entry.generation = 1;
 }
 
 ObjectId ObjectRegistry::add(GameObject* object) {
@@ -26,7 +37,7 @@ ObjectId ObjectRegistry::add(GameObject* object) {
     }
     slots_[index].object = object;
     ++live_;
-    return ObjectId{index, slots_[index].generation};
+    return ObjectId{index, slots_[index].generation, number_, numberGeneration_};
 }
 
 void ObjectRegistry::remove(ObjectId id) {
@@ -51,11 +62,11 @@ Engine& Component::engine() const {
 
 GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {
-    id_ = ObjectRegistry::instance().add(this);
+    id_ = engine.registry_.add(this);
 }
 
 GameObject::~GameObject() {
-    ObjectRegistry::instance().remove(id_);
+    engine_->registry_.remove(id_);
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
@@ -351,7 +362,7 @@ void Engine::flushRemovals() {
         removalScratch_.clear();
         removalScratch_.swap(removals_);
         for (ObjectId id : removalScratch_)
-            if (GameObject* o = ObjectRegistry::instance().find(id)) destroyNow(*o);
+            if (GameObject* o = registry_.find(id)) destroyNow(*o);
     }
 }
 

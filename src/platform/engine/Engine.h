@@ -75,6 +75,8 @@ class Engine {
     }
     // The first active object with this name.
     GameObject* find(std::string_view name) const;
+    // The object of an id, active or not; null once removed, and for an id of another engine.
+    GameObject* findById(ObjectId id) const { return registry_.find(id); }
     std::size_t objectCount() const;
     std::size_t behaviourCount() const;
     // Every live object, active or not, in creation order: for tools and dumps, not for play.
@@ -164,6 +166,7 @@ class Engine {
     void runPendingStarts();
     void compact();
 
+    ObjectRegistry registry_;  // first: it outlives every object
     FrameClock clock_;
     AudioClockSync clockSync_;
     const HeardPosition* heard_ = nullptr;
