@@ -4,6 +4,7 @@
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/TouchRouter.h"
 
 namespace engine {
@@ -63,6 +64,7 @@ Engine& Component::engine() const {
 GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {
     id_ = engine.registry_.add(this);
+    creationOrder_ = engine.objectsMade_++;
 }
 
 GameObject::~GameObject() {
@@ -139,6 +141,7 @@ Engine::Engine(EngineOptions options)
     startQueue_.reserve(64);
     removals_.reserve(64);
     removalScratch_.reserve(64);
+    meshRenderers_.reserve(1024);
 }
 
 Engine::~Engine() {
@@ -219,11 +222,12 @@ Camera* Engine::mainCamera() const {
     return nullptr;
 }
 
-void Engine::removeCamera(Camera* c) {
-    std::erase(cameras_, c);
-}
-void Engine::removeAudioSource(AudioSource* s) {
-    std::erase(audioSources_, s);
+void Engine::addMeshRenderer(MeshRenderer& r) {
+    const std::uint64_t order = r.gameObject().creationOrder_;
+    auto at = std::upper_bound(
+        meshRenderers_.begin(), meshRenderers_.end(), order,
+        [](std::uint64_t o, const MeshRenderer* m) { return o < m->gameObject().creationOrder_; });
+    meshRenderers_.insert(at, &r);
 }
 
 void Engine::registerBehaviour(Behaviour& b) {

@@ -92,6 +92,7 @@ class GameObject {
 
     Engine* engine_;
     ObjectId id_{};
+    std::uint64_t creationOrder_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
