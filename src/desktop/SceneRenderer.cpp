@@ -64,6 +64,10 @@ Vec3 horizonColor(const Vec4& c) {
     return glm::mix(Vec3(c), Vec3(1.0f), 0.18f);
 }
 
+SceneRenderer::~SceneRenderer() {
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
 bool SceneRenderer::init(std::string* error) {
     if (!lit_.build(error) || !sky_.build(error)) return false;
     meshes_.build();
