@@ -27,7 +27,7 @@ namespace {
 double songLength(const std::string& name) {
     engine::Log log;
     log.setEcho(false);
-    for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", log))
         if (s->name == name) return s->length();
     return 0.0;
 }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     if (songs.empty()) {
         engine::Log log;
         log.setEcho(false);
-        for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+        for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", log))
             songs.push_back(s->name);
     }
     int status = 0;

@@ -13,6 +13,8 @@
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
 
+namespace game {
+
 class Player : public engine::Behaviour {
   public:
     float speed = 10.0f;
@@ -72,3 +74,5 @@ class Player : public engine::Behaviour {
     engine::Animator* selectedCharacterAnimator() const;
     engine::Animator* jumpingPartAnimator() const;
 };
+
+}  // namespace game

@@ -27,7 +27,7 @@ struct PassCase {
 double passAndMore(const std::string& name) {
     engine::Log log;
     log.setEcho(false);
-    for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", log))
         if (s->name == name) return s->length() + 10.0;
     return 0.0;
 }
