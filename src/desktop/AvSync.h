@@ -44,7 +44,7 @@ struct AvSyncSample {
 };
 
 struct AvSyncRecording {
-    SongRef song;
+    game::SongRef song;
     std::vector<AvSyncSample> samples;
     int misses = 0;
 };
