@@ -23,14 +23,14 @@ constexpr double kRecoveredMs = 5.0;
 // Starts the run at once and writes down every landing.
 class SyncProbe : public engine::Behaviour {
   public:
-    engine::Ref<Player> player;
+    engine::Ref<game::Player> player;
     AvSyncRecording* out = nullptr;
     std::function<double()> songLead;
 
     void onStart() override {
-        Player* p = player.get();
-        LevelGenerator* level = LevelGenerator::Instance();
-        GameManager* gm = GameManager::Instance();
+        game::Player* p = player.get();
+        game::LevelGenerator* level = game::LevelGenerator::Instance();
+        game::GameManager* gm = game::GameManager::Instance();
         if (!p || !level || !gm) return;
         p->landed.addListener([this](bool) { pending_ = true; });
         p->missed.addListener([this] { ++out->misses; });
@@ -42,8 +42,8 @@ class SyncProbe : public engine::Behaviour {
     void lateUpdate() override {
         if (!pending_) return;
         pending_ = false;
-        Player* p = player.get();
-        SoundManager* sound = SoundManager::Instance();
+        game::Player* p = player.get();
+        game::SoundManager* sound = game::SoundManager::Instance();
         engine::AudioSource* track = sound ? sound->track.get() : nullptr;
         if (!p || !track) return;
         const double position = track->time() + (songLead ? songLead() : 0.0);
@@ -59,15 +59,39 @@ class SyncProbe : public engine::Behaviour {
 
 }  // namespace
 
+SongRef offGridSong() {
+    constexpr int kRate = 44100;
+    constexpr double kSeconds = 159.875;
+    constexpr int kBpm = 120;
+    auto song = std::make_shared<Song>();
+    song->name = kOffGridSong;
+    song->BPM = kBpm;
+    std::vector<float> samples(static_cast<std::size_t>(std::lround(kSeconds * kRate)), 0.0f);
+    // A 30 ms decaying 1 kHz click on each beat, so the run can be heard in the window too.
+    const double beat = 60.0 / kBpm;
+    const auto clickFrames = static_cast<std::size_t>(0.03 * kRate);
+    for (double at = 0.0; at < kSeconds; at += beat) {
+        const auto first = static_cast<std::size_t>(std::lround(at * kRate));
+        for (std::size_t i = 0; i < clickFrames && first + i < samples.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            samples[first + i] = static_cast<float>(0.5 * std::exp(-t * 150.0) *
+                                                    std::sin(2.0 * 3.14159265 * 1000.0 * t));
+        }
+    }
+    song->song = engine::AudioClip::fromSamples("off_the_grid", kRate, 1, std::move(samples));
+    return song;
+}
+
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& songName,
                          std::function<double()> songLead, AvSyncRecording* out,
                          std::string* error) {
-    SongRef song;
-    for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
+    game::SongRef song;
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (!song && (songName.empty() || s->name == songName)) song = s;
+    if (!song && songName == kOffGridSong) song = offGridSong();
     if (!song) {
         *error = "no bundled song \"" + songName + "\" in " +
-                 (SongLibrary::assetDir() / "Songs").string();
+                 (game::SongLibrary::assetDir() / "Songs").string();
         return false;
     }
     out->song = song;
@@ -76,11 +100,11 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
         scenes::TrackDemoSettings settings;
         settings.song = song;
         scenes::buildTrackDemoScene(en, settings);
-        Player* player = en.findFirst<Player>();
+        game::Player* player = en.findFirst<game::Player>();
         engine::GameObject& rig = en.createObject("AvSync");
-        rig.addComponent<AutoplayBot>().player = engine::Ref<Player>(player);
+        rig.addComponent<AutoplayBot>().player = engine::Ref<game::Player>(player);
         auto& probe = rig.addComponent<SyncProbe>();
-        probe.player = engine::Ref<Player>(player);
+        probe.player = engine::Ref<game::Player>(player);
         probe.out = out;
         probe.songLead = songLead;
     });
@@ -94,7 +118,7 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
         *error = "the bot landed " + std::to_string(samples.size()) + " times";
         return false;
     }
-    const Song& song = *recording.song;
+    const game::Song& song = *recording.song;
     AvSyncResult r;
     r.song = song.name;
     r.bpm = song.BPM;
@@ -126,6 +150,7 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
             atLandingMoment ? samples[i].gameTime - beatTime[i] - earliest[passOf[i]] : 0.0;
         const double differenceMs = (samples[i].music - lateness - beatTime[i]) * 1000.0;
         if (i == 0) r.offsetMs = differenceMs;
+        r.maxOffsetMs = std::max(r.maxOffsetMs, std::fabs(differenceMs));
         // A device applies the restart of a new pass at its next block, up to a block after the
         // frame that asked; in the window each pass is measured from its own first landing.
         if (i == 0 || (atLandingMoment && samples[i].newPass)) passOffset = differenceMs;
