@@ -1,7 +1,7 @@
 #pragma once
-// Handles to scene objects and their parts. A handle names an object by slot and generation; once
-// the object is removed its slot's generation moves on and every handle to it reads as absent.
-// Zero is never a valid generation, so a default handle is null.
+// Handles to scene objects and their parts. A handle names an object by its engine's registry,
+// slot and generation; once the object (or its engine) is gone the generation moves on and every
+// handle to it reads as absent. Zero is never a valid generation, so a default handle is null.
 
 #include <cstdint>
 #include <vector>
