@@ -29,5 +29,5 @@ namespace engine::detail {
 #else
 // Not evaluated, but still compiled, so a check cannot rot in the builds that skip it.
 #define VELMORA_ASSERT(condition, message) \
-    static_cast<void>(sizeof((condition) ? 1 : 0), sizeof(message))
+    static_cast<void>(sizeof((condition) ? (message) : (message)))
 #endif
