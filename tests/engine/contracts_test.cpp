@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,10 @@ struct BrokenPromise {
     std::function<void()> breakIt;
     const char* says;  // a regular expression over what the check prints
 };
+
+void PrintTo(const BrokenPromise& p, std::ostream* os) {
+    *os << p.name;
+}
 
 // Each breaks its promise on a fresh engine or queue of its own.
 const BrokenPromise kBrokenPromises[] = {
