@@ -116,15 +116,16 @@ int main(int argc, char** argv) {
         app::switchOption("--demo", o.demo),
         app::switchOption("--list-controls", o.listControls),
         // A script file, or standard input for "-" or nothing.
-        {"--script",
-         1,
-         true,
-         {},
-         [&o](std::span<const char* const> values) {
-             o.script = true;
-             if (!values.empty()) o.scriptFile = values[0];
-             return true;
-         }},
+        {.name = "--script",
+         .values = 1,
+         .valueOptional = true,
+         .needs = {},
+         .take =
+             [&o](std::span<const char* const> values) {
+                 o.script = true;
+                 if (!values.empty()) o.scriptFile = values[0];
+                 return true;
+             }},
         app::numberOption(
             "--seed", 0, 0x7fffffffffffffffLL,
             [&o](long long n) { o.demoOptions.seed = static_cast<std::uint64_t>(n); }),
