@@ -59,11 +59,11 @@ class SyncProbe : public engine::Behaviour {
 
 }  // namespace
 
-SongRef offGridSong() {
+game::SongRef offGridSong() {
     constexpr int kRate = 44100;
     constexpr double kSeconds = 159.875;
     constexpr int kBpm = 120;
-    auto song = std::make_shared<Song>();
+    auto song = std::make_shared<game::Song>();
     song->name = kOffGridSong;
     song->BPM = kBpm;
     std::vector<float> samples(static_cast<std::size_t>(std::lround(kSeconds * kRate)), 0.0f);
