@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "menu/StoredProgress.h"
+#include "platform/engine/AudioLoader.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Store.h"
 
 namespace game {
@@ -35,6 +37,21 @@ bool Song::isPlayable(std::string* why) const {
     if (beatCount() < 1)
         return fail("song \"" + name + "\" is shorter than one beat (" + std::to_string(length()) +
                     " s at " + std::to_string(BPM) + " BPM)");
+    return true;
+}
+
+bool Song::prepare(engine::Log& log) {
+    if (!song) return false;
+    if (song->hasSamples()) return true;
+    if (audioFile.empty() || decodeFailed_) return false;
+    std::string error;
+    engine::AudioClipRef decoded = engine::loadAudioClip(audioFile, &error);
+    if (!decoded) {
+        decodeFailed_ = true;
+        log.error("[Song] \"" + name + "\" cannot be played and stays silent: " + error);
+        return false;
+    }
+    song = std::move(decoded);
     return true;
 }
 

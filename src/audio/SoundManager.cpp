@@ -31,6 +31,7 @@ void SoundManager::Sounds(bool on) {
 void SoundManager::PlayMusicFromBeat(int beat) {
     LevelGenerator* level = LevelGenerator::Instance();
     if (!track || !level || !level->currentSong) return;
+    level->currentSong->prepare(engine().log());  // already done as the scene loaded, normally
     track->clip = level->currentSong->song;
     // A player who hears late (a positive calibrated offset) hears each beat that much after it
     // leaves: the song starts that much ahead so the beat reaches them as the hop lands. A
@@ -45,6 +46,7 @@ void SoundManager::PlayMusicFromBeat(int beat) {
 void SoundManager::PlayMusic() {
     LevelGenerator* level = LevelGenerator::Instance();
     if (!track || !level || !level->currentSong) return;
+    level->currentSong->prepare(engine().log());  // already done as the scene loaded, normally
     track->clip = level->currentSong->song;
     track->setTime(0.0f);
     track->play();

@@ -171,9 +171,15 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
                            pickupTemplate(3)};
     level.hurdles = {hurdleTemplate(0), hurdleTemplate(1)};
     level.currentSong = s.song ? s.song : demoSong();
-    // The song's clip is on the track from the start, so the beat detector knows its rate.
-    if (level.currentSong) sound.track->clip = level.currentSong->song;
+    // The song's clip is on the track from the start, so the beat detector knows its rate. The
+    // scene's two songs are the ones that can play soon: they are decoded as it loads, not as a
+    // run starts, when a pause would be felt.
+    if (level.currentSong) {
+        level.currentSong->prepare(e.log());
+        sound.track->clip = level.currentSong->song;
+    }
     if (s.menuMusic) {
+        s.menuMusic->prepare(e.log());
         sound.MMtrack->clip = s.menuMusic->song;
         sound.MMtrack->loop = true;
     }

@@ -53,6 +53,35 @@ INSTANTIATE_TEST_SUITE_P(Beats, PlayFromBeat,
                                     std::to_string(p.param.beat);
                          });
 
+// A song whose file can no longer be decoded when the run starts plays in silence: the run goes
+// on with the song's length and beats, the track's position moves, and one error says why.
+TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
+    audiotest::ScratchDir dir;
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 30.0;
+    ASSERT_TRUE(audiotest::writeSine(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
+    audiotest::writeText(dir / "song.json",
+                         R"({"name": "Gone", "audio": "tone.flac", "BPM": 120})");
+    const game::SongRef song = game::SongLibrary::readRecord(dir / "song.json", e.log());
+    ASSERT_TRUE(song);
+    std::filesystem::remove(dir / "tone.flac");  // after the menu read it, before it is played
+
+    build(song);
+    ASSERT_NE(sound, nullptr);
+    sound->PlayMusicFromBeat(5);
+    ASSERT_TRUE(sound->track->clip);
+    EXPECT_FALSE(sound->track->clip->hasSamples());
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_NEAR(sound->track->time(), 2.0f, 1e-4f);
+    for (int i = 0; i < 30; ++i)
+        e.step(kFrame);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(song->beatCount(), 60);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
+}
+
 // The calibrated offset: positive, the player hears late, so the song starts that much ahead of
 // the beat; a negative one at the clip's start cannot start before it.
 struct OffsetCase {
