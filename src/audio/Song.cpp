@@ -51,8 +51,13 @@ bool Song::prepare(engine::Log& log) {
         log.error("[Song] \"" + name + "\" cannot be played and stays silent: " + error);
         return false;
     }
+    header_ = std::move(song);
     song = std::move(decoded);
     return true;
+}
+
+void Song::release() {
+    if (header_) song = std::move(header_);
 }
 
 void Song::SaveData(engine::Store& store) const {

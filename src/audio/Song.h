@@ -33,6 +33,9 @@ class Song {
     // header-only clip, so it plays in silence with its length and beats unchanged. True when
     // `song` has samples to play.
     bool prepare(engine::Log& log);
+    // Gives the decoded samples back (the header-only clip again) once no source plays them:
+    // a song that cannot play soon takes no memory. The next prepare() decodes it afresh.
+    void release();
 
     float length() const { return song ? song->length() : 0.0f; }
     // Whole beats in one pass of the clip (truncated).
@@ -47,6 +50,7 @@ class Song {
     void SaveData(engine::Store& store) const;
 
   private:
+    engine::AudioClipRef header_;  // the header-only clip, while `song` is the decoded one
     bool decodeFailed_ = false;
 };
 

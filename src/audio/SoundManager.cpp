@@ -10,7 +10,9 @@ namespace game {
 
 namespace {
 constexpr const char* kMusicVolume = "Music Volume";
-}
+// Seconds from leaving the menu to decoding the run's song: longer than any audio block.
+constexpr float kRunSongDelay = 0.1f;
+}  // namespace
 
 void SoundManager::onStart() {
     Sounds(engine().store().getInt("Sound", 1) == 1);
@@ -50,6 +52,30 @@ void SoundManager::PlayMusic() {
     track->clip = level->currentSong->song;
     track->setTime(0.0f);
     track->play();
+}
+
+void SoundManager::MusicForTheRun() {
+    LevelGenerator* level = LevelGenerator::Instance();
+    const SongRef runSong = level ? level->currentSong : nullptr;
+    if (menuMusic && menuMusic != runSong) {
+        if (MMtrack) {
+            MMtrack->stop();
+            MMtrack->clip = nullptr;  // the source lets go first, then the record
+        }
+        menuMusic->release();
+        if (MMtrack) MMtrack->clip = menuMusic->song;
+    }
+    // The audio thread lets go of the menu music's samples within a block or two: the run's song
+    // is decoded after that, so the two are never held at once. (A hop before then decodes it
+    // at once, PlayMusicFromBeat.)
+    invoke(&SoundManager::decodeRunSong, kRunSongDelay);
+}
+
+void SoundManager::decodeRunSong() {
+    LevelGenerator* level = LevelGenerator::Instance();
+    if (!level || !level->currentSong) return;
+    level->currentSong->prepare(engine().log());
+    if (track && !track->isPlaying()) track->clip = level->currentSong->song;
 }
 
 void SoundManager::StopTrack() {

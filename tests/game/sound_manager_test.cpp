@@ -82,6 +82,46 @@ TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
 }
 
+// With a menu, the scene decodes only the menu's music; leaving the menu gives its samples back
+// and decodes the run's song a moment later, so the two are never held at once.
+TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
+    audiotest::ScratchDir dir;
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 30.0;
+    ASSERT_TRUE(audiotest::writeSine(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone));
+    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
+    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
+    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    ASSERT_TRUE(run && menu);
+    scenes::TrackDemoSettings s;
+    s.song = run;
+    s.menuMusic = menu;
+    {
+        engine::Engine::Construction scope(e);
+        scenes::buildTrackDemoScene(e, s);
+    }
+    sound = game::SoundManager::Instance();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(menu->song->hasSamples());
+    EXPECT_FALSE(run->song->hasSamples());
+    EXPECT_EQ(sound->MMtrack->clip, menu->song);
+
+    sound->MusicForTheRun();
+    EXPECT_FALSE(menu->song->hasSamples());
+    EXPECT_FALSE(sound->MMtrack->isPlaying());
+    EXPECT_FALSE(run->song->hasSamples()) << "not while the audio thread may hold the menu's";
+    for (int i = 0; i < 12; ++i)
+        e.step(kFrame);
+    EXPECT_TRUE(run->song->hasSamples());
+    EXPECT_EQ(sound->track->clip, run->song);
+    sound->PlayMusicFromBeat(1);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
 // The calibrated offset: positive, the player hears late, so the song starts that much ahead of
 // the beat; a negative one at the clip's start cannot start before it.
 struct OffsetCase {
