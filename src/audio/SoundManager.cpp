@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calibration/Calibration.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 #include "track/LevelGenerator.h"
 
@@ -15,7 +16,7 @@ constexpr float kRunSongDelay = 0.1f;
 }  // namespace
 
 void SoundManager::onStart() {
-    Sounds(engine().store().getInt("Sound", 1) == 1);
+    Sounds(StoredProgress::isSettingOn(engine().store(), StoredProgress::kSound));
     if (MMtrack) MMtrack->play();
 }
 
