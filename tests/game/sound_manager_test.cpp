@@ -53,15 +53,20 @@ INSTANTIATE_TEST_SUITE_P(Beats, PlayFromBeat,
                                     std::to_string(p.param.beat);
                          });
 
-// A song whose file can no longer be decoded when the run starts plays in silence: the run goes
-// on with the song's length and beats, the track's position moves, and one error says why.
-TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
-    audiotest::ScratchDir dir;
+// Thirty seconds of a quiet tone, for a song record of its own.
+bool writeTone(const std::filesystem::path& file, int format) {
     audiotest::Sine tone;
     tone.rate = 8000;
     tone.channels = 1;
     tone.seconds = 30.0;
-    ASSERT_TRUE(audiotest::writeSine(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
+    return audiotest::writeSine(file, format, tone);
+}
+
+// A song whose file can no longer be decoded when the run starts plays in silence: the run goes
+// on with the song's length and beats, the track's position moves, and one error says why.
+TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
+    audiotest::ScratchDir dir;
+    ASSERT_TRUE(writeTone(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
     audiotest::writeText(dir / "song.json",
                          R"({"name": "Gone", "audio": "tone.flac", "BPM": 120})");
     const game::SongRef song = game::SongLibrary::readRecord(dir / "song.json", e.log());
@@ -86,11 +91,7 @@ TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
 // and decodes the run's song a moment later, so the two are never held at once.
 TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     audiotest::ScratchDir dir;
-    audiotest::Sine tone;
-    tone.rate = 8000;
-    tone.channels = 1;
-    tone.seconds = 30.0;
-    ASSERT_TRUE(audiotest::writeSine(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone));
+    ASSERT_TRUE(writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
     audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
     const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());

@@ -17,12 +17,17 @@ std::shared_ptr<AudioClip> AudioClip::lengthOnly(std::string name, float seconds
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,
-                                                  std::vector<float> samples) {
+std::shared_ptr<AudioClip> AudioClip::blank(std::string name, int frequency, int channels) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->frequency = frequency > 0 ? frequency : 44100;
     clip->channels = channels > 0 ? channels : 1;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,
+                                                  std::vector<float> samples) {
+    auto clip = blank(std::move(name), frequency, channels);
     clip->samples = std::move(samples);
     clip->length_ =
         lengthOf(clip->samples.size() / static_cast<std::size_t>(clip->channels), clip->frequency);
@@ -31,10 +36,7 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequenc
 
 std::shared_ptr<AudioClip> AudioClip::headerOnly(std::string name, int frequency, int channels,
                                                  std::size_t frames) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->frequency = frequency > 0 ? frequency : 44100;
-    clip->channels = channels > 0 ? channels : 1;
+    auto clip = blank(std::move(name), frequency, channels);
     clip->statedFrames_ = frames;
     clip->length_ = lengthOf(frames, clip->frequency);
     return clip;
@@ -42,10 +44,7 @@ std::shared_ptr<AudioClip> AudioClip::headerOnly(std::string name, int frequency
 
 std::shared_ptr<AudioClip> AudioClip::fromPcm16(std::string name, int frequency, int channels,
                                                 std::vector<std::int16_t> pcm) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->frequency = frequency > 0 ? frequency : 44100;
-    clip->channels = channels > 0 ? channels : 1;
+    auto clip = blank(std::move(name), frequency, channels);
     clip->pcm16 = std::move(pcm);
     clip->length_ =
         lengthOf(clip->pcm16.size() / static_cast<std::size_t>(clip->channels), clip->frequency);

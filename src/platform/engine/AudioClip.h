@@ -57,6 +57,8 @@ class AudioClip {
                                                   std::vector<float> samples);
 
   private:
+    // A clip with its name, and its rate and channel count made usable, and nothing else yet.
+    static std::shared_ptr<AudioClip> blank(std::string name, int frequency, int channels);
     static float lengthOf(std::size_t frames, int frequency) {
         return static_cast<float>(static_cast<double>(frames) / frequency);
     }

@@ -135,6 +135,13 @@ std::string wavTruncation(const std::filesystem::path& file, const SF_INFO& info
            " bytes short of what its header declares";
 }
 
+// Whether the frames a header states could come out of a file of this size.
+bool plausibleFrames(const SF_INFO& info, std::uintmax_t bytes, bool sizeKnown) {
+    return sizeKnown && static_cast<std::uintmax_t>(info.frames) *
+                                static_cast<std::uintmax_t>(info.channels) * sizeof(float) <=
+                            bytes * kMostDecodedBytesPerFileByte;
+}
+
 }  // namespace
 
 AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error) {
@@ -150,9 +157,7 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
     const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
 
     std::vector<std::int16_t> pcm;
-    const bool plausible =
-        sizeKnown && static_cast<std::uintmax_t>(info.frames) * channels * sizeof(float) <=
-                         bytes * kMostDecodedBytesPerFileByte;
+    const bool plausible = plausibleFrames(info, bytes, sizeKnown);
     if (info.frames > 0 && info.frames <= maxFrames && plausible)
         pcm.reserve(static_cast<std::size_t>(info.frames + kChunkFrames) * channels);
     // Decoded as float a chunk at a time and kept as 16-bit: what the player hears is no worse,
@@ -202,10 +207,7 @@ AudioClipRef probeAudioFile(const std::filesystem::path& file, std::string* erro
     const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
     // A header that states no length, only an estimate, or one past what the file could hold is
     // no guide: such a file is decoded now, to know.
-    const bool plausible = sizeKnown && static_cast<std::uintmax_t>(info.frames) *
-                                                static_cast<std::uintmax_t>(info.channels) *
-                                                sizeof(float) <=
-                                            bytes * kMostDecodedBytesPerFileByte;
+    const bool plausible = plausibleFrames(info, bytes, sizeKnown);
     if (!exactHeader || info.frames <= 0 || info.frames > maxFrames || !plausible)
         return loadAudioClip(file, error);
     if (const std::string cut = wavTruncation(file, info); !cut.empty())
