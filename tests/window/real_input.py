@@ -342,7 +342,9 @@ class Walk:
         # Cubo's lit teal is as green as it is blue; the glass platforms lean blue, pickups are pale.
         cubo = hue_share(path, "r<0.35 && g>r+0.15 && g>=b-0.01", crop)
         self.note("character colours: Pip's orange %d/1000, Cubo's teal %d/1000" % (pip, cubo))
-        self.soft(pip < 5 and cubo >= 10,
+        # Platforms laid at random can bring a few orange-brown pixels of their own into the box,
+        # so Pip's orange is weighed against Cubo's teal rather than against nothing.
+        self.soft(cubo >= 10 and 2 * pip < cubo,
                   "the character bought and selected in the shop does not ride in the next run: "
                   "%s shows Pip's orange %d/1000 and Cubo's teal %d/1000 in %s" %
                   (os.path.basename(path), pip, cubo, crop))
