@@ -17,12 +17,17 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" ||
     fail "cmake --install failed: $(cat "$prefix/install.log")"
 for f in bin/velmora share/applications/velmora.desktop \
-         share/icons/hicolor/scalable/apps/velmora.svg \
+         share/icons/hicolor/256x256/apps/velmora.png \
          share/velmora/Songs/neon_steps.json share/velmora/Songs/neon_steps.ogg \
          share/velmora/Songs/amber_drift.ogg share/velmora/Songs/skyline_rush.ogg; do
     [ -s "$prefix/$f" ] || fail "$f is not installed (or empty) in $prefix"
 done
 [ -x "$prefix/bin/velmora" ] || fail "bin/velmora is not executable"
+python3 - "$prefix/share/icons/hicolor/256x256/apps/velmora.png" <<'PY' || fail "the icon is not a 256x256 PNG"
+import struct, sys
+head = open(sys.argv[1], "rb").read(24)
+sys.exit(0 if head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (256, 256) else 1)
+PY
 grep -qx 'Exec=velmora' "$prefix/share/applications/velmora.desktop" ||
     fail "the desktop entry does not start velmora"
 grep -qx 'Icon=velmora' "$prefix/share/applications/velmora.desktop" ||
