@@ -4,6 +4,7 @@
 //   velmora --headless [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
 //   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
+//   velmora [--headless] --version
 //   common: [--assets DIR] [--test-build]
 //
 // A script drives the real scenes on the saved progress in the data directory and prints its
@@ -27,6 +28,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/ServiceSetup.h"
 #include "app/TrackDemo.h"
+#include "app/Version.h"
 #include "audio/SongLibrary.h"
 #include "desktop/Desktop.h"
 #include "platform/engine/DataDirectory.h"
@@ -43,6 +45,7 @@ void usage(std::FILE* to) {
         "       velmora --headless --list-controls\n"
         "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
+        "       velmora [--headless] --version\n"
         "       common options: [--assets DIR] [--test-build]\n"
         "  --script   plays an automation script (- or no file: standard input); see\n"
         "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"
@@ -170,6 +173,9 @@ int main(int argc, char** argv) {
             o.testBuild = true;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("%s\n", app::kVersionLine);
             return 0;
         } else {
             std::fprintf(stderr, "velmora: unknown option %s\n", argv[i]);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Version.h"
 #include "audio/SongLibrary.h"
 #include "desktop/Desktop.h"
 
@@ -17,6 +18,7 @@ void usage(std::FILE* to) {
                  "               [--screenshot-after SECONDS FILE] [--quit-after SECONDS]\n"
                  "               [--size WIDTHxHEIGHT] [--fullscreen] [--seed N]\n"
                  "               [--fps-report FILE] [--uncapped] [--test-build]\n"
+                 "       velmora --version\n"
                  "  opens the game's window (F11 full screen, Esc pause).\n"
                  "  --screenshot-after  write a PNG of the window after that many seconds of game\n"
                  "                      time, then exit\n"
@@ -109,6 +111,9 @@ int runFromCommandLine(int argc, char** argv) {
             o.fpsReport = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("%s\n", app::kVersionLine);
             return 0;
         } else {
             std::fprintf(stderr, "velmora: unknown option %s\n", argv[i]);
