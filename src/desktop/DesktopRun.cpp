@@ -97,7 +97,8 @@ void handleKey(Session& s, engine::Engine& e, const SDL_KeyboardEvent& key) {
     }
     if (s.paused) return;
     const bool steer = action == KeyAction::SteerLeft || action == KeyAction::SteerRight;
-    if (steer && s.input.held()) return;  // the mouse or a finger is steering
+    // The mouse or a finger holds the pointer: no second touch of the keyboard's cuts in.
+    if ((steer || action == KeyAction::Press) && s.input.held()) return;
     s.keys.keyDown(action, e);
 }
 
@@ -119,6 +120,7 @@ bool pollEvents(Session& s, engine::Engine& e) {
         if (ev.type == SDL_WINDOWEVENT) {
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    s.keys.releaseAll(e);  // the keys let go elsewhere are never heard here
                     if (!s.paused) e.setFocus(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
