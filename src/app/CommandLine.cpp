@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ExitStatus.h"
+#include "app/Version.h"
 
 namespace app {
 
@@ -53,6 +54,10 @@ std::optional<int> readCommandLine(int argc, const char* const* argv,
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(out);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::fprintf(out, "%s\n", kVersionLine);
             return kExitOk;
         }
         const CommandOption* option = nullptr;

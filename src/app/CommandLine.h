@@ -37,7 +37,8 @@ CommandOption numberOption(std::string_view name, long long min, long long max,
 bool parseWholeNumber(const char* text, long long min, long long max, long long* out);
 
 // Reads argv[1..argc) against `options`. Returns nothing when the program should go on; otherwise
-// the status to exit with: kExitOk after --help or -h printed the usage to `out`, kExitBadUsage
+// the status to exit with: kExitOk after --help or -h printed the usage to `out` (or --version
+// "velmora <version>", app/Version.h), kExitBadUsage
 // after one line on `err` (and the usage, for an unknown option).
 std::optional<int> readCommandLine(int argc, const char* const* argv,
                                    std::span<const CommandOption> options,

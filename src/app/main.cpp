@@ -4,6 +4,7 @@
 //   velmora --headless [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
 //   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
+//   velmora [--headless] --version
 //   common: [--assets DIR] [--test-build]
 //
 // A script drives the real scenes on the saved progress in the data directory and prints its
@@ -45,6 +46,7 @@ void usage(std::FILE* to) {
         "       velmora --headless --list-controls\n"
         "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
+        "       velmora [--headless] --version\n"
         "       common options: [--assets DIR] [--test-build]\n"
         "  --script   plays an automation script (- or no file: standard input); see\n"
         "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"

@@ -10,19 +10,16 @@
 #include <string>
 #include <system_error>
 
+#include "audio/AssetLocation.h"
 #include "platform/engine/AudioLoader.h"
 #include "platform/engine/Log.h"
 
 namespace game {
 
-#ifndef VELMORA_ASSET_DIR
-#define VELMORA_ASSET_DIR "assets"
-#endif
-
 namespace {
 
 std::filesystem::path& assetDirSetting() {
-    static std::filesystem::path dir = VELMORA_ASSET_DIR;
+    static std::filesystem::path dir = defaultAssetDir();
     return dir;
 }
 

@@ -21,8 +21,9 @@ namespace game {
 
 class SongLibrary {
   public:
-    // The folder that holds the resource folders: VELMORA_ASSET_DIR (set by the build) until a
-    // command-line option of the program gives another.
+    // The folder that holds the resource folders: the installed share/velmora beside the
+    // program, else VELMORA_ASSET_DIR (set by the build), until a command-line option of the
+    // program gives another (AssetLocation.h).
     static const std::filesystem::path& assetDir();
     static void setAssetDir(std::filesystem::path dir);
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/AutoplayBot.h"
+#include "desktop/KeyboardControl.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
@@ -16,19 +16,11 @@ namespace {
 
 constexpr double kMenuPause = 1.5;  // seconds the menu shows before play is pressed
 
-// Taps the middle of a showing control, as a finger would: through the touch router, and only
-// when nothing else would take the tap there. Whether it was tapped.
+// Taps the middle of a showing control, as a finger would: only when nothing else would take
+// the tap there. Whether it was tapped.
 bool tap(engine::Engine& e, const std::string& name) {
     engine::Button* b = engine::findButton(e, name);
-    if (!b || !b->interactable) return false;
-    engine::TouchRouter& touch = e.touch();
-    touch.refresh();
-    const engine::UiItem* item = touch.tree().itemOf(b->gameObject());
-    if (!item) return false;
-    const engine::TouchRouter::Reach reach = touch.reach(*item);
-    if (reach.kind != engine::TouchRouter::Reach::Kind::Reached) return false;
-    touch.press(reach.centre);
-    return touch.release(reach.centre);
+    return b && tapControl(e, *b);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "desktop/FramePacer.h"
 #include "desktop/FrameRenderer.h"
 #include "desktop/InputRouter.h"
+#include "desktop/KeyboardControl.h"
 #include "desktop/ScreenMapping.h"
 #include "desktop/Screenshot.h"
 #include "desktop/Window.h"
@@ -30,6 +31,7 @@
 #include "platform/services/AppLifetime.h"
 #include "platform/services/ServiceCovers.h"
 #include "platform/services/ServiceSimulation.h"
+#include "run/GameManager.h"
 #include "scenes/GameScenes.h"
 
 namespace desktop {
@@ -53,9 +55,11 @@ struct Session {
     std::unique_ptr<Window> window;
     FrameRenderer painter;
     InputRouter input;
+    KeyboardControl keys;
     ScreenMapping mapping;
     FramePacer pacer;
     bool paused = false;  // by Esc or by minimising
+    bool cursorHidden = false;
 };
 
 void updateMapping(Session& s, engine::Engine& e) {
@@ -68,6 +72,7 @@ void updateMapping(Session& s, engine::Engine& e) {
 void setPaused(Session& s, engine::Engine& e, bool paused) {
     if (s.paused == paused) return;
     s.paused = paused;
+    if (paused) s.keys.releaseAll(e);
     // What a phone does when the game goes to the background and comes back.
     if (paused) {
         e.setPaused(true);
@@ -78,6 +83,36 @@ void setPaused(Session& s, engine::Engine& e, bool paused) {
     }
 }
 
+void handleKey(Session& s, engine::Engine& e, const SDL_KeyboardEvent& key) {
+    const KeyAction action = keyAction(key.keysym.sym, (key.keysym.mod & KMOD_SHIFT) != 0);
+    if (key.type == SDL_KEYUP) {
+        s.keys.keyUp(action, e);
+        return;
+    }
+    if (key.repeat) return;
+    if (key.keysym.sym == SDLK_F11) s.window->toggleFullscreen();
+    if (action == KeyAction::Back) {
+        // Back out of the open panel or card; with none, pause (or resume) as before.
+        if (s.paused || s.input.held() || !s.keys.back(e)) setPaused(s, e, !s.paused);
+        return;
+    }
+    if (s.paused) return;
+    const bool steer = action == KeyAction::SteerLeft || action == KeyAction::SteerRight;
+    // The mouse or a finger holds the pointer: no second touch of the keyboard's cuts in.
+    if ((steer || action == KeyAction::Press) && s.input.held()) return;
+    s.keys.keyDown(action, e);
+}
+
+// The cursor is in the way of a run (nothing to point at); everywhere else it is the mouse's.
+void showCursorFor(Session& s, engine::Engine& e) {
+    const game::GameManager* gm = game::GameManager::Instance();
+    const bool hide = !s.paused && e.scenes().activeScene() == scenes::kGameSceneIndex && gm &&
+                      gm->CurrentGameState() == game::GameState::Gameplay;
+    if (hide == s.cursorHidden) return;
+    s.cursorHidden = hide;
+    SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+}
+
 // False when the window was closed.
 bool pollEvents(Session& s, engine::Engine& e) {
     SDL_Event ev;
@@ -86,6 +121,7 @@ bool pollEvents(Session& s, engine::Engine& e) {
         if (ev.type == SDL_WINDOWEVENT) {
             switch (ev.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    s.keys.releaseAll(e);  // the keys let go elsewhere are never heard here
                     if (!s.paused) e.setFocus(false);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -107,13 +143,14 @@ bool pollEvents(Session& s, engine::Engine& e) {
             }
             continue;
         }
-        if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
-            if (ev.key.keysym.sym == SDLK_F11) s.window->toggleFullscreen();
-            if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)
-                setPaused(s, e, !s.paused);
+        if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
+            handleKey(s, e, ev.key);
             continue;
         }
         if (s.paused) continue;
+        // The mouse or a finger going down takes the pointer from the keyboard's drag.
+        if ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_FINGERDOWN) && s.keys.steering())
+            s.keys.releaseAll(e);
         // What covers the game takes the presses (a drag begun before still ends in the game);
         // the overlay's close button closes it.
         s.input.handle(ev, s.mapping, e, &s.painter.overlays());
@@ -234,6 +271,7 @@ int run(const DesktopOptions& o) {
     int status = 0;
     while (true) {
         if (!pollEvents(s, e) || lifetime.quit) break;
+        s.keys.beforeFrame(e, static_cast<float>(seconds() - last));
         if (o.autoplay) autopilot.beforeFrame(e);
         // A script drives the frames it needs; once it is over the window closes (a screenshot
         // still to come is taken of its last frame).
@@ -252,6 +290,9 @@ int run(const DesktopOptions& o) {
         stepSeconds += stepped - now;
         last = now;
         if (lifetime.quit) break;
+        showCursorFor(s, e);
+        // In a run nothing takes a focus (and the screen's covers need no reading).
+        s.painter.setFocus(s.paused || s.cursorHidden ? nullptr : s.keys.shownTarget(e, now));
         s.painter.draw(e, s.mapping, e.touch().pressedControl(), s.paused);
         const double gameTime = e.clock().gameTime;
         if (scriptOver && o.screenshotAfter < 0.0) break;

@@ -17,6 +17,17 @@ void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
     tree_.collect(e);
     ui_.begin(w, h, mapping.pixelsPerUnit());
     ui_.drawTree(tree_, pressed);
+    if (focus_ && !paused)
+        if (const engine::UiItem* item = tree_.itemOf(focus_->gameObject())) {
+            // A gold ring just outside the control with a dark edge, seen on any colour.
+            constexpr float kGap = 4.0f;
+            constexpr float kRing = 3.0f;
+            const engine::Rect ring{item->rect.min - engine::Vec2(kGap + kRing),
+                                    item->rect.size + engine::Vec2(2.0f * (kGap + kRing))};
+            const engine::Rect edge{ring.min - engine::Vec2(1.5f), ring.size + engine::Vec2(3.0f)};
+            ui_.frame(edge, 1.5f, theme::kFocusEdge);
+            ui_.frame(ring, kRing, theme::kFocus);
+        }
     overlays_.refresh(e.clock().unscaledTime);
     overlays_.draw(
         ui_,

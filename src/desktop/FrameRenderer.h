@@ -27,6 +27,9 @@ class FrameRenderer {
     void draw(const engine::Engine& engine, const ScreenMapping& mapping,
               const engine::Button* pressed, bool paused);
 
+    // The control the keyboard would press, outlined in the next frames drawn (null: none).
+    void setFocus(const engine::Button* focus) { focus_ = focus; }
+
     // The interface as last drawn.
     const engine::UiTree& tree() const { return tree_; }
     Overlays& overlays() { return overlays_; }
@@ -37,6 +40,7 @@ class FrameRenderer {
     UiRenderer ui_;
     engine::UiTree tree_;
     Overlays overlays_;
+    const engine::Button* focus_ = nullptr;
 };
 
 }  // namespace desktop

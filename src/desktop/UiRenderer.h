@@ -31,6 +31,8 @@ inline const engine::Vec4 kScrollHandle{1.0f, 1.0f, 1.0f, 0.75f};
 inline const engine::Vec4 kShade{0.0f, 0.0f, 0.0f, 0.6f};
 inline const engine::Vec4 kLock{0.08f, 0.06f, 0.14f, 0.62f};
 inline const engine::Vec4 kLockBand{0.15f, 0.12f, 0.25f, 0.95f};
+inline const engine::Vec4 kFocus{1.0f, 0.84f, 0.22f, 1.0f};  // the keyboard's focus ring
+inline const engine::Vec4 kFocusEdge{0.10f, 0.06f, 0.16f, 0.9f};
 }  // namespace theme
 
 // The words of a button's object name, for a button that carries no text of its own:

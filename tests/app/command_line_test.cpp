@@ -111,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"help", {"--help"}, app::kExitOk, "", "usage: test\n"},
         LineCase{
             "short help after a good option", {"--flag", "-h"}, app::kExitOk, "", "usage: test\n"},
+        LineCase{"version",
+                 {"--flag", "--version"},
+                 app::kExitOk,
+                 "",
+                 std::string("velmora ") + VELMORA_VERSION + "\n"},
         LineCase{"a bad option before help",
                  {"--count", "0", "--help"},
                  app::kExitBadUsage,

@@ -109,5 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"script line 2"},
                   "advance 10 frames\nfly away\n"}));
 
+TEST(VersionTest, BothFrontEndsPrintTheProjectVersionAndExitZero) {
+    const std::string want = std::string("velmora ") + VELMORA_VERSION + "\n";
+    ASSERT_NE(std::string(VELMORA_VERSION), "unknown");
+    // The window's front end answers before it looks for a display; options before it still
+    // parse (a bad one is refused first).
+    for (const char* args : {"--version", "--headless --version", "--fullscreen --version",
+                             "--headless --demo --version"}) {
+        const Outcome o = runVelmora("", args);
+        EXPECT_EQ(o.status, 0) << args << "\n" << o.output;
+        EXPECT_EQ(o.output, want) << args;
+    }
+}
+
 }  // namespace
 }  // namespace desktoptest

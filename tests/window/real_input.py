@@ -10,8 +10,11 @@ screen, and every press is aimed at the rectangle the window itself reports.
 The walk: a fresh install, PLAY, the first-run tutorial (slowed time, the "Tap to start"
 prompt), a fall, a revive by video (the ad's X pressed), "Play" pressed and the run going on, a
 game over, the shop (buy and select a character), the next run with that character riding, and
-back to the menu. Each step leaves a screenshot in the output folder, checked as a real picture
-and by what that step is known by.
+back to the menu. Then the keyboard alone on a fresh install: Esc closes the daily-reward
+calendar, the gold focus ring stands on PLAY and Space presses it, Esc closes the run's cards,
+Space gives the first touch and the arrow keys steer the first-run tutorial's platforms. Each
+step leaves a screenshot in the output folder, checked as a real picture and by what that step
+is known by.
 
     tests/window/real_input.py VELMORA_BINARY OUTPUT_DIR
 
@@ -151,6 +154,7 @@ class Walk:
                              timeout=120).split()
         if not found:
             raise Fault("the game's window never showed (see %s)" % self.log_path)
+        self.window_id = found[0]
         geometry = self.xdotool("getwindowgeometry", "--shell", found[0])
         g = dict(line.split("=", 1) for line in geometry.split() if "=" in line)
         self.window = (int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"]))
@@ -298,6 +302,19 @@ class Walk:
         if self.held:
             self.mouse("mouseup", "1")
             self.held = False
+
+    def focus_window(self):
+        """Keys go to the game's window: the pointer rests on it (clear of its buttons, at the
+        top edge) and it takes the X input focus."""
+        wx, wy, ww, _ = self.window
+        self.mouse("mousemove", str(wx + ww // 2), str(wy + 2))
+        self.xdotool("windowfocus", self.window_id)
+
+    def key(self, name, hold=0.06):
+        """A real key press of the X server, held for `hold` seconds."""
+        self.xdotool("keydown", name)
+        time.sleep(hold)
+        self.xdotool("keyup", name)
 
     def close_ad(self):
         """The X in the top-right corner of a full-screen ad (drawn by the window itself)."""
@@ -689,6 +706,103 @@ def shop_and_next_run(g, menu):
     g.shoot("menu-at-end", menu)
 
 
+GOLD = "rgb(255,214,56)"  # the keyboard's focus ring
+STEER_SPEED = 700.0  # screen pixels a second the arrow keys drag (KeyboardControl::kSteerSpeed)
+KEY_STEER_Y = 0.3 * SCREEN_H  # where the keyboard's drag runs (KeyboardControl::kSteerHeight)
+
+
+def ring_crop(r):
+    """A crop around a control's rectangle that holds the focus ring drawn just outside it."""
+    x0, y_top = r["x"] - 12, SCREEN_H - (r["y"] + r["h"]) - 12
+    return "%dx%d+%d+%d" % (r["w"] + 24, r["h"] + 24, max(0, x0), max(0, y_top))
+
+
+def keyboard_walk(g):
+    g.step("the keyboard alone: a fresh install")
+    g.stop()
+    g.launch(fresh=True)
+    d = g.until("the game scene", lambda d: d["scene"] == 1, 120)
+    d = g.until("the game scene's first frames", lambda d: True, 30, newer_than=d["frame"] + 40)
+    g.focus_window()
+    if "ButtonCloseWindow" in controls(d):
+        g.step("Esc closes the daily-reward calendar")
+        g.steady("ButtonCloseWindow")
+        g.key("Escape")
+        g.until("Esc closes the calendar", lambda d: "ButtonCloseWindow" not in controls(d), 10)
+    d = g.until("the menu", g.in_menu, 30)
+    d = g.steady("PlaySongButton")
+    g.step("the focus ring on PLAY; Space presses it")
+    r = g.rect_of(d, "PlaySongButton")
+    g.shoot("keys-menu-focus", d,
+            lambda p: g.expect_share(p, GOLD, 40, ring_crop(r), "the focus ring around PLAY"))
+    g.key("Tab")
+    time.sleep(0.4)
+    d = g.read()
+    g.shoot("keys-menu-tab", d)
+    g.key("Tab", 0.06)
+    time.sleep(0.2)
+    g.key("shift+Tab")  # back onto PLAY
+    time.sleep(0.4)
+    g.key("shift+Tab")
+    time.sleep(0.4)
+    d = g.read()
+    g.shoot("keys-menu-back-on-play", d,
+            lambda p: g.expect_share(p, GOLD, 40, ring_crop(r), "Shift+Tab back onto PLAY"))
+    g.key("space")
+    g.until("Space on PLAY closes the menu", lambda d: "PlaySongButton" not in controls(d), 10)
+
+    g.step("Esc closes the run's cards")
+    closed = 0
+    deadline = time.monotonic() + 30
+    while True:
+        d = g.read()
+        cards = [c for c in CARDS if c in controls(d)]
+        if not cards and "PlayTouchPanel" in controls(d):
+            break
+        if time.monotonic() > deadline:
+            raise Fault("the cards before the first touch: not put away by Esc (%s)" % summary(d))
+        if cards:
+            d = g.steady(cards[0])
+            g.shoot("keys-card-" + cards[0], d)
+            g.key("Escape")
+            g.until("Esc closes %s" % cards[0], lambda e, c=cards[0]: c not in controls(e), 10)
+            closed += 1
+        time.sleep(0.05)
+    g.soft(closed >= 1, "no card came up to be closed by Esc before the first run")
+    g.soft(d["gameState"] == MENU, "closing the cards with Esc started the run (%s)" % summary(d))
+
+    g.step("Space gives the first touch; the arrow keys steer the tutorial")
+    g.key("space")
+    d = g.until("Space starts the run", lambda d: d["gameState"] == GAMEPLAY, 15)
+    tutorial = d["timeScale"] == 0.3
+    g.soft(tutorial, "the keyboard's first run is not the first-run tutorial (%s)" % summary(d))
+    x = 0.0
+    steered = 0
+    gupp = ground_units_per_pixel(KEY_STEER_Y)
+    while tutorial and steered < 3:
+        d = g.read()
+        if d["gameState"] != GAMEPLAY or "PlayButton" in controls(d):
+            break
+        target = platform_x(d["platformHitCount"], True)
+        if target is None:
+            break
+        if target != x:
+            seconds = abs(target - x) / gupp / STEER_SPEED
+            g.note("hold %s %.3f s: %.1f -> %.1f" % ("Right" if target > x else "Left",
+                                                   seconds, x, target))
+            g.key("Right" if target > x else "Left", seconds)
+            x = target
+            steered += 1
+        d = g.until("the next landing under the keyboard",
+                    lambda e, h=d["platformHitCount"]: e["platformHitCount"] > h or
+                    "PlayButton" in controls(e) or e["gameState"] != GAMEPLAY, 30)
+    g.shoot("keys-steered", d)
+    g.soft(steered == 3 and d["gameState"] == GAMEPLAY and "PlayButton" not in controls(d),
+           "the arrow keys did not steer the tutorial's three platforms aside (%d steered; %s)" %
+           (steered, summary(d)))
+    g.note("keyboard run: %d landing(s), platform %d" % (d["TotalHit"], d["platformHitCount"]))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
@@ -723,6 +837,10 @@ def main():
             g.step("the window closed and opened again")
             menu = open_game(g, fresh=False)
         shop_and_next_run(g, menu)
+    except Fault as fault:
+        g.faults.append("stopped at \"%s\": %s" % (g.steps[-1] if g.steps else "launch", fault))
+    try:
+        keyboard_walk(g)
     except Fault as fault:
         g.faults.append("stopped at \"%s\": %s" % (g.steps[-1] if g.steps else "launch", fault))
     finally:
