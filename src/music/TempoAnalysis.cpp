@@ -12,11 +12,12 @@ constexpr double kPi = 3.14159265358979323846;
 // About 2.9 ms frames: fine enough for a first beat within 20 ms, coarse enough to stay small.
 constexpr double kFrameRate = 344.53125;  // 44100 / 128
 constexpr double kMinSeconds = 6.0;       // a few beats even at 60 BPM
-// The half-way point of a beat at least this strong against the beat: the beat is twice as fast.
-// An off-beat eighth reads 0.15 to 0.35 against its beat and a backbeat 0.55 to 0.9 against the
-// bar's. Kicks pushed onto the off-beats of a slow song (0.5 to 0.6) and half-time bridges in a
-// fast one (0.38 to 0.45) fall the wrong side of it: there the octave is flagged as doubtful.
-constexpr double kFasterRatio = 0.45;
+// The half-way point of a beat at least this strong against the beat (in the upper quartile of
+// stretches of eight beats): the beat is twice as fast. An off-beat eighth reads 0.15 to 0.4
+// against its beat and a backbeat 0.6 to 1 against the bar's; kicks pushed onto the off-beats of
+// a slow song and half-time bridges in a fast one both read 0.5 to 0.6, where the octave is
+// flagged as doubtful.
+constexpr double kFasterRatio = 0.55;
 // How much sharper the beat's fold must be than folds a few per cent off its period. Songs with a
 // steady beat read 0.92 and more, noise, random clicks and speech 0.56 at most.
 constexpr double kSteadyThreshold = 0.75;
@@ -272,7 +273,8 @@ struct Grid {
     double halfRatio = 0.0;  // strength half a period on, against the beat's
 };
 
-Grid gridAt(const Envelope& env, double period) {
+// `withHalves`: also measure how strong the half-way point of the beat is.
+Grid gridAt(const Envelope& env, double period, bool withHalves) {
     Grid g;
     std::vector<double> profile(binsFor(period, env));
     fold(env, period, 0, env.onset.size(), profile);
@@ -295,8 +297,23 @@ Grid gridAt(const Envelope& env, double period) {
         near += profile[(peak + bins - reach + k) % bins];
     const double chance = static_cast<double>(2 * reach + 1) / static_cast<double>(bins);
     g.sharpness = (near / total - chance) / (1.0 - chance);
-    g.halfRatio =
-        around(profile, (peak + bins / 2) % bins) / std::max(1e-12, around(profile, peak));
+    if (!withHalves) return g;
+    // The half-way point per stretch of eight beats, and the upper quartile of those: a bridge
+    // or a drumless intro that hides the half-way beat for a while does not decide the octave.
+    const auto stretch = static_cast<std::size_t>(8.0 * period / env.frameSeconds);
+    std::vector<double> ratios, part(bins);
+    for (std::size_t from = 0; from + stretch <= env.onset.size(); from += stretch) {
+        fold(env, period, from, from + stretch, part);
+        const double beat = around(part, peak);
+        if (beat > 1e-9) ratios.push_back(around(part, (peak + bins / 2) % bins) / beat);
+    }
+    if (ratios.empty()) {
+        g.halfRatio = around(profile, (peak + bins / 2) % bins) / around(profile, peak);
+    } else {
+        const auto q = static_cast<std::ptrdiff_t>(0.75 * static_cast<double>(ratios.size() - 1));
+        std::nth_element(ratios.begin(), ratios.begin() + q, ratios.end());
+        g.halfRatio = ratios[static_cast<std::size_t>(q)];
+    }
     return g;
 }
 
@@ -338,21 +355,21 @@ TempoResult analyseTempo(std::span<const float> samples, int channels, int rate)
         period /= 2.0;
     while (60.0 / (period * 2.0) >= kMinBpm * 0.995)
         period *= 2.0;
-    Grid grid = gridAt(env, period);
+    Grid grid = gridAt(env, period, true);
     while (60.0 / (period / 2.0) <= kMaxBpm * 1.005) {
         if (grid.halfRatio < kFasterRatio) {
-            result.octaveDoubt = grid.halfRatio > kFasterRatio - 0.1;
+            result.octaveDoubt = grid.halfRatio > kFasterRatio - 0.08;
             break;
         }
-        result.octaveDoubt = grid.halfRatio < kFasterRatio + 0.15;
+        result.octaveDoubt = grid.halfRatio < kFasterRatio + 0.08;
         period /= 2.0;
-        grid = gridAt(env, period);
+        grid = gridAt(env, period, true);
     }
     // How sharp the beat's fold is against folds a few per cent off its period, where a steady
     // beat smears out and a chance peak (speech, noise) stays as it was.
     double detuned = 0.0;
     for (double off : {-0.063, -0.041, -0.027, 0.029, 0.043, 0.067})
-        detuned += std::max(0.0, gridAt(env, period * (1.0 + off)).sharpness) / 6.0;
+        detuned += std::max(0.0, gridAt(env, period * (1.0 + off), false).sharpness) / 6.0;
     const double contrast =
         grid.sharpness > 0.0 ? std::max(0.0, 1.0 - detuned / grid.sharpness) : 0.0;
     result.confidence = contrast;
