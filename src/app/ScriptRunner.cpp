@@ -29,10 +29,10 @@ std::string pointText(engine::Vec2 p) {
     return text;
 }
 
-Player* findPlayer(engine::Engine& e) {
-    if (GameManager* gm = GameManager::Instance())
-        if (Player* p = gm->player.get()) return p;
-    return e.findFirst<Player>();
+game::Player* findPlayer(engine::Engine& e) {
+    if (game::GameManager* gm = game::GameManager::Instance())
+        if (game::Player* p = gm->player.get()) return p;
+    return e.findFirst<game::Player>();
 }
 
 }  // namespace
@@ -63,6 +63,9 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
         ++frames_;  // the frame asked for by the last call has been stepped
         ++framesInScene_;
     }
+    // In real time the frame just stepped counts for whatever was in flight during it.
+    const double stepped = started_ ? static_cast<double>(e.clock().unscaledDeltaTime) : 0.0;
+    bool credit = started_ && options_.realTime;
     started_ = true;
     const auto loads = static_cast<std::int64_t>(e.scenes().loadCount());
     if (loads != loadsSeen_) {
@@ -75,19 +78,33 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
             keepBot(e);
             return true;
         }
+        if (pendingSeconds_ > 0.0) {
+            if (credit) pendingSeconds_ -= stepped;
+            credit = false;
+            // To the nearest frame, taking the next to be as long as the last.
+            if (pendingSeconds_ > 0.5 * stepped) {
+                keepBot(e);
+                return true;
+            }
+            pendingSeconds_ = 0.0;
+        }
         if (waiting_) {
             const auto& w = std::get<WaitCommand>(waiting_->body);
+            if (credit) waitedSeconds_ += stepped;
+            credit = false;
             if (conditionHolds(e, w.condition)) {
                 waiting_ = nullptr;
                 continue;
             }
-            if (waitedFrames_ >= waitLimit_) {
+            const bool over = options_.realTime ? waitedSeconds_ >= w.timeoutSeconds
+                                                : waitedFrames_ >= waitLimit_;
+            if (over) {
                 const Command& c = *waiting_;
                 waiting_ = nullptr;
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%g", w.timeoutSeconds);
                 return fail(c, describe(c) + " timed out: still not so after " + seconds + " s (" +
-                                   std::to_string(waitLimit_) + " frames)");
+                                   std::to_string(waitedFrames_) + " frames)");
             }
             ++waitedFrames_;
             keepBot(e);
@@ -112,6 +129,7 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
             return false;
         }
         const Command& c = script_.commands[next_++];
+        credit = false;  // the frame just stepped came before this command
         if (!execute(e, c) || finished_) return false;
     }
 }
@@ -121,7 +139,7 @@ bool ScriptRunner::conditionHolds(engine::Engine& e, const Condition& c) const {
         case Condition::Kind::Scene:
             return e.scenes().activeScene() == c.number;
         case Condition::Kind::State: {
-            const GameManager* gm = GameManager::Instance();
+            const game::GameManager* gm = game::GameManager::Instance();
             return gm && static_cast<std::int64_t>(gm->gameState) == c.number;
         }
         case Condition::Kind::Showing:
@@ -131,7 +149,7 @@ bool ScriptRunner::conditionHolds(engine::Engine& e, const Condition& c) const {
         case Condition::Kind::Focus:
             return e.hasFocus();
         case Condition::Kind::Hits: {
-            const Player* p = findPlayer(e);
+            const game::Player* p = findPlayer(e);
             return p && p->platformHitCount >= c.number;
         }
     }
@@ -143,10 +161,14 @@ bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
         [&](const auto& body) -> bool {
             using T = std::decay_t<decltype(body)>;
             if constexpr (std::is_same_v<T, AdvanceCommand>) {
-                pendingFrames_ = body.inSeconds ? framesFor(body.seconds) : body.frames;
+                if (body.inSeconds && options_.realTime)
+                    pendingSeconds_ = body.seconds;
+                else
+                    pendingFrames_ = body.inSeconds ? framesFor(body.seconds) : body.frames;
             } else if constexpr (std::is_same_v<T, WaitCommand>) {
                 waiting_ = &command;
                 waitedFrames_ = 0;
+                waitedSeconds_ = 0.0;
                 waitLimit_ = framesFor(body.timeoutSeconds);
             } else if constexpr (std::is_same_v<T, PointerCommand>) {
                 pointer(e, body);
@@ -309,7 +331,7 @@ bool ScriptRunner::services(const Command& command) {
 
 int ScriptRunner::tapDue(engine::Engine& e, const Command& command) {
     const auto& t = std::get<TapCommand>(command.body);
-    const CalibrationScreen* screen = e.findFirst<CalibrationScreen>();
+    const game::CalibrationScreen* screen = e.findFirst<game::CalibrationScreen>();
     if (!screen || !screen->listening()) {
         fail(command, describe(command) +
                           " at-click-offset needs the calibration screen open and taking taps "
@@ -339,11 +361,11 @@ void ScriptRunner::keepBot(engine::Engine& e) {
     AutoplayBot* b = bot_.get();
     if (!b) {
         // The bot lives in the scene, so each load of the game scene needs a new one.
-        Player* p = findPlayer(e);
+        game::Player* p = findPlayer(e);
         if (!p) return;
         engine::GameObject& rig = e.createObject("AutoplayBot");
         b = &rig.addComponent<AutoplayBot>();
-        b->player = engine::Ref<Player>(p);
+        b->player = engine::Ref<game::Player>(p);
         b->tally = &tally_;
         bot_ = engine::Ref<AutoplayBot>(*b);
     }
