@@ -5,12 +5,14 @@
 //   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
 //   common: [--assets DIR] [--test-build]
+//   velmora [--headless] --analyse FILE...
 //
 // A script drives the real scenes on the saved progress in the data directory and prints its
 // dumps (docs/automation.md). Without a script the headless game boots the start scene, loads the
 // game scene behind the loading bar, runs for the given seconds and prints one JSON line about
 // where it got to. The demo plays the track with the autoplay bot and prints one JSON line; it
-// keeps its progress in memory unless --data-dir is given.
+// keeps its progress in memory unless --data-dir is given. --analyse prints each song file's
+// tempo and first beat as one JSON line (docs/automation.md).
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
@@ -30,6 +33,8 @@
 #include "app/TrackDemo.h"
 #include "audio/SongLibrary.h"
 #include "desktop/Desktop.h"
+#include "music/AnalyseCommand.h"
+#include "music/SongImport.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
@@ -46,6 +51,7 @@ void usage(std::FILE* to) {
         "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
         "       common options: [--assets DIR] [--test-build]\n"
+        "       velmora [--headless] --analyse FILE...\n"
         "  --script   plays an automation script (- or no file: standard input); see\n"
         "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"
         "  (no script) boots the start scene into the game scene; prints one JSON line\n"
@@ -54,7 +60,9 @@ void usage(std::FILE* to) {
         "  --data-dir where the saved progress lives (default $XDG_DATA_HOME/velmora)\n"
         "  --assets   the folder holding \"Songs\" (default: the build's assets)\n"
         "  --test-build  a test build: the menu's test controls, 5000 stars on a fresh\n"
-        "             install's first run, the calendar's debug controls\n");
+        "             install's first run, the calendar's debug controls\n"
+        "  --analyse  each song file's tempo and first beat, one JSON line a file; every\n"
+        "             argument after it is a file. Exit status 1: a file got no tempo\n");
 }
 
 struct Options {
@@ -103,9 +111,32 @@ int runScript(const Options& o, const app::HeadlessOptions& headless) {
     return app::runScript(headless, text, stdout, stderr);
 }
 
+// `[--headless] --analyse FILE...`: every argument after --analyse is a file, whatever it looks
+// like, so any file name works.
+std::optional<int> runAnalyse(int argc, char** argv) {
+    const auto at = std::find_if(argv + 1, argv + argc,
+                                 [](const char* a) { return std::string_view(a) == "--analyse"; });
+    if (at == argv + argc) return std::nullopt;
+    for (char** a = argv + 1; a != at; ++a) {
+        if (std::string_view(*a) != "--headless") {
+            std::fprintf(stderr, "velmora: --analyse takes only files after it, not %s before\n",
+                         music::displayable(*a).c_str());
+            return app::kExitBadUsage;
+        }
+    }
+    const std::vector<std::filesystem::path> files(at + 1, argv + argc);
+    if (files.empty()) {
+        std::fprintf(stderr, "velmora: --analyse needs one or more song files\n");
+        return app::kExitBadUsage;
+    }
+    return music::analyseFiles(files, std::cout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else reads the arguments: a file after --analyse may be named like an option.
+    if (const std::optional<int> status = runAnalyse(argc, argv)) return *status;
     // Without --headless the game opens its window, which reads its own options.
     if (std::none_of(argv + 1, argv + argc,
                      [](const char* a) { return std::string_view(a) == "--headless"; }))
