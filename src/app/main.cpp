@@ -4,7 +4,7 @@
 //   velmora --headless [--seconds S] [--fps N] [--seed N] [--data-dir DIR]
 //   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
-//   common: [--assets DIR] [--test-build]
+//   common: [--assets DIR] [--music DIR] [--test-build]
 //   velmora [--headless] --analyse FILE...
 //
 // A script drives the real scenes on the saved progress in the data directory and prints its
@@ -50,7 +50,7 @@ void usage(std::FILE* to) {
         "       velmora --headless --list-controls\n"
         "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
-        "       common options: [--assets DIR] [--test-build]\n"
+        "       common options: [--assets DIR] [--music DIR] [--test-build]\n"
         "       velmora [--headless] --analyse FILE...\n"
         "  --script   plays an automation script (- or no file: standard input); see\n"
         "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"
@@ -59,6 +59,8 @@ void usage(std::FILE* to) {
         "  --demo     the track and the player with the autoplay bot; prints one JSON line\n"
         "  --data-dir where the saved progress lives (default $XDG_DATA_HOME/velmora)\n"
         "  --assets   the folder holding \"Songs\" (default: the build's assets)\n"
+        "  --music    a folder of your own songs (any number of times), beside the\n"
+        "             data directory's \"Music\"; each is analysed once and remembered\n"
         "  --test-build  a test build: the menu's test controls, 5000 stars on a fresh\n"
         "             install's first run, the calendar's debug controls\n"
         "  --analyse  each song file's tempo and first beat, one JSON line a file; every\n"
@@ -76,6 +78,7 @@ struct Options {
     std::string dataDir;
     bool dataDirGiven = false;
     bool testBuild = false;
+    std::vector<std::string> music;  // --music folders
 };
 
 int runDemo(const Options& o) {
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
                         }),
         app::textOption("--assets", "a value",
                         [](const char* v) { game::SongLibrary::setAssetDir(v); }),
+        app::textOption("--music", "a folder", [&o](const char* v) { o.music.push_back(v); }),
         app::switchOption("--test-build", o.testBuild),
     };
     if (const std::optional<int> status = app::readCommandLine(argc, argv, options, usage))
@@ -184,6 +188,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora: --demo, --script and --list-controls go alone\n");
         return app::kExitBadUsage;
     }
+    // Songs a player brought: --music folders, and the data directory's "Music" when one is
+    // given (the demo keeps no data directory of its own).
+    game::SongLibrary::useMusic(
+        o.music, o.dataDirGiven ? std::filesystem::path(o.dataDir) : std::filesystem::path{});
     if (o.demo) return runDemo(o);
     if (o.listControls) {
         for (const app::Control& c : app::listControls())

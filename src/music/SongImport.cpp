@@ -202,6 +202,7 @@ void SongCache::load(std::string* message) {
 }
 
 bool SongCache::save(std::string* error) const {
+    if (file_.empty()) return true;  // kept in memory only
     json songs = json::array();
     for (const auto& [key, song] : songs_)
         songs.push_back(writeEntry(song));

@@ -35,6 +35,7 @@ std::string displayable(std::string_view bytes);
 
 class SongCache {
   public:
+    // An empty path: a cache in memory only, never read or written.
     explicit SongCache(std::filesystem::path file) : file_(std::move(file)) {}
 
     // Reads the cache. A missing file is an empty cache; a damaged one is set aside and

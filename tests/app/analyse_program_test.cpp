@@ -56,3 +56,48 @@ TEST(AnalyseProgram, PrintsOneLinePerFileAndSaysWhetherEveryFileGotATempo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A song a player brought plays in the demo by its name: from --music DIR, and from the data
+// directory's "Music", where its analysis is remembered for the next start.
+TEST(MusicFolders, TheDemoPlaysAnImportedSongByName) {
+    testing_app::TempDir dir;
+    const auto given = dir.path() / "given";
+    const auto data = dir.path() / "data";
+    std::filesystem::create_directories(given);
+    std::filesystem::create_directories(data / "Music");
+    musictest::writeSong(given / "first.wav", 123.7, "Given Song");
+    musictest::writeSong(data / "Music" / "second.wav", 97.3);
+    musictest::writeText(data / "Music" / "broken.ogg", "not audio");
+    const std::vector<std::string> demo = {"--headless", "--demo", "--frames", "600"};
+    struct Case {
+        std::vector<std::string> extra;
+        const char* song;
+        int bpm;
+    };
+    const std::vector<Case> cases = {
+        {{"--music", given.string(), "--song", "Given Song"}, "Given Song", 124},
+        {{"--data-dir", data.string(), "--song", "second"}, "second", 97},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = demo;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const testing_app::ProgramRun run = runProgram(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto line = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(line.is_discarded()) << run.out;
+        EXPECT_EQ(line["song"], c.song) << run.err;
+        EXPECT_EQ(line["bpm"], c.bpm);
+        EXPECT_GT(line["landings"].get<int>(), 5);
+        EXPECT_EQ(line["misses"], 0);
+    }
+    // The broken file was named once; the analysis is in the data directory for next time.
+    const testing_app::ProgramRun again =
+        runProgram({"--headless", "--demo", "--frames", "60", "--data-dir", data.string(), "--song",
+                    "second"});
+    EXPECT_NE(again.err.find("broken.ogg"), std::string::npos) << again.err;
+    EXPECT_TRUE(std::filesystem::exists(data / "music_cache.json"));
+}
+
+}  // namespace
