@@ -192,8 +192,14 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
 
 namespace {
 
-bool measureRegistered(engine::Engine& e, AvSyncRecording& recording, int fps, double seconds,
-                       AvSyncResult* result, std::string* error) {
+// Plays the scene `registerScene` sets up as scene 1 for `seconds` at `fps` and sums it up.
+bool measureWith(const std::function<bool(engine::Engine&, AvSyncRecording*)>& registerScene,
+                 int fps, double seconds, AvSyncResult* result, std::string* error) {
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    AvSyncRecording recording;
+    if (!registerScene(e, &recording)) return false;
     e.scenes().loadNow(1);
     const float dt = 1.0f / static_cast<float>(fps);
     const auto frames = static_cast<std::int64_t>(seconds * fps);
@@ -206,22 +212,21 @@ bool measureRegistered(engine::Engine& e, AvSyncRecording& recording, int fps, d
 
 bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncResult* result,
                    std::string* error) {
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
-    AvSyncRecording recording;
-    if (!registerAvSyncScene(e, 1, songName, {}, &recording, error)) return false;
-    return measureRegistered(e, recording, fps, seconds, result, error);
+    return measureWith(
+        [&](engine::Engine& e, AvSyncRecording* recording) {
+            return registerAvSyncScene(e, 1, songName, {}, recording, error);
+        },
+        fps, seconds, result, error);
 }
 
 bool measureAvSync(const game::SongRef& song, int fps, double seconds, AvSyncResult* result,
                    std::string* error) {
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
-    AvSyncRecording recording;
-    registerAvSyncScene(e, 1, song, {}, &recording);
-    return measureRegistered(e, recording, fps, seconds, result, error);
+    return measureWith(
+        [&](engine::Engine& e, AvSyncRecording* recording) {
+            registerAvSyncScene(e, 1, song, {}, recording);
+            return true;
+        },
+        fps, seconds, result, error);
 }
 
 }  // namespace desktop
