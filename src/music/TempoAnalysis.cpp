@@ -54,6 +54,12 @@ Envelope onsetEnvelope(std::span<const float> samples, int channels, int rate) {
             eMid += mid * mid;
             eHigh += high * high;
         }
+        // A damaged stretch (NaN or infinite samples) counts as silence, and the filters start
+        // afresh after it instead of carrying it through the rest of the song.
+        if (!std::isfinite(eLow + eMid + eHigh)) {
+            eLow = eMid = eHigh = 0.0;
+            low = notHigh = 0.0;
+        }
         bands[3 * f] = static_cast<float>(eLow / block);
         bands[3 * f + 1] = static_cast<float>(eMid / block);
         bands[3 * f + 2] = static_cast<float>(eHigh / block);

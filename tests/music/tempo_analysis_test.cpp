@@ -97,6 +97,22 @@ TEST(TempoAnalysis, InputWithNoSongSaysWhy) {
     }
 }
 
+TEST(TempoAnalysis, ADamagedStretchOfSamplesLosesOnlyThatStretch) {
+    synth::ReferenceSong song;
+    song.bpm = 112.4;
+    song.firstBeat = 0.6;
+    song.seconds = 30.0;
+    std::vector<float> samples = synth::renderReference(song);
+    // Two seconds of NaN and infinities in the middle.
+    for (std::size_t i = 2 * 44100 * 14; i < 2 * 44100 * 16; ++i)
+        samples[i] = i % 3 == 0 ? std::nanf("") : (i % 3 == 1 ? INFINITY : -INFINITY);
+    const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
+    ASSERT_TRUE(r.steady) << r.problem;
+    EXPECT_NEAR(r.bpm, 112.4, 1.124);
+    EXPECT_NEAR(r.firstBeat, 0.6, 0.020);
+    EXPECT_TRUE(std::isfinite(r.confidence));
+}
+
 TEST(TempoAnalysis, MonoAndOtherRatesGiveTheSameBeat) {
     synth::ReferenceSong song;
     song.bpm = 131.3;
