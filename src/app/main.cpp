@@ -5,13 +5,15 @@
 //   velmora --headless --list-controls
 //   velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song NAME]
 //   velmora [--headless] --version
-//   common: [--assets DIR] [--test-build]
+//   velmora [--headless] --analyse FILE...
+//   common: [--assets DIR] [--music DIR] [--test-build]
 //
 // A script drives the real scenes on the saved progress in the data directory and prints its
 // dumps (docs/automation.md). Without a script the headless game boots the start scene, loads the
 // game scene behind the loading bar, runs for the given seconds and prints one JSON line about
 // where it got to. The demo plays the track with the autoplay bot and prints one JSON line; it
-// keeps its progress in memory unless --data-dir is given.
+// keeps its progress in memory unless --data-dir is given. --analyse prints each song file's
+// tempo and first beat as one JSON line (docs/automation.md).
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
@@ -31,6 +34,8 @@
 #include "app/TrackDemo.h"
 #include "audio/SongLibrary.h"
 #include "desktop/Desktop.h"
+#include "music/AnalyseCommand.h"
+#include "music/SongImport.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
@@ -47,7 +52,8 @@ void usage(std::FILE* to) {
         "       velmora --headless --demo [--seed N] [--frames N] [--fps N] [--mode M] [--song "
         "NAME]\n"
         "       velmora [--headless] --version\n"
-        "       common options: [--assets DIR] [--test-build]\n"
+        "       velmora [--headless] --analyse FILE...\n"
+        "       common options: [--assets DIR] [--music DIR] [--test-build]\n"
         "  --script   plays an automation script (- or no file: standard input); see\n"
         "             docs/automation.md. Exit status 1: a command failed; 2: a bad line\n"
         "  (no script) boots the start scene into the game scene; prints one JSON line\n"
@@ -55,8 +61,12 @@ void usage(std::FILE* to) {
         "  --demo     the track and the player with the autoplay bot; prints one JSON line\n"
         "  --data-dir where the saved progress lives (default $XDG_DATA_HOME/velmora)\n"
         "  --assets   the folder holding \"Songs\" (default: the build's assets)\n"
+        "  --music    a folder of your own songs (any number of times), beside the\n"
+        "             data directory's \"Music\"; each is analysed once and remembered\n"
         "  --test-build  a test build: the menu's test controls, 5000 stars on a fresh\n"
-        "             install's first run, the calendar's debug controls\n");
+        "             install's first run, the calendar's debug controls\n"
+        "  --analyse  each song file's tempo and first beat, one JSON line a file; every\n"
+        "             argument after it is a file. Exit status 1: a file got no tempo\n");
 }
 
 struct Options {
@@ -70,6 +80,7 @@ struct Options {
     std::string dataDir;
     bool dataDirGiven = false;
     bool testBuild = false;
+    std::vector<std::string> music;  // --music folders
 };
 
 int runDemo(const Options& o) {
@@ -105,9 +116,32 @@ int runScript(const Options& o, const app::HeadlessOptions& headless) {
     return app::runScript(headless, text, stdout, stderr);
 }
 
+// `[--headless] --analyse FILE...`: every argument after --analyse is a file, whatever it looks
+// like, so any file name works.
+std::optional<int> runAnalyse(int argc, char** argv) {
+    const auto at = std::find_if(argv + 1, argv + argc,
+                                 [](const char* a) { return std::string_view(a) == "--analyse"; });
+    if (at == argv + argc) return std::nullopt;
+    for (char** a = argv + 1; a != at; ++a) {
+        if (std::string_view(*a) != "--headless") {
+            std::fprintf(stderr, "velmora: --analyse takes only files after it, not %s before\n",
+                         music::displayable(*a).c_str());
+            return app::kExitBadUsage;
+        }
+    }
+    const std::vector<std::filesystem::path> files(at + 1, argv + argc);
+    if (files.empty()) {
+        std::fprintf(stderr, "velmora: --analyse needs one or more song files\n");
+        return app::kExitBadUsage;
+    }
+    return music::analyseFiles(files, std::cout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else reads the arguments: a file after --analyse may be named like an option.
+    if (const std::optional<int> status = runAnalyse(argc, argv)) return *status;
     // Without --headless the game opens its window, which reads its own options.
     if (std::none_of(argv + 1, argv + argc,
                      [](const char* a) { return std::string_view(a) == "--headless"; }))
@@ -147,6 +181,7 @@ int main(int argc, char** argv) {
                         }),
         app::textOption("--assets", "a value",
                         [](const char* v) { game::SongLibrary::setAssetDir(v); }),
+        app::textOption("--music", "a folder", [&o](const char* v) { o.music.push_back(v); }),
         app::switchOption("--test-build", o.testBuild),
     };
     if (const std::optional<int> status = app::readCommandLine(argc, argv, options, usage))
@@ -155,6 +190,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora: --demo, --script and --list-controls go alone\n");
         return app::kExitBadUsage;
     }
+    // Songs a player brought: --music folders, and the data directory's "Music" when one is
+    // given (the demo keeps no data directory of its own).
+    game::SongLibrary::useMusic(
+        o.music, o.dataDirGiven ? std::filesystem::path(o.dataDir) : std::filesystem::path{});
     if (o.demo) return runDemo(o);
     if (o.listControls) {
         for (const app::Control& c : app::listControls())

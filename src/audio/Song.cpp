@@ -10,6 +10,12 @@
 namespace game {
 
 std::int32_t Song::beatCount() const {
+    if (exactBeat()) {
+        const double beats = (static_cast<double>(length()) - firstBeat) / beatPeriod;
+        if (!(beats > 0.0)) return 0;
+        if (!(beats < 2147483648.0)) return std::numeric_limits<std::int32_t>::max();
+        return static_cast<std::int32_t>(beats);
+    }
     const float L = length();
     const float beats = (L / 60.0f) * static_cast<float>(BPM);
     // A record may state any positive tempo: past the integer range the count saturates rather
@@ -20,10 +26,17 @@ std::int32_t Song::beatCount() const {
 }
 
 float Song::TimeFromBeat(int beat) const {
+    // In double, then rounded once: a beat hundreds of beats in stays on its sample.
+    if (exactBeat()) return static_cast<float>(firstBeat + beatPeriod * beat);
     const float L = length();
     const float beats = (L / 60.0f) * static_cast<float>(BPM);
     if (!(beats > 0.0f)) return 0.0f;
     return L / beats * static_cast<float>(beat);
+}
+
+float Song::beatSeconds() const {
+    if (exactBeat()) return static_cast<float>(beatPeriod);
+    return BPM > 0 ? 60.0f / static_cast<float>(BPM) : 0.0f;
 }
 
 bool Song::isPlayable(std::string* why) const {
@@ -32,7 +45,7 @@ bool Song::isPlayable(std::string* why) const {
         return false;
     };
     if (!song) return fail("song \"" + name + "\" has no audio clip");
-    if (BPM <= 0)
+    if (BPM <= 0 && !exactBeat())
         return fail("song \"" + name + "\" has a tempo of " + std::to_string(BPM) + " BPM");
     if (beatCount() < 1)
         return fail("song \"" + name + "\" is shorter than one beat (" + std::to_string(length()) +

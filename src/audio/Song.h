@@ -36,12 +36,22 @@ class Song {
     // Gives the decoded samples back (the header-only clip again) once no source plays them:
     // a song that cannot play soon takes no memory. The next prepare() decodes it afresh.
     void release();
+    // A song a player brought keeps the beat its analysis found: the exact period and the time
+    // of its first beat, in seconds (an integer BPM would drift 0.43 s over three minutes at
+    // 123.7). Zero for the bundled records, whose beats follow `BPM` from the clip's start.
+    double beatPeriod = 0.0;
+    double firstBeat = 0.0;
+
+    bool exactBeat() const { return beatPeriod > 0.0; }
 
     float length() const { return song ? song->length() : 0.0f; }
-    // Whole beats in one pass of the clip (truncated).
+    // Whole beats in one pass of the clip (truncated), from the first beat on.
     std::int32_t beatCount() const;
-    // Start time in seconds of beat number `beat`, beat 0 being the start of the clip.
+    // Start time in seconds of beat number `beat`, beat 0 being the start of the clip (the first
+    // beat, for a song with an exact beat).
     float TimeFromBeat(int beat) const;
+    // The length of one beat in seconds: the exact period, else 60 / BPM.
+    float beatSeconds() const;
     // A song can be played when it lasts at least one beat; otherwise `why` says what is wrong.
     bool isPlayable(std::string* why = nullptr) const;
 

@@ -1,6 +1,7 @@
 #include "audio/SongLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "audio/AssetLocation.h"
+#include "music/SongImport.h"
 #include "platform/engine/AudioLoader.h"
 #include "platform/engine/Log.h"
 
@@ -21,6 +23,16 @@ namespace {
 std::filesystem::path& assetDirSetting() {
     static std::filesystem::path dir = defaultAssetDir();
     return dir;
+}
+
+struct MusicSources {
+    std::vector<std::filesystem::path> folders;
+    std::filesystem::path cacheFile;
+};
+
+MusicSources& musicSources() {
+    static MusicSources sources;
+    return sources;
 }
 
 std::map<std::filesystem::path, std::vector<SongRef>>& loadedFolders() {
@@ -57,8 +69,77 @@ const std::vector<SongRef>& SongLibrary::loadAll(std::string_view folder, engine
     const std::filesystem::path path = assetDir() / folder;
     auto& folders = loadedFolders();
     auto it = folders.find(path);
-    if (it == folders.end()) it = folders.emplace(path, readFolder(path, log)).first;
+    if (it == folders.end()) {
+        std::vector<SongRef> songs = readFolder(path, log);
+        if (folder == "Songs" && !musicSources().folders.empty())
+            for (SongRef& song :
+                 importFolders(musicSources().folders, musicSources().cacheFile, log))
+                songs.push_back(std::move(song));
+        it = folders.emplace(path, std::move(songs)).first;
+    }
     return it->second;
+}
+
+void SongLibrary::setMusicFolders(std::vector<std::filesystem::path> folders,
+                                  std::filesystem::path cacheFile) {
+    musicSources() = MusicSources{std::move(folders), std::move(cacheFile)};
+}
+
+void SongLibrary::useMusic(const std::vector<std::string>& givenFolders,
+                           const std::filesystem::path& dataDir) {
+    std::vector<std::filesystem::path> folders(givenFolders.begin(), givenFolders.end());
+    if (!dataDir.empty()) folders.push_back(dataDir / "Music");
+    setMusicFolders(std::move(folders),
+                    dataDir.empty() ? std::filesystem::path{} : dataDir / music::kCacheFileName);
+}
+
+std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesystem::path>& folders,
+                                                const std::filesystem::path& cacheFile,
+                                                engine::Log& log) {
+    std::vector<std::filesystem::path> files;
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            log.warning("[SongLibrary] The music folder \"" + music::displayable(folder.string()) +
+                        "\" does not exist: no songs from it");
+            continue;
+        }
+        for (std::filesystem::path& file : music::songFilesIn(folder))
+            files.push_back(std::move(file));
+    }
+    music::SongCache cache(cacheFile);
+    std::string message;
+    cache.load(&message);
+    if (!message.empty()) log.warning("[SongLibrary] " + message);
+    const music::ImportReport report = music::importSongs(files, cache);
+    for (const std::string& m : report.messages)
+        log.error("[SongLibrary] " + m);
+    std::vector<SongRef> songs;
+    for (const music::ImportedSong& imported : report.songs) {
+        // Built piece by piece: GCC 12 warns falsely (-Wrestrict) on "\"" + string.
+        std::string shown = "\"";
+        shown += music::displayable(imported.file.string());
+        shown += '"';
+        if (!imported.tempo.steady) {
+            log.warning("[SongLibrary] Song " + shown + ": " + imported.tempo.problem +
+                        "; its tempo can be tapped along");
+            continue;
+        }
+        std::string error;
+        engine::AudioClipRef clip = engine::loadAudioClip(imported.file, &error);
+        if (!clip) {
+            log.error("[SongLibrary] Song " + shown + " skipped: " + error);
+            continue;
+        }
+        auto song = std::make_shared<Song>();
+        song->name = imported.name;
+        song->BPM = static_cast<std::int32_t>(std::lround(imported.tempo.bpm));
+        song->beatPeriod = imported.tempo.period;
+        song->firstBeat = imported.tempo.firstBeat;
+        song->song = std::move(clip);
+        songs.push_back(std::move(song));
+    }
+    return songs;
 }
 
 std::vector<SongRef> SongLibrary::readFolder(const std::filesystem::path& folder,

@@ -8,6 +8,7 @@
 // skipped with a message naming its file, and the game goes on with the others.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,22 @@ class SongLibrary {
     // calls (every scene load) give the same shared records, so a change of `stars` is seen
     // everywhere until the app ends, as the records themselves would be.
     static const std::vector<SongRef>& loadAll(std::string_view folder, engine::Log& log);
+
+    // Songs a player brought: the audio files of `folders` (the data directory's "Music",
+    // --music DIR) are imported through the cache in `cacheFile` (empty: kept in memory only)
+    // when "Songs" is first loaded, and each with a steady beat joins its records, after the
+    // bundled ones, keeping its exact beat. Set before the first load.
+    static void setMusicFolders(std::vector<std::filesystem::path> folders,
+                                std::filesystem::path cacheFile);
+    // What both front ends set: the folders given with --music, then `dataDir`'s "Music", with the
+    // cache in `dataDir` (no data directory: only the given folders, the cache in memory).
+    static void useMusic(const std::vector<std::string>& givenFolders,
+                         const std::filesystem::path& dataDir);
+    // The records of the songs in `folders`, imported as above; files that cannot be used are
+    // skipped with a message naming them.
+    static std::vector<SongRef> importFolders(const std::vector<std::filesystem::path>& folders,
+                                              const std::filesystem::path& cacheFile,
+                                              engine::Log& log);
 
     // Reads every record of a folder afresh, sorted by file name.
     static std::vector<SongRef> readFolder(const std::filesystem::path& folder, engine::Log& log);

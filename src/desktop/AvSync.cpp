@@ -94,6 +94,12 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
                  (game::SongLibrary::assetDir() / "Songs").string();
         return false;
     }
+    registerAvSyncScene(e, sceneIndex, song, std::move(songLead), out);
+    return true;
+}
+
+void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef& song,
+                         std::function<double()> songLead, AvSyncRecording* out) {
     out->song = song;
     out->samples.reserve(2048);
     e.scenes().registerScene(sceneIndex, "AvSync", [song, out, songLead](engine::Engine& en) {
@@ -108,7 +114,6 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
         probe.out = out;
         probe.songLead = songLead;
     });
-    return true;
 }
 
 bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atLandingMoment,
@@ -185,19 +190,43 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
     return true;
 }
 
-bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncResult* result,
-                   std::string* error) {
+namespace {
+
+// Plays the scene `registerScene` sets up as scene 1 for `seconds` at `fps` and sums it up.
+bool measureWith(const std::function<bool(engine::Engine&, AvSyncRecording*)>& registerScene,
+                 int fps, double seconds, AvSyncResult* result, std::string* error) {
     engine::EngineOptions eo;
     eo.echoLog = false;
     engine::Engine e(eo);
     AvSyncRecording recording;
-    if (!registerAvSyncScene(e, 1, songName, {}, &recording, error)) return false;
+    if (!registerScene(e, &recording)) return false;
     e.scenes().loadNow(1);
     const float dt = 1.0f / static_cast<float>(fps);
     const auto frames = static_cast<std::int64_t>(seconds * fps);
     for (std::int64_t i = 0; i < frames; ++i)
         e.step(dt);
     return summariseAvSync(recording, -1.0, false, result, error);
+}
+
+}  // namespace
+
+bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncResult* result,
+                   std::string* error) {
+    return measureWith(
+        [&](engine::Engine& e, AvSyncRecording* recording) {
+            return registerAvSyncScene(e, 1, songName, {}, recording, error);
+        },
+        fps, seconds, result, error);
+}
+
+bool measureAvSync(const game::SongRef& song, int fps, double seconds, AvSyncResult* result,
+                   std::string* error) {
+    return measureWith(
+        [&](engine::Engine& e, AvSyncRecording* recording) {
+            registerAvSyncScene(e, 1, song, {}, recording);
+            return true;
+        },
+        fps, seconds, result, error);
 }
 
 }  // namespace desktop

@@ -23,11 +23,11 @@ struct AvSyncResult {
     int bpm = 0;
     int landings = 0;
     int misses = 0;
-    int passes = 0;           // "Start" platforms landed on after the first: music restarts
-    double offsetMs = 0.0;    // play position minus beat time at the first landing
+    int passes = 0;            // "Start" platforms landed on after the first: music restarts
+    double offsetMs = 0.0;     // play position minus beat time at the first landing
     double maxOffsetMs = 0.0;  // largest |play position minus beat time| at any landing
-    double maxDriftMs = 0.0;  // largest |change of that difference| over the pass
-    double endDriftMs = 0.0;  // the change at the last landing
+    double maxDriftMs = 0.0;   // largest |change of that difference| over the pass
+    double endDriftMs = 0.0;   // the change at the last landing
     double meanDriftMs = 0.0;
     int worstLanding = 0;  // which landing (from 1) drifted most
     // With a stall: seconds of game time from its end to the first landing from which every
@@ -64,6 +64,10 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
                          std::function<double()> songLead, AvSyncRecording* out,
                          std::string* error);
 
+// The same for a song record made elsewhere (a song a player brought).
+void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef& song,
+                         std::function<double()> songLead, AvSyncRecording* out);
+
 // The figures of a recording. `stallEnd` >= 0: the game time a stall ended, whose recovery is
 // measured and whose landings until then are left out of the drift. `atLandingMoment`: the song
 // is read at the moment of each landing rather than at the frame it was seen in (for uneven
@@ -76,6 +80,8 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
 // An empty song name: the first bundled song. Fails (returns false, `error` says why) when the
 // song is missing or the run did not land.
 bool measureAvSync(const std::string& song, int fps, double seconds, AvSyncResult* result,
+                   std::string* error);
+bool measureAvSync(const game::SongRef& song, int fps, double seconds, AvSyncResult* result,
                    std::string* error);
 
 // A measurement in the window (DesktopOptions::avsync): the song played with the bot through the

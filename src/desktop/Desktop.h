@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
 struct WindowAvSync;
 
 struct DesktopOptions {
-    std::string dataDir;            // empty: the XDG data directory
-    std::string script;             // an automation script to run in the window, if any
-    double screenshotAfter = -1.0;  // seconds of game time; negative: no screenshot
+    std::string dataDir;             // empty: the XDG data directory
+    std::vector<std::string> music;  // --music folders, beside the data directory's "Music"
+    std::string script;              // an automation script to run in the window, if any
+    double screenshotAfter = -1.0;   // seconds of game time; negative: no screenshot
     std::string screenshotFile;
     bool autoplay = false;    // the bot steers every run (and the menu's play is pressed for it)
     double quitAfter = -1.0;  // seconds of game time; negative: run until closed

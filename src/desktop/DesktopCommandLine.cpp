@@ -17,7 +17,8 @@ namespace {
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: velmora [--data-dir DIR] [--assets DIR] [--script FILE] [--autoplay]\n"
+                 "usage: velmora [--data-dir DIR] [--assets DIR] [--music DIR] [--script FILE]\n"
+                 "               [--autoplay]\n"
                  "               [--screenshot-after SECONDS FILE] [--quit-after SECONDS]\n"
                  "               [--size WIDTHxHEIGHT] [--fullscreen] [--seed N]\n"
                  "               [--fps-report FILE] [--uncapped] [--test-build]\n"
@@ -27,6 +28,8 @@ void usage(std::FILE* to) {
                  "  --screenshot-after  write a PNG of the window after that many seconds of game\n"
                  "                      time, then exit\n"
                  "  --autoplay          press play and let the bot steer every run\n"
+                 "  --music             a folder of your own songs, beside the data directory's\n"
+                 "                      \"Music\"; each is analysed once and remembered\n"
                  "  --fps-report        write the frames drawn in each second to FILE\n"
                  "  --uncapped          draw as fast as possible (for measuring)\n"
                  "  --test-build        a test build: the menu's test controls, 5000 stars on a\n"
@@ -88,6 +91,7 @@ int runFromCommandLine(int argc, char** argv) {
         app::textOption("--assets", "a folder",
                         [](const char* v) { game::SongLibrary::setAssetDir(v); }),
         text("--script", "a file", o.script),
+        app::textOption("--music", "a folder", [&o](const char* v) { o.music.push_back(v); }),
         {"--screenshot-after", 2, false, "seconds (0 to 86400) and a PNG file",
          [&o](std::span<const char* const> v) {
              if (!parseSeconds(v[0], &o.screenshotAfter)) return false;

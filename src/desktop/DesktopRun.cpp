@@ -11,6 +11,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceSetup.h"
+#include "audio/SongLibrary.h"
 #include "desktop/AudioDevice.h"
 #include "desktop/Autopilot.h"
 #include "desktop/AvSync.h"
@@ -221,6 +222,7 @@ int run(const DesktopOptions& o) {
     std::unique_ptr<engine::SqliteStore> store;
     const std::filesystem::path dir = engine::dataDirectory(o.dataDir, startupLog);
     if (!dir.empty()) store = engine::SqliteStore::open(dir / engine::kStoreFileName, startupLog);
+    game::SongLibrary::useMusic(o.music, dir);
     // Analytics and leaderboards beside the store; web pages open in the desktop's browser.
     app::ServiceOptions serviceOptions;
     serviceOptions.desktopUrlOpener = true;

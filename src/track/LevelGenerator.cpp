@@ -22,6 +22,7 @@ float LevelGenerator::distanceBetweenPlatforms() const {
     // One beat of travel, as TimeFromBeat counts beats. The clip's length over the truncated beat
     // count would make every hop a little longer than a beat on a song that is not whole beats,
     // and the hops would fall behind the music over the pass.
+    if (currentSong->exactBeat()) return currentSong->beatSeconds() * s;
     return (60.0f / static_cast<float>(currentSong->BPM)) * s;
 }
 

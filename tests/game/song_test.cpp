@@ -58,6 +58,40 @@ TEST(Song, ASongShorterThanOneBeatIsRejectedWithAReason) {
     EXPECT_TRUE(makeSong(0.5f, 120)->isPlayable());  // exactly one beat
 }
 
+// A song a player brought: its analysed period and first beat, not an integer BPM.
+TEST(Song, AnExactBeatLaysBeatsFromTheFirstBeatAtTheExactPeriod) {
+    const game::SongRef song = makeSong(180.0f, 0, "Imported");
+    song->beatPeriod = 60.0 / 123.7;
+    song->firstBeat = 1.3;
+    ASSERT_TRUE(song->isPlayable());
+    EXPECT_EQ(song->beatCount(), 368);  // (180 - 1.3) / 0.48504 = 368.4
+    EXPECT_FLOAT_EQ(song->TimeFromBeat(0), 1.3f);
+    // The last beat where the analysis put it; at 124 BPM it would be 0.45 s early.
+    EXPECT_NEAR(song->TimeFromBeat(368), 1.3 + 368 * 60.0 / 123.7, 1e-5);
+    EXPECT_FLOAT_EQ(song->beatSeconds(), static_cast<float>(60.0 / 123.7));
+
+    engine::EngineOptions o;
+    o.echoLog = false;
+    engine::Engine e(o);
+    scenes::TrackDemoSettings s;
+    s.song = song;
+    {
+        engine::Engine::Construction scope(e);
+        scenes::buildTrackDemoScene(e, s);
+    }
+    game::LevelGenerator* level = game::LevelGenerator::Instance();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->beatPerSong(), 368);
+    EXPECT_NEAR(level->distanceBetweenPlatforms(), 60.0f / 123.7f * 10.0f, 1e-4f);
+
+    const game::SongRef blip = makeSong(1.0f, 0, "Late start");
+    blip->beatPeriod = 0.5;
+    blip->firstBeat = 0.8;  // no whole beat after the first one starts
+    std::string why;
+    EXPECT_FALSE(blip->isPlayable(&why));
+    EXPECT_NE(why.find("shorter than one beat"), std::string::npos) << why;
+}
+
 class ShortSong : public TrackFixture {};
 
 TEST_F(ShortSong, LaysNoTrackAndTheGameKeepsRunning) {

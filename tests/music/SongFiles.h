@@ -1,0 +1,41 @@
+#pragma once
+// Song files for the import and analyse tests: reference songs of a known tempo written as WAV.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "synth/Instruments.h"
+#include "synth/ReferenceSongs.h"
+
+namespace musictest {
+
+namespace fs = std::filesystem;
+
+// A 12-second reference song as 16-bit WAV, with a title tag when one is given.
+inline void writeSong(const fs::path& file, double bpm, const char* title = nullptr) {
+    synth::ReferenceSong song;
+    song.bpm = bpm;
+    song.firstBeat = 0.4;
+    song.seconds = 12.0;
+    const std::vector<float> samples = synth::renderReference(song);
+    SF_INFO info{};
+    info.samplerate = synth::kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(sf, nullptr) << sf_strerror(nullptr);
+    if (title) sf_set_string(sf, SF_STR_TITLE, title);
+    sf_writef_float(sf, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+    sf_close(sf);
+}
+
+inline void writeText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+}  // namespace musictest

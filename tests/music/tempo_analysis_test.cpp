@@ -1,0 +1,136 @@
+// The tempo analysis against songs whose tempo and first beat are known, sounds with no beat,
+// and input that holds no song.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "music/TempoAnalysis.h"
+#include "synth/Instruments.h"
+#include "synth/ReferenceSongs.h"
+
+namespace {
+
+using synth::Groove;
+
+struct KnownSong {
+    const char* what;
+    double bpm;
+    double firstBeat;
+    Groove groove;
+    int introBars;
+    double noise;
+};
+
+class KnownSongs : public ::testing::TestWithParam<KnownSong> {};
+
+TEST_P(KnownSongs, TempoWithinOnePercentAndFirstBeatWithin20Ms) {
+    const KnownSong& k = GetParam();
+    synth::ReferenceSong song;
+    song.id = k.what;
+    song.bpm = k.bpm;
+    song.firstBeat = k.firstBeat;
+    song.groove = k.groove;
+    song.introBars = k.introBars;
+    song.noise = k.noise;
+    song.seconds = 30.0;
+    const std::vector<float> samples = synth::renderReference(song);
+    const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
+    ASSERT_TRUE(r.steady) << k.what << ": " << r.problem;
+    EXPECT_NEAR(r.bpm, k.bpm, k.bpm * 0.01) << k.what;
+    EXPECT_DOUBLE_EQ(r.period, 60.0 / r.bpm);
+    EXPECT_NEAR(r.firstBeat, k.firstBeat, 0.020) << k.what;
+    EXPECT_NEAR(r.seconds, static_cast<double>(samples.size() / 2) / synth::kRate, 1e-9);
+    EXPECT_GE(r.confidence, 0.75);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TempoAnalysis, KnownSongs,
+    ::testing::Values(
+        // The imported song of the sync test: a fractional tempo after a 1.3 s intro.
+        KnownSong{"fractional after a silent intro", 123.7, 1.3, Groove::Straight, 2, 0.0},
+        KnownSong{"slowest, swung", 60.4, 0.0, Groove::Swing, 0, 0.0},
+        KnownSong{"fastest, in noise", 199.1, 2.75, Groove::FourOnTheFloor, 0, 0.06},
+        KnownSong{"syncopated kick", 143.2, 0.5, Groove::Syncopated, 0, 0.02},
+        KnownSong{"half-time bridge after a drumless intro", 100.9, 1.3, Groove::HalfTimeBridge, 4,
+                  0.0}),
+    [](const ::testing::TestParamInfo<KnownSong>& p) {
+        std::string name = "case";
+        name += static_cast<char>('0' + p.index);
+        return name;
+    });
+
+TEST(TempoAnalysis, SoundsWithNoSteadyBeatAreRefusedNeverGivenATempo) {
+    for (auto kind :
+         {synth::NoBeat::Noise, synth::NoBeat::RandomClicks, synth::NoBeat::Speechlike}) {
+        const std::vector<float> samples = synth::renderNoBeat(kind, 30.0, 7);
+        const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
+        EXPECT_FALSE(r.steady) << synth::noBeatName(kind) << " read as " << r.bpm << " BPM";
+        EXPECT_EQ(r.problem, "no steady beat found") << synth::noBeatName(kind);
+        EXPECT_EQ(r.bpm, 0.0) << synth::noBeatName(kind);
+    }
+}
+
+TEST(TempoAnalysis, InputWithNoSongSaysWhy) {
+    const std::vector<float> silence(2 * 44100 * 10, 0.0f);
+    const std::vector<float> shortClip(2 * 44100 * 3, 0.25f);
+    struct Case {
+        const char* what;
+        std::vector<float> samples;
+        int channels;
+        int rate;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, 2, 44100, "no audio"},
+        {"no channels", shortClip, 0, 44100, "no audio"},
+        {"no rate", shortClip, 2, 0, "no audio"},
+        {"three seconds", shortClip, 2, 44100, "too short"},
+        {"ten silent seconds", silence, 2, 44100, "silent"},
+    };
+    for (const Case& c : cases) {
+        const music::TempoResult r = music::analyseTempo(c.samples, c.channels, c.rate);
+        EXPECT_FALSE(r.steady) << c.what;
+        EXPECT_EQ(r.problem, c.problem) << c.what;
+    }
+}
+
+TEST(TempoAnalysis, ADamagedStretchOfSamplesLosesOnlyThatStretch) {
+    synth::ReferenceSong song;
+    song.bpm = 112.4;
+    song.firstBeat = 0.6;
+    song.seconds = 30.0;
+    std::vector<float> samples = synth::renderReference(song);
+    // Two seconds of NaN and infinities in the middle.
+    for (std::size_t i = 2 * 44100 * 14; i < 2 * 44100 * 16; ++i)
+        samples[i] = i % 3 == 0 ? std::nanf("") : (i % 3 == 1 ? INFINITY : -INFINITY);
+    const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
+    ASSERT_TRUE(r.steady) << r.problem;
+    EXPECT_NEAR(r.bpm, 112.4, 1.124);
+    EXPECT_NEAR(r.firstBeat, 0.6, 0.020);
+    EXPECT_TRUE(std::isfinite(r.confidence));
+}
+
+TEST(TempoAnalysis, MonoAndOtherRatesGiveTheSameBeat) {
+    synth::ReferenceSong song;
+    song.bpm = 131.3;
+    song.firstBeat = 0.8;
+    song.seconds = 30.0;
+    const std::vector<float> stereo = synth::renderReference(song);
+    // The left channel alone, and every other frame of it as a 22050 Hz file.
+    std::vector<float> mono, half;
+    for (std::size_t i = 0; i < stereo.size(); i += 2) {
+        mono.push_back(stereo[i]);
+        if (i % 4 == 0) half.push_back(stereo[i]);
+    }
+    for (const auto& [samples, rate] : {std::pair{&mono, 44100}, std::pair{&half, 22050}}) {
+        const music::TempoResult r = music::analyseTempo(*samples, 1, rate);
+        ASSERT_TRUE(r.steady) << rate << ": " << r.problem;
+        EXPECT_NEAR(r.bpm, 131.3, 1.313) << rate;
+        EXPECT_NEAR(r.firstBeat, 0.8, 0.020) << rate;
+    }
+}
+
+}  // namespace
