@@ -144,8 +144,12 @@ TEST_F(Mixing, BadParametersAndLevelsChangeNothing) {
     EXPECT_FALSE(e.mixer().setLevel(AudioMixer::kMaster, std::nanf("")));
     EXPECT_EQ(e.mixer().level(AudioMixer::kMaster), 0.0f);
     EXPECT_EQ(e.mixer().addGroup("Master")->index, 0) << "the master is there from the start";
-    for (int i = 1; i < engine::kMaxMixerGroups; ++i)
-        ASSERT_TRUE(e.mixer().addGroup("g" + std::to_string(i)));
+    // The name appended, not "g" + ...: GCC 12 warns falsely (-Wrestrict) on that in release.
+    for (int i = 1; i < engine::kMaxMixerGroups; ++i) {
+        std::string name = "g";
+        name += std::to_string(i);
+        ASSERT_TRUE(e.mixer().addGroup(name));
+    }
     EXPECT_FALSE(e.mixer().addGroup("one too many"));
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "one too many"));
 }
@@ -440,6 +444,7 @@ TEST(AudioThreads, AnotherThreadPullsWhileTheGameChangesSources) {
     std::atomic<bool> done{false};
     std::atomic<long> blocks{0};
     std::atomic<bool> outOfRange{false};
+    std::atomic<bool> deviceDone{false};
     std::thread device([&] {
         std::vector<float> out(2 * 512);
         // Bounded even if the game thread stalls.
@@ -450,6 +455,7 @@ TEST(AudioThreads, AnotherThreadPullsWhileTheGameChangesSources) {
                     outOfRange = true;
             blocks.fetch_add(1);
         }
+        deviceDone = true;
     });
 
     std::vector<float> spectrum(256);
@@ -487,6 +493,12 @@ TEST(AudioThreads, AnotherThreadPullsWhileTheGameChangesSources) {
         EXPECT_LE(track.time(), 0.1f);
         track.getSpectrumData(spectrum, 0, engine::FftWindow::BlackmanHarris);
         e.step(1.0f / 60.0f);  // update() only: the device renders
+        // A frame of play lasts many device blocks; here frames come thousands of times faster,
+        // so the game thread waits for the device to start and finish a block after this frame's
+        // changes (two blocks) instead of filling the command queue whenever the device thread
+        // is descheduled on a busy machine.
+        for (const long seen = blocks.load(); blocks.load() < seen + 2 && !deviceDone.load();)
+            std::this_thread::yield();
     }
     done = true;
     device.join();
