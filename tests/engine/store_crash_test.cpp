@@ -127,8 +127,8 @@ struct Report {
 };
 
 // The integrity check reads what a kill left without changing it: the store's own open, checked
-// next, must still find the WAL to recover. Writes committed to the WAL of a connection that is
-// still open are on disk exactly as a kill leaves them.
+// next, must still find the WAL to recover. A connection closed without its checkpoint leaves
+// its committed writes in the WAL, as a kill does.
 TEST(StoreIntegrity, ChecksTheFilesAKillLeavesWithoutTouchingThem) {
     testhelp::TempDir dir("integrity-test");
     ASSERT_TRUE(dir.made());
@@ -139,6 +139,8 @@ TEST(StoreIntegrity, ChecksTheFilesAKillLeavesWithoutTouchingThem) {
                             "CREATE TABLE t(k TEXT PRIMARY KEY, v)",
                             "INSERT INTO t VALUES('Stars', 12)", "INSERT INTO t VALUES('note', 'x')"})
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
     const auto bytes = [](const fs::path& f) {
         std::ifstream in(f, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -150,7 +152,6 @@ TEST(StoreIntegrity, ChecksTheFilesAKillLeavesWithoutTouchingThem) {
     EXPECT_EQ(testhelp::storeIntegrity(file), "ok");
     EXPECT_EQ(bytes(file), dbBefore);
     EXPECT_EQ(bytes(wal), walBefore);
-    sqlite3_close(db);
 
     // A damaged file is reported, not passed.
     const fs::path bad = dir / "bad.db";
