@@ -210,9 +210,9 @@ TEST(StoreUnderKill, EveryReturnedWriteSurvivesHundredsOfKillsAtRandomMoments) {
     constexpr int kKills = 240;
     constexpr int kFreshEvery = 30;  // a fresh file now and then: kills while it is created
 
-    std::string pattern = (fs::temp_directory_path() / "velmora-kill-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    testhelp::TempDir folder("kill");
+    ASSERT_TRUE(folder.made());
+    const fs::path& dir = folder.path();
     const fs::path file = dir / "progress.db";
     const std::vector<std::string> keys = writerKeys();
 
@@ -268,8 +268,6 @@ TEST(StoreUnderKill, EveryReturnedWriteSurvivesHundredsOfKillsAtRandomMoments) {
         }
         if (HasFailure()) break;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     // The kills must have landed everywhere, not all before the writer got going.
     EXPECT_GT(amidWrites, kKills * 3 / 5)
         << beforeOpen << " before open, " << beforeAnyWrite << " before the first write returned";

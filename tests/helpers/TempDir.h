@@ -2,6 +2,7 @@
 // A fresh folder for one test, made by mkdtemp (so parallel test processes never share one) and
 // removed with everything in it when the test is done.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,13 +14,16 @@ namespace testhelp {
 
 class TempDir {
   public:
-    // The folder is `<temp>/velmora-<tag>-XXXXXX`; path() is empty if it could not be made,
-    // which made() tells the test to assert on.
+    // The folder is `<temp>/velmora-<tag>-XXXXXX`. One that cannot be made fails the test and
+    // leaves path() empty (made() is false).
     explicit TempDir(std::string_view tag = "test") {
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("velmora-" + std::string(tag) + "-XXXXXX"))
                 .string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            ADD_FAILURE() << "cannot make a temporary folder like " << pattern;
     }
     ~TempDir() {
         std::error_code ec;
