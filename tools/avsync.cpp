@@ -1,14 +1,17 @@
-// Measures how far the music drifts from the hops over a whole pass of each bundled song:
+// Measures how far the music drifts from the hops over a whole pass of each bundled song and of
+// "Off The Grid" (159.875 s at 120 BPM: not a whole number of beats, made in memory):
 //   velmora_avsync [--fps N] [--seconds S] [SONG...]
 //   velmora_avsync --window [--seconds S] [--stall-at S] [--goal-ms MS] [SONG...]
 // One line per song: landings, the play position's offset at the first landing, and the largest,
-// mean and final drift of that offset, in milliseconds. Headless the frames are fixed; with
+// mean and final drift of that offset, in milliseconds; headless also the largest offset at any
+// landing. Headless the frames are fixed; with
 // --window the song plays through the sound device in a real window on the real clock (run it
 // under Xvfb with SDL_AUDIODRIVER=dummy without a display or sound card), optionally held still
 // for half a second at --stall-at seconds of game time. --goal-ms: exit 1 when a landing drifts
 // further, a landing is missed, or the clock takes a second or more to come back after the stall
 // (in the window a song off the goal is played once more first).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +28,7 @@
 namespace {
 
 double songLength(const std::string& name) {
+    if (name == desktop::kOffGridSong) return desktop::offGridSong()->length();
     engine::Log log;
     log.setEcho(false);
     for (const SongRef& s : SongLibrary::loadAll("Songs", log))
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
         log.setEcho(false);
         for (const SongRef& s : SongLibrary::loadAll("Songs", log))
             songs.push_back(s->name);
+        songs.push_back(desktop::kOffGridSong);
     }
     int status = 0;
     for (const std::string& name : songs) {
@@ -115,6 +120,13 @@ int main(int argc, char** argv) {
                 break;
             }
             std::string how = window ? "window" : std::to_string(fps) + " fps";
+            if (!window) {
+                // Headless the mixer renders exactly each frame's audio, so the song itself is
+                // within a frame of every landing's beat, not only steady.
+                char text[64];
+                std::snprintf(text, sizeof text, ", off the beat at most %.2f ms", r.maxOffsetMs);
+                how += text;
+            }
             if (stallAt >= 0.0 && window) {
                 char text[64];
                 std::snprintf(text, sizeof text, ", back %.2f s after a 0.5 s stall",
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
             if (goalMs < 0.0) break;
             const bool stallMissed =
                 window && stallAt >= 0.0 && (r.recoveredAfter < 0.0 || r.recoveredAfter >= 1.0);
-            if (r.maxDriftMs <= goalMs && r.misses == 0 && !stallMissed) break;
+            const double worstMs = window ? r.maxDriftMs : std::max(r.maxDriftMs, r.maxOffsetMs);
+            if (worstMs <= goalMs && r.misses == 0 && !stallMissed) break;
             std::fprintf(stderr, "velmora_avsync: %s: off the goal of %.1f ms%s\n", name.c_str(),
                          goalMs, attempt < tries ? ": once more" : "");
             if (attempt == tries) status = 1;

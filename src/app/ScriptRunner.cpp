@@ -63,6 +63,9 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
         ++frames_;  // the frame asked for by the last call has been stepped
         ++framesInScene_;
     }
+    // In real time the frame just stepped counts for whatever was in flight during it.
+    const double stepped = started_ ? static_cast<double>(e.clock().unscaledDeltaTime) : 0.0;
+    bool credit = started_ && options_.realTime;
     started_ = true;
     const auto loads = static_cast<std::int64_t>(e.scenes().loadCount());
     if (loads != loadsSeen_) {
@@ -75,19 +78,33 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
             keepBot(e);
             return true;
         }
+        if (pendingSeconds_ > 0.0) {
+            if (credit) pendingSeconds_ -= stepped;
+            credit = false;
+            // To the nearest frame, taking the next to be as long as the last.
+            if (pendingSeconds_ > 0.5 * stepped) {
+                keepBot(e);
+                return true;
+            }
+            pendingSeconds_ = 0.0;
+        }
         if (waiting_) {
             const auto& w = std::get<WaitCommand>(waiting_->body);
+            if (credit) waitedSeconds_ += stepped;
+            credit = false;
             if (conditionHolds(e, w.condition)) {
                 waiting_ = nullptr;
                 continue;
             }
-            if (waitedFrames_ >= waitLimit_) {
+            const bool over = options_.realTime ? waitedSeconds_ >= w.timeoutSeconds
+                                                : waitedFrames_ >= waitLimit_;
+            if (over) {
                 const Command& c = *waiting_;
                 waiting_ = nullptr;
                 char seconds[32];
                 std::snprintf(seconds, sizeof seconds, "%g", w.timeoutSeconds);
                 return fail(c, describe(c) + " timed out: still not so after " + seconds + " s (" +
-                                   std::to_string(waitLimit_) + " frames)");
+                                   std::to_string(waitedFrames_) + " frames)");
             }
             ++waitedFrames_;
             keepBot(e);
@@ -112,6 +129,7 @@ bool ScriptRunner::beforeFrame(engine::Engine& e) {
             return false;
         }
         const Command& c = script_.commands[next_++];
+        credit = false;  // the frame just stepped came before this command
         if (!execute(e, c) || finished_) return false;
     }
 }
@@ -143,10 +161,14 @@ bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
         [&](const auto& body) -> bool {
             using T = std::decay_t<decltype(body)>;
             if constexpr (std::is_same_v<T, AdvanceCommand>) {
-                pendingFrames_ = body.inSeconds ? framesFor(body.seconds) : body.frames;
+                if (body.inSeconds && options_.realTime)
+                    pendingSeconds_ = body.seconds;
+                else
+                    pendingFrames_ = body.inSeconds ? framesFor(body.seconds) : body.frames;
             } else if constexpr (std::is_same_v<T, WaitCommand>) {
                 waiting_ = &command;
                 waitedFrames_ = 0;
+                waitedSeconds_ = 0.0;
                 waitLimit_ = framesFor(body.timeoutSeconds);
             } else if constexpr (std::is_same_v<T, PointerCommand>) {
                 pointer(e, body);

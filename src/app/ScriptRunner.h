@@ -26,6 +26,11 @@ class ScriptRunner {
     struct Options {
         // Frames a second: turns "advance S seconds" and wait timeouts into frames.
         int fps = 60;
+        // The frames are uneven (the window, drawing as fast as it can): "advance S seconds" and
+        // wait timeouts count the seconds the stepped frames stood for (the clock's unscaled
+        // delta, which runs through slow motion and pauses), not frames at `fps`, so a script
+        // means the same on a fast machine as on a slow one.
+        bool realTime = false;
         // Where dump lines go (one line each, without the newline).
         std::function<void(const std::string&)> output;
     };
@@ -75,9 +80,11 @@ class ScriptRunner {
     std::int64_t framesInScene_ = 0;
 
     std::int64_t pendingFrames_ = 0;
+    double pendingSeconds_ = 0.0;  // real time: what is left of an "advance S seconds"
     const Command* waiting_ = nullptr;
     std::int64_t waitedFrames_ = 0;
     std::int64_t waitLimit_ = 0;
+    double waitedSeconds_ = 0.0;  // real time: what a wait has stepped
 
     const Command* tapping_ = nullptr;
     std::int64_t tapWaited_ = 0;

@@ -59,12 +59,36 @@ class SyncProbe : public engine::Behaviour {
 
 }  // namespace
 
+SongRef offGridSong() {
+    constexpr int kRate = 44100;
+    constexpr double kSeconds = 159.875;
+    constexpr int kBpm = 120;
+    auto song = std::make_shared<Song>();
+    song->name = kOffGridSong;
+    song->BPM = kBpm;
+    std::vector<float> samples(static_cast<std::size_t>(std::lround(kSeconds * kRate)), 0.0f);
+    // A 30 ms decaying 1 kHz click on each beat, so the run can be heard in the window too.
+    const double beat = 60.0 / kBpm;
+    const auto clickFrames = static_cast<std::size_t>(0.03 * kRate);
+    for (double at = 0.0; at < kSeconds; at += beat) {
+        const auto first = static_cast<std::size_t>(std::lround(at * kRate));
+        for (std::size_t i = 0; i < clickFrames && first + i < samples.size(); ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            samples[first + i] = static_cast<float>(0.5 * std::exp(-t * 150.0) *
+                                                    std::sin(2.0 * 3.14159265 * 1000.0 * t));
+        }
+    }
+    song->song = engine::AudioClip::fromSamples("off_the_grid", kRate, 1, std::move(samples));
+    return song;
+}
+
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& songName,
                          std::function<double()> songLead, AvSyncRecording* out,
                          std::string* error) {
     SongRef song;
     for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
         if (!song && (songName.empty() || s->name == songName)) song = s;
+    if (!song && songName == kOffGridSong) song = offGridSong();
     if (!song) {
         *error = "no bundled song \"" + songName + "\" in " +
                  (SongLibrary::assetDir() / "Songs").string();
@@ -126,6 +150,7 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
             atLandingMoment ? samples[i].gameTime - beatTime[i] - earliest[passOf[i]] : 0.0;
         const double differenceMs = (samples[i].music - lateness - beatTime[i]) * 1000.0;
         if (i == 0) r.offsetMs = differenceMs;
+        r.maxOffsetMs = std::max(r.maxOffsetMs, std::fabs(differenceMs));
         // A device applies the restart of a new pass at its next block, up to a block after the
         // frame that asked; in the window each pass is measured from its own first landing.
         if (i == 0 || (atLandingMoment && samples[i].newPass)) passOffset = differenceMs;

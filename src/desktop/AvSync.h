@@ -25,6 +25,7 @@ struct AvSyncResult {
     int misses = 0;
     int passes = 0;           // "Start" platforms landed on after the first: music restarts
     double offsetMs = 0.0;    // play position minus beat time at the first landing
+    double maxOffsetMs = 0.0;  // largest |play position minus beat time| at any landing
     double maxDriftMs = 0.0;  // largest |change of that difference| over the pass
     double endDriftMs = 0.0;  // the change at the last landing
     double meanDriftMs = 0.0;
@@ -48,7 +49,13 @@ struct AvSyncRecording {
     int misses = 0;
 };
 
-// Registers as `sceneIndex` a scene that plays `song` (empty: the first bundled) with the bot
+// A song that is not a whole number of beats, for the measurement: 159.875 s of clicks on the
+// beats of 120 BPM (319.75 beats), made in memory. Asked for by this name.
+inline constexpr const char* kOffGridSong = "Off The Grid";
+SongRef offGridSong();
+
+// Registers as `sceneIndex` a scene that plays `song` (empty: the first bundled; or
+// `kOffGridSong`) with the bot
 // from its first frame and records every landing into `out`, which must outlive the scene.
 // `songLead` (may be empty) is added to each play position read: in the window the mixer reports
 // positions a device block at a time, and this is how far the output has moved on since. False

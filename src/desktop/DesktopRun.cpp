@@ -149,7 +149,8 @@ int run(const DesktopOptions& o) {
             return 2;
         }
         app::ScriptRunner::Options ro;
-        ro.fps = 60;  // "advance S seconds" counts frames as at 60 a second
+        ro.fps = 60;         // the nominal rate of a scripted tap's frame
+        ro.realTime = true;  // seconds and timeouts count the time the uneven frames stood for
         ro.output = [](const std::string& line) {
             std::fputs(line.c_str(), stdout);
             std::fputc('\n', stdout);

@@ -73,7 +73,10 @@ void Player::HandleInput() {
 
 void Player::Movement() {
     engine::Transform& self = transform();
-    self.setPosition(self.position() + Vec3(0, 0, 1) * Speed() * engine().clock().deltaTime);
+    const Vec3 at = self.position();
+    if (static_cast<float>(trackZ_) != at.z) trackZ_ = at.z;
+    trackZ_ += static_cast<double>(Speed()) * static_cast<double>(engine().clock().deltaTime);
+    self.setPosition(Vec3(at.x, at.y, static_cast<float>(trackZ_)));
 }
 
 void Player::Jumping() {

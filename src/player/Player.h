@@ -71,4 +71,10 @@ class Player : public engine::Behaviour {
     void CheckPlatform();
     engine::Animator* selectedCharacterAnimator() const;
     engine::Animator* jumpingPartAnimator() const;
+
+    // How far along the track the player is, kept in double: summed in float, a few hundred
+    // units of 1/300 s steps round the same way each frame and the hops fall behind the beat
+    // (10 ms at three minutes at 300 frames a second). Whoever else places the player (a revive,
+    // a restart) moves the transform, and the next frame follows from there.
+    double trackZ_ = 0.0;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,58 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"advance 0.01 seconds", 60, 1},  // rounded to the nearest frame
                       FrameCase{"wait focus", 60, 0},            // holds at once: no frame
                       FrameCase{"advance 2 frames\nquit\nadvance 5 frames", 60, 2}));
+
+// The window's frames are uneven: there "advance S seconds" and wait timeouts count the time the
+// stepped frames stood for. Before, they counted frames as at 60 a second, so at 380 frames a
+// second a 30 s timeout ran out after 4.7 s.
+struct UnevenCase {
+    const char* script;
+    std::vector<float> deltas;  // the frames' lengths, repeated
+    double seconds;             // the time the script should step, to within a frame
+    const char* error;
+};
+
+class RealTime : public ::testing::TestWithParam<UnevenCase> {};
+
+TEST_P(RealTime, SecondsAndTimeoutsCountTheTimeStepped) {
+    const UnevenCase& c = GetParam();
+    std::string parseError;
+    app::Script script = app::parseScript(c.script, &parseError);
+    ASSERT_EQ(parseError, "");
+    engine::EngineOptions eo;
+    eo.echoLog = false;
+    engine::Engine e(eo);
+    app::ScriptRunner::Options o;
+    o.realTime = true;
+    app::ScriptRunner runner(std::move(script), o);
+    double stepped = 0.0;
+    float longest = 0.0f;
+    std::size_t frame = 0;
+    while (runner.beforeFrame(e) && frame < 100000) {
+        const float dt = c.deltas[frame++ % c.deltas.size()];
+        longest = std::max(longest, dt);
+        e.step(dt);
+        stepped += dt;
+    }
+    EXPECT_TRUE(runner.finished());
+    EXPECT_NEAR(stepped, c.seconds, longest) << c.script;
+    EXPECT_EQ(runner.error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, RealTime,
+    ::testing::Values(
+        UnevenCase{"advance 1.5 seconds", {1.0f / 300, 1.0f / 100, 1.0f / 50}, 1.5, ""},
+        UnevenCase{"advance 5 seconds\nadvance 3 frames", {1.0f / 380}, 5.0 + 3.0 / 380, ""},
+        UnevenCase{"advance 0.001 seconds", {1.0f / 60}, 0.0, ""},  // nearer no frame than one
+        UnevenCase{"focus lose\nwait focus timeout 2",
+                   {1.0f / 380},
+                   2.0,
+                   "script line 2: wait focus timed out: still not so after 2 s (760 frames)"},
+        UnevenCase{"advance 2 frames\nfocus lose\npause\nwait focus timeout 0.5",
+                   {1.0f / 300, 1.0f / 30},
+                   1.0 / 300 + 1.0 / 30 + 0.5,  // a pause stops game time, not the timeout
+                   "script line 4: wait focus timed out: still not so after 0.5 s (28 frames)"}));
 
 TEST(ScriptRunner, DumpsSayWhenTheyWereTaken) {
     const Played p = play("dump first\nadvance 4 frames\ndump\nfocus lose\ndump later\n");
