@@ -14,15 +14,15 @@ namespace {
 // a miss so that a long benchmark keeps playing.
 class RunDirector : public engine::Behaviour {
   public:
-    engine::Ref<Player> player;
+    engine::Ref<game::Player> player;
 
     void onStart() override {
-        if (LevelGenerator* level = LevelGenerator::Instance()) level->StartWithSong();
+        if (game::LevelGenerator* level = game::LevelGenerator::Instance()) level->StartWithSong();
         begin();
     }
 
     void resume() {
-        if (Player* p = player.get()) p->Revive();
+        if (game::Player* p = player.get()) p->Revive();
         begin();
     }
 
@@ -30,11 +30,12 @@ class RunDirector : public engine::Behaviour {
 
   private:
     void begin() {
-        Player* p = player.get();
+        game::Player* p = player.get();
         if (!p) return;
-        if (GameManager* gm = GameManager::Instance()) gm->gameState = GameState::Gameplay;
+        if (game::GameManager* gm = game::GameManager::Instance())
+            gm->gameState = game::GameState::Gameplay;
         p->StartMoving();
-        if (SoundManager* sound = SoundManager::Instance())
+        if (game::SoundManager* sound = game::SoundManager::Instance())
             sound->PlayMusicFromBeat(p->platformHitCount);
     }
 };
@@ -51,25 +52,25 @@ DemoRun::DemoRun(const DemoRunOptions& options) {
         engine::Engine::Construction scope(e);
         scenes::TrackDemoSettings settings;
         scenes::buildTrackDemoScene(e, settings);
-        Player* p = e.findFirst<Player>();
+        game::Player* p = e.findFirst<game::Player>();
         engine::GameObject& rig = e.createObject("BenchRig");
-        if (options.autoplay) rig.addComponent<AutoplayBot>().player = engine::Ref<Player>(p);
+        if (options.autoplay) rig.addComponent<AutoplayBot>().player = engine::Ref<game::Player>(p);
         auto& director = rig.addComponent<RunDirector>();
-        director.player = engine::Ref<Player>(p);
+        director.player = engine::Ref<game::Player>(p);
         p->landed.addListener([this](bool) { ++landings_; });
         p->missed.addListener([this, &director] {
             ++misses_;
             director.scheduleResume();
         });
     }
-    player_ = e.findFirst<Player>();
-    level_ = LevelGenerator::Instance();
+    player_ = e.findFirst<game::Player>();
+    level_ = game::LevelGenerator::Instance();
 }
 
 DemoRun::~DemoRun() = default;
 
 void DemoRun::placeAtLanding() {
-    Player& p = *player_;
+    game::Player& p = *player_;
     const engine::Vec3 target = p.platformB->position();
     p.turnAmount = target.x;
     engine::Transform& self = p.transform();

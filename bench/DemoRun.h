@@ -8,8 +8,10 @@
 
 #include "platform/engine/Engine.h"
 
+namespace game {
 class LevelGenerator;
 class Player;
+}  // namespace game
 
 namespace bench {
 
@@ -26,8 +28,8 @@ class DemoRun {
     DemoRun& operator=(const DemoRun&) = delete;
 
     engine::Engine& engine() { return *engine_; }
-    Player& player() { return *player_; }
-    LevelGenerator& level() { return *level_; }
+    game::Player& player() { return *player_; }
+    game::LevelGenerator& level() { return *level_; }
 
     int landings() const { return landings_; }
     int misses() const { return misses_; }
@@ -38,8 +40,8 @@ class DemoRun {
 
   private:
     std::unique_ptr<engine::Engine> engine_;
-    Player* player_ = nullptr;
-    LevelGenerator* level_ = nullptr;
+    game::Player* player_ = nullptr;
+    game::LevelGenerator* level_ = nullptr;
     int landings_ = 0;
     int misses_ = 0;
 };

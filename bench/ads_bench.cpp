@@ -49,7 +49,7 @@ void BM_InterstitialCycle(benchmark::State& state) {
     services::adSimulation().reset();
     services::adSimulation().setShowSeconds(0.5f);
     engine::Engine e(quiet());
-    _ads_manager& ads = scenes::buildAdsObjects(e);
+    game::_ads_manager& ads = scenes::buildAdsObjects(e);
     for (int i = 0; i < 120; ++i)
         e.step(kFrameDelta);
     std::uint64_t cycles = 0, allocations = 0;

@@ -60,7 +60,7 @@ struct MusicRig {
     engine::Engine e{quiet()};
     engine::GameObject& object = e.createObject("Music");
     engine::AudioSource& source = loopingMusic(object);
-    AudioProcessor& detector = object.addComponent<AudioProcessor>();
+    game::AudioProcessor& detector = object.addComponent<game::AudioProcessor>();
 };
 
 // range(0): 1 reads the spectrum as the frame does (AudioProcessor::update), 0 times only the
@@ -71,7 +71,7 @@ void BM_BeatDetectorFrame(benchmark::State& state) {
     MusicRig rig;
     engine::Engine& e = rig.e;
     engine::AudioSource& source = rig.source;
-    AudioProcessor& detector = rig.detector;
+    game::AudioProcessor& detector = rig.detector;
     std::int64_t beats = 0;
     detector.onBeat.addListener([&] { ++beats; });
     e.step(0.0f);
@@ -125,7 +125,7 @@ void BM_BeatDetectorGameFrame(benchmark::State& state) {
     const auto fps = static_cast<float>(state.range(0));
     MusicRig rig;
     engine::Engine& e = rig.e;
-    AudioProcessor& detector = rig.detector;
+    game::AudioProcessor& detector = rig.detector;
     std::int64_t beats = 0, analysed = 0;
     detector.onBeat.addListener([&] { ++beats; });
     detector.onSpectrum.addListener([&](std::span<float>) { ++analysed; });

@@ -43,13 +43,13 @@ void BM_HeadlessBotFrameNoDetector(benchmark::State& state) {
         state.SkipWithError(runner.error().c_str());
         return;
     }
-    AudioProcessor* detector = e.findFirst<AudioProcessor>();
+    game::AudioProcessor* detector = e.findFirst<game::AudioProcessor>();
     if (!detector) {
         state.SkipWithError("the game scene has no beat detector");
         return;
     }
     detector->setEnabled(false);
-    Player* player = e.findFirst<Player>();
+    game::Player* player = e.findFirst<game::Player>();
     const int hitsBefore = player ? player->TotalHit : 0;
     std::int64_t frames = 0;
     const std::uint64_t allocationsBefore = bench::AllocationCounter::totals().allocations;

@@ -55,7 +55,7 @@ std::unique_ptr<Session> startRun(benchmark::State& state) {
         state.SkipWithError(s->runner->error().c_str());
         return nullptr;
     }
-    AudioProcessor* detector = e.findFirst<AudioProcessor>();
+    game::AudioProcessor* detector = e.findFirst<game::AudioProcessor>();
     if (!detector) {
         state.SkipWithError("the game scene has no beat detector");
         return nullptr;
@@ -68,7 +68,7 @@ void BM_HeadlessBotFrame(benchmark::State& state) {
     auto s = startRun(state);
     if (!s) return;
     engine::Engine& e = *s->engine;
-    Player* player = e.findFirst<Player>();
+    game::Player* player = e.findFirst<game::Player>();
     const int hitsBefore = player ? player->TotalHit : 0;
     std::int64_t frames = 0;
     const std::uint64_t allocationsBefore = bench::AllocationCounter::totals().allocations;

@@ -39,7 +39,7 @@ std::unique_ptr<bench::DemoRun> startLandingRun(benchmark::State& state) {
     auto run = std::make_unique<bench::DemoRun>(options);
     for (int i = 0; i < 3; ++i)
         run->engine().step(0.0f);  // start hooks, then platforms A and B
-    Player& player = run->player();
+    game::Player& player = run->player();
     if (!player.canMove || !player.platformA || !player.platformB) {
         state.SkipWithError("the run did not start");
         return nullptr;
@@ -72,8 +72,8 @@ void BM_Landing(benchmark::State& state) {
             if (!run) break;
             landingsLeft = run->level().beatPerSong() - 1;
         }
-        Player& player = run->player();
-        LevelGenerator& level = run->level();
+        game::Player& player = run->player();
+        game::LevelGenerator& level = run->level();
         const int hitsBefore = player.TotalHit;
         const engine::Transform* target = player.platformB.get();
         // The platform laid by this landing gets a pickup (see GetNextPlatform); every 100th

@@ -12,12 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const RoundTripTime::Parsed parsed = RoundTripTime::parse(text);
+    const game::RoundTripTime::Parsed parsed = game::RoundTripTime::parse(text);
     if (parsed.ok) {
         std::string expected(text);
         // An offset of zero is written with a plus sign, however it was read.
         if (expected.ends_with("-00:00")) expected[expected.size() - 6] = '+';
-        const std::string back = RoundTripTime::format(parsed.value);
+        const std::string back = game::RoundTripTime::format(parsed.value);
         if (back != expected)
             fuzz::broken("\"" + std::string(text) + "\" reads but writes back as \"" + back + "\"");
     } else if (parsed.error.empty()) {
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     moment.offsetMinutes = static_cast<int>(rawOffset % (2 * 14 * 60 + 1)) - 14 * 60;
     const std::int64_t local = moment.localTicks();
     if (local < 0 || local > engine::kMaxTicks) return 0;
-    const std::string written = RoundTripTime::format(moment);
+    const std::string written = game::RoundTripTime::format(moment);
     if (written.size() != 33) fuzz::broken("\"" + written + "\" is not 33 characters long");
-    const RoundTripTime::Parsed read = RoundTripTime::parse(written);
+    const game::RoundTripTime::Parsed read = game::RoundTripTime::parse(written);
     if (!read.ok) fuzz::broken("\"" + written + "\" does not read back: " + read.error);
     if (!(read.value == moment)) fuzz::broken("\"" + written + "\" reads back as another moment");
     return 0;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     engine::Log log;
     log.setEcho(false);
-    const SongRef song = SongLibrary::readRecord(record, log);
+    const game::SongRef song = game::SongLibrary::readRecord(record, log);
     if (!song) {
         if (!log.contains(engine::LogLevel::Error, record.string()))
             fuzz::broken("a record was skipped without a message naming its file");

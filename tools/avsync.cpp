@@ -31,7 +31,7 @@ double songLength(const std::string& name) {
     if (name == desktop::kOffGridSong) return desktop::offGridSong()->length();
     engine::Log log;
     log.setEcho(false);
-    for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", log))
         if (s->name == name) return s->length();
     return 0.0;
 }
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (songs.empty()) {
         engine::Log log;
         log.setEcho(false);
-        for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+        for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", log))
             songs.push_back(s->name);
         songs.push_back(desktop::kOffGridSong);
     }

@@ -10,7 +10,7 @@
 #include "track/MovingLoop.h"
 
 void AutoplayBot::onStart() {
-    Player* p = player.get();
+    game::Player* p = player.get();
     if (!p || !tally) return;
     watched_ = player;
     // The tally may be taken away before the bot goes (its runner ends first).
@@ -25,18 +25,18 @@ void AutoplayBot::onStart() {
 }
 
 void AutoplayBot::onDestroy() {
-    if (Player* p = watched_.get()) {
+    if (game::Player* p = watched_.get()) {
         p->landed.removeListener(landedId_);
         p->missed.removeListener(missedId_);
     }
 }
 
 float AutoplayBot::landingTargetX() const {
-    Player* p = player.get();
+    game::Player* p = player.get();
     if (!p) return 0.0f;
     engine::Transform* target = p->platformB ? p->platformB.get() : p->platformA.get();
     if (!target) return 0.0f;
-    const MovingLoop* loop = target->gameObject().getComponent<MovingLoop>();
+    const game::MovingLoop* loop = target->gameObject().getComponent<game::MovingLoop>();
     if (!loop || !loop->isActiveAndEnabled()) return target->position().x;
     // Where the swing will be when the hop comes down.
     const float speed = p->Speed();
@@ -48,7 +48,7 @@ float AutoplayBot::landingTargetX() const {
 }
 
 void AutoplayBot::lateUpdate() {
-    Player* p = player.get();
+    game::Player* p = player.get();
     engine::Camera* cam = p ? p->mainCamera.get() : nullptr;
     if (!p || !cam) return;
     const engine::PointerInput& input = engine().input();
@@ -62,10 +62,10 @@ void AutoplayBot::lateUpdate() {
     }
     const engine::Vec2 spot(static_cast<float>(screen.width) * 0.5f, sy);
     // While the run waits for its first touch, only a touch on the touch surface starts it.
-    const GameManager* gm = GameManager::Instance();
+    const game::GameManager* gm = game::GameManager::Instance();
     const engine::GameObject* surface = gm ? gm->PlayTouchPanel.get() : nullptr;
     const bool waiting =
-        gm && gm->gameState == GameState::Menu && surface && surface->activeInHierarchy();
+        gm && gm->gameState == game::GameState::Menu && surface && surface->activeInHierarchy();
     if (waiting && pressed_ && input.isHeld() && input.pressedControl() != surface->id()) {
         // That touch landed on what lay over the surface then (the menu sliding away): lift
         // the finger and touch again.

@@ -7,7 +7,9 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
 class Player;
+}  // namespace game
 
 class AutoplayBot : public engine::Behaviour {
   public:
@@ -19,7 +21,7 @@ class AutoplayBot : public engine::Behaviour {
         int misses = 0;
     };
 
-    engine::Ref<Player> player;
+    engine::Ref<game::Player> player;
     float screenY = 0.3f;        // height of the drag on the screen, as a fraction
     float sidewaysError = 0.0f;  // world units off the landing point: a large one misses
     Tally* tally = nullptr;      // optional; must outlive the bot
@@ -33,7 +35,7 @@ class AutoplayBot : public engine::Behaviour {
 
   private:
     bool pressed_ = false;
-    engine::Ref<Player> watched_;
+    engine::Ref<game::Player> watched_;
     engine::Event<bool>::ListenerId landedId_ = 0;
     engine::Event<>::ListenerId missedId_ = 0;
 };

@@ -90,7 +90,7 @@ int runBoot(const HeadlessOptions& options, std::int64_t seconds, std::FILE* out
     line["scene"] = e.scenes().activeScene();
     line["sceneName"] = std::string(e.scenes().activeSceneName());
     line["loads"] = e.scenes().loadCount();
-    line["songs"] = SongLibrary::loadAll("Songs", e.log()).size();
+    line["songs"] = game::SongLibrary::loadAll("Songs", e.log()).size();
     line["stars"] = e.store().getInt("Stars", 0);
     line["errors"] =
         e.log().count(engine::LogLevel::Error) + session.startupLog.count(engine::LogLevel::Error);

@@ -29,10 +29,10 @@ std::string pointText(engine::Vec2 p) {
     return text;
 }
 
-Player* findPlayer(engine::Engine& e) {
-    if (GameManager* gm = GameManager::Instance())
-        if (Player* p = gm->player.get()) return p;
-    return e.findFirst<Player>();
+game::Player* findPlayer(engine::Engine& e) {
+    if (game::GameManager* gm = game::GameManager::Instance())
+        if (game::Player* p = gm->player.get()) return p;
+    return e.findFirst<game::Player>();
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ bool ScriptRunner::conditionHolds(engine::Engine& e, const Condition& c) const {
         case Condition::Kind::Scene:
             return e.scenes().activeScene() == c.number;
         case Condition::Kind::State: {
-            const GameManager* gm = GameManager::Instance();
+            const game::GameManager* gm = game::GameManager::Instance();
             return gm && static_cast<std::int64_t>(gm->gameState) == c.number;
         }
         case Condition::Kind::Showing:
@@ -149,7 +149,7 @@ bool ScriptRunner::conditionHolds(engine::Engine& e, const Condition& c) const {
         case Condition::Kind::Focus:
             return e.hasFocus();
         case Condition::Kind::Hits: {
-            const Player* p = findPlayer(e);
+            const game::Player* p = findPlayer(e);
             return p && p->platformHitCount >= c.number;
         }
     }
@@ -331,7 +331,7 @@ bool ScriptRunner::services(const Command& command) {
 
 int ScriptRunner::tapDue(engine::Engine& e, const Command& command) {
     const auto& t = std::get<TapCommand>(command.body);
-    const CalibrationScreen* screen = e.findFirst<CalibrationScreen>();
+    const game::CalibrationScreen* screen = e.findFirst<game::CalibrationScreen>();
     if (!screen || !screen->listening()) {
         fail(command, describe(command) +
                           " at-click-offset needs the calibration screen open and taking taps "
@@ -361,11 +361,11 @@ void ScriptRunner::keepBot(engine::Engine& e) {
     AutoplayBot* b = bot_.get();
     if (!b) {
         // The bot lives in the scene, so each load of the game scene needs a new one.
-        Player* p = findPlayer(e);
+        game::Player* p = findPlayer(e);
         if (!p) return;
         engine::GameObject& rig = e.createObject("AutoplayBot");
         b = &rig.addComponent<AutoplayBot>();
-        b->player = engine::Ref<Player>(p);
+        b->player = engine::Ref<game::Player>(p);
         b->tally = &tally_;
         bot_ = engine::Ref<AutoplayBot>(*b);
     }

@@ -167,12 +167,12 @@ std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_
     line["sceneName"] = std::string(e.scenes().activeSceneName());
     line["timeScale"] = number(e.clock().timeScale);
     line["focus"] = e.hasFocus();
-    line["gameMode"] = GameManager::gameMode;
-    line["failCount"] = GameManager::failCount;
-    line["watchVid"] = GameManager::watchVid;
+    line["gameMode"] = game::GameManager::gameMode;
+    line["failCount"] = game::GameManager::failCount;
+    line["watchVid"] = game::GameManager::watchVid;
 
-    GameManager* gm = GameManager::Instance();
-    Player* player = gm && gm->player ? gm->player.get() : e.findFirst<Player>();
+    game::GameManager* gm = game::GameManager::Instance();
+    game::Player* player = gm && gm->player ? gm->player.get() : e.findFirst<game::Player>();
     if (gm) {
         Json run;
         run["gameState"] = static_cast<std::int32_t>(gm->gameState);
@@ -211,7 +211,7 @@ std::string stateDump(engine::Engine& e, const RunnerState& runner, std::string_
 
     // The run's song and the menu music: whether each plays, and where.
     Json music = nullptr;
-    if (SoundManager* sound = SoundManager::Instance()) {
+    if (game::SoundManager* sound = game::SoundManager::Instance()) {
         auto source = [](const engine::Ref<engine::AudioSource>& ref) -> Json {
             const engine::AudioSource* a = ref.get();
             if (!a) return nullptr;

@@ -20,13 +20,13 @@ namespace {
 // a miss a second later, as long as the run rules offer one.
 class DemoDirector : public engine::Behaviour {
   public:
-    engine::Ref<Player> player;
+    engine::Ref<game::Player> player;
     DemoResult* result = nullptr;
 
     void onStart() override {
-        Player* p = player.get();
-        LevelGenerator* level = LevelGenerator::Instance();
-        GameManager* gm = GameManager::Instance();
+        game::Player* p = player.get();
+        game::LevelGenerator* level = game::LevelGenerator::Instance();
+        game::GameManager* gm = game::GameManager::Instance();
         if (!p || !level || !gm) return;
         p->landed.addListener([this](bool perfect) {
             ++result->landings;
@@ -41,7 +41,7 @@ class DemoDirector : public engine::Behaviour {
     }
 
     void resume() {
-        GameManager* gm = GameManager::Instance();
+        game::GameManager* gm = game::GameManager::Instance();
         if (!gm || gm->gameOverPending()) return;
         gm->ReviveSucceed();
         gm->StartGame();
@@ -56,12 +56,12 @@ DemoResult runDemo(const DemoOptions& options) {
     eo.seed = options.seed;
     engine::Engine e(eo);
     if (options.store) e.setStore(options.store);
-    SongRef song;
-    for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
+    game::SongRef song;
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (s->name == options.song) song = s;
     if (!song) {
         e.log().warning("[demo] No song \"" + options.song + "\" in " +
-                        (SongLibrary::assetDir() / "Songs").string() +
+                        (game::SongLibrary::assetDir() / "Songs").string() +
                         "; playing a silent 120 BPM beat");
         song = scenes::demoSong();
     }
@@ -72,12 +72,12 @@ DemoResult runDemo(const DemoOptions& options) {
         settings.song = song;
         settings.gameMode = options.gameMode;
         scenes::buildTrackDemoScene(en, settings);
-        Player* player = en.findFirst<Player>();
+        game::Player* player = en.findFirst<game::Player>();
         engine::GameObject& rig = en.createObject("Autoplay");
         auto& bot = rig.addComponent<AutoplayBot>();
-        bot.player = engine::Ref<Player>(player);
+        bot.player = engine::Ref<game::Player>(player);
         auto& director = rig.addComponent<DemoDirector>();
-        director.player = engine::Ref<Player>(player);
+        director.player = engine::Ref<game::Player>(player);
         director.result = &result;
     });
     e.scenes().loadNow(1);
@@ -85,9 +85,9 @@ DemoResult runDemo(const DemoOptions& options) {
     for (std::int64_t i = 0; i < options.frames; ++i)
         e.step(dt);
     result.frames = options.frames;
-    if (LevelGenerator* level = LevelGenerator::Instance())
+    if (game::LevelGenerator* level = game::LevelGenerator::Instance())
         result.platformsInList = static_cast<int>(level->platformList.size());
-    if (Player* p = e.findFirst<Player>()) result.z = p->transform().position().z;
+    if (game::Player* p = e.findFirst<game::Player>()) result.z = p->transform().position().z;
     result.errors = e.log().count(engine::LogLevel::Error);
     return result;
 }

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
             o.dataDir = text();
             o.dataDirGiven = true;
         } else if (arg == "--assets") {
-            SongLibrary::setAssetDir(text());
+            game::SongLibrary::setAssetDir(text());
         } else if (arg == "--test-build") {
             o.testBuild = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -11,6 +11,8 @@
 #include "platform/engine/FrequencyAnalyser.h"
 #include "platform/engine/GameObject.h"
 
+namespace game {
+
 namespace {
 
 std::size_t at(std::int32_t i) {
@@ -222,3 +224,5 @@ std::int64_t AudioProcessor::wallClockMilliseconds() const {
     // The device's local date-time ticks of 100 ns, in milliseconds.
     return engine().deviceClock().now().localTicks() / 10000;
 }
+
+}  // namespace game

@@ -17,6 +17,8 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 class AudioProcessor : public engine::Behaviour {
   public:
     using OnBeatEventHandler = engine::Event<>;
@@ -93,3 +95,5 @@ class AudioProcessor : public engine::Behaviour {
     std::uint32_t lastPlayCount_ = 0;
     bool positionKnown_ = false;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace game {
+
 Autoco::Autoco(int len, float alpha, float framePeriod, float bandwidth) {
     const auto n = static_cast<std::size_t>(len);
     wmidbpm = 120.0f;
@@ -47,3 +49,5 @@ float Autoco::avgBpm() const {
         sum += b;
     return sum / static_cast<float>(del_length);
 }
+
+}  // namespace game

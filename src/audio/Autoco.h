@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace game {
+
 class Autoco {
   public:
     std::int32_t del_length = 0;  // number of lags
@@ -27,3 +29,5 @@ class Autoco {
     // The mean tempo of all lags: infinite, since it includes lag 0.
     float avgBpm() const;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Transform.h"
 
+namespace game {
+
 void SpectrumEffects::onStart() {
     AudioProcessor* found = engine().findFirst<AudioProcessor>();
     if (!found) {
@@ -58,3 +60,5 @@ void SpectrumEffects::onSpectrum(std::span<float> spectrum) {
         t.setLocalScale(engine::Vec3(width, next, width));
     }
 }
+
+}  // namespace game

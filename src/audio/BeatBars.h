@@ -11,6 +11,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 class SpectrumEffects : public engine::Behaviour {
   public:
     std::vector<engine::ObjectRef> cubeList;  // one bar per band, lowest band first
@@ -32,3 +34,5 @@ class SpectrumEffects : public engine::Behaviour {
     bool fewBarsReported_ = false;
     bool missingBarReported_ = false;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Renderer.h"
 
+namespace game {
+
 class ChangeMaterialColor : public engine::Behaviour {
   public:
     engine::MaterialRef targetMaterial;
@@ -19,3 +21,5 @@ class ChangeMaterialColor : public engine::Behaviour {
   private:
     bool faultReported_ = false;  // said once: the scene may call this on every beat
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void RadomParticles::onCreate() {
     if (gos.empty()) {
         engine().log().warning("[RadomParticles] \"" + gameObject().name() +
@@ -20,3 +22,5 @@ void RadomParticles::onCreate() {
     }
     chosen->setActive(true);
 }
+
+}  // namespace game

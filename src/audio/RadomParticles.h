@@ -8,9 +8,13 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 class RadomParticles : public engine::Behaviour {
   public:
     std::vector<engine::ObjectRef> gos;
 
     void onCreate() override;
 };
+
+}  // namespace game

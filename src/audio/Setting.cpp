@@ -4,6 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 void Setting::onCreate() {
     isOn = engine().store().getInt(settingName, 1) == 1;
     show();
@@ -25,3 +27,5 @@ void Setting::show() {
     if (engine::GameObject* picture = on.get()) picture->setActive(isOn);
     if (engine::GameObject* picture = off.get()) picture->setActive(!isOn);
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 
+namespace game {
+
 class Setting : public engine::Behaviour {
   public:
     std::string settingName;
@@ -23,3 +25,5 @@ class Setting : public engine::Behaviour {
   private:
     void show();
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "menu/StoredProgress.h"
 #include "platform/engine/Store.h"
 
+namespace game {
+
 std::int32_t Song::beatCount() const {
     const float L = length();
     const float beats = (L / 60.0f) * static_cast<float>(BPM);
@@ -39,3 +41,5 @@ bool Song::isPlayable(std::string* why) const {
 void Song::SaveData(engine::Store& store) const {
     store.setInt(StoredProgress::songStarsKey(name), stars);
 }
+
+}  // namespace game

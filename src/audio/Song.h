@@ -12,6 +12,8 @@ namespace engine {
 class Store;
 }
 
+namespace game {
+
 class Song {
   public:
     std::string name;
@@ -33,3 +35,5 @@ class Song {
 };
 
 using SongRef = std::shared_ptr<Song>;
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "platform/engine/AudioLoader.h"
 #include "platform/engine/Log.h"
 
+namespace game {
+
 #ifndef VELMORA_ASSET_DIR
 #define VELMORA_ASSET_DIR "assets"
 #endif
@@ -146,3 +148,5 @@ SongRef SongLibrary::readRecord(const std::filesystem::path& file, engine::Log& 
     if (!song->isPlayable(&why)) return skip(log, file, why);
     return song;
 }
+
+}  // namespace game

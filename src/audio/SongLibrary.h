@@ -17,6 +17,8 @@ namespace engine {
 class Log;
 }
 
+namespace game {
+
 class SongLibrary {
   public:
     // The folder that holds the resource folders: VELMORA_ASSET_DIR (set by the build) until a
@@ -35,3 +37,5 @@ class SongLibrary {
     // Reads one record; null (and a message naming the file) when it cannot be used.
     static SongRef readRecord(const std::filesystem::path& file, engine::Log& log);
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "menu/SongHolder.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void SongManager::onCreate() {
     songs = SongLibrary::loadAll("Songs", engine().log());
     if (engine::GameObject* holderObject = songHolderObject.get()) {
@@ -29,3 +31,5 @@ void SongManager::childEnable() {
     }
     first->gameObject().setActive(true);
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 
+namespace game {
+
 class SongManager : public engine::Behaviour {
   public:
     engine::ObjectRef songHolderObject;  // carries the menu's SongHolder
@@ -18,3 +20,5 @@ class SongManager : public engine::Behaviour {
     // Switches on the first child of songHolderObject.
     void childEnable();
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "platform/engine/Engine.h"
 #include "track/LevelGenerator.h"
 
+namespace game {
+
 namespace {
 constexpr const char* kMusicVolume = "Music Volume";
 }
@@ -57,3 +59,5 @@ void SoundManager::BitSound() {
     bitCount += 1;
     if (bitCount > 3) bitCount = 0;
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 class SoundManager : public Singleton<SoundManager> {
   public:
     engine::Ref<engine::AudioSource> SFX;          // one-shot clicks of BitSound
@@ -43,3 +45,5 @@ class SoundManager : public Singleton<SoundManager> {
     // One click of a four-count: blip, blop, blop, blop, then blip again.
     void BitSound();
 };
+
+}  // namespace game

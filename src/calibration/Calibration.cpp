@@ -7,6 +7,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Store.h"
 
+namespace game {
+
 namespace calibration {
 
 double tapOffsetMs(double seconds, double period) {
@@ -88,3 +90,5 @@ std::string msText(double ms) {
 }
 
 }  // namespace calibration
+
+}  // namespace game

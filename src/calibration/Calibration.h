@@ -15,6 +15,8 @@ class Log;
 class Store;
 }  // namespace engine
 
+namespace game {
+
 namespace calibration {
 
 inline constexpr int kTaps = 16;              // taps a calibration takes
@@ -77,3 +79,5 @@ int storeOffsetMs(engine::Store& store, std::int64_t ms, engine::Log* log);
 std::string msText(double ms);
 
 }  // namespace calibration
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "audio/SoundManager.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 namespace {
 
 // A player who stops tapping for this many clicks has finished with what is in.
@@ -125,3 +127,5 @@ void CalibrationScreen::showOffset() {
         t->text =
             "Offset " + calibration::msText(calibration::storedOffsetMs(engine().store(), nullptr));
 }
+
+}  // namespace game

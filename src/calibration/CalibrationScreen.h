@@ -14,6 +14,8 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class CalibrationScreen : public engine::Behaviour {
   public:
     engine::Ref<engine::AudioSource> clicks;  // plays `clickClip`, looping
@@ -55,3 +57,5 @@ class CalibrationScreen : public engine::Behaviour {
 // A click track clip made in memory: one period of `period` seconds at 44.1 kHz, a short tick
 // at its start, to loop.
 engine::AudioClipRef makeClickClip(double period);
+
+}  // namespace game

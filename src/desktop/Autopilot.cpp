@@ -41,16 +41,16 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         bot_ = nullptr;
         played_ = false;
     }
-    GameManager* gm = GameManager::Instance();
+    game::GameManager* gm = game::GameManager::Instance();
     if (!gm) return;
     if (!bot_) {
-        if (Player* p = e.findFirst<Player>()) {
+        if (game::Player* p = e.findFirst<game::Player>()) {
             auto& bot = e.createObject("Autoplay").addComponent<AutoplayBot>();
-            bot.player = engine::Ref<Player>(p);
+            bot.player = engine::Ref<game::Player>(p);
             bot_ = engine::Ref<AutoplayBot>(bot);
         }
     }
-    if (gm->CurrentGameState() != GameState::Menu) return;
+    if (gm->CurrentGameState() != game::GameState::Menu) return;
     // The calendar opens over the menu when a day is due; a player closes it first.
     if (tap(e, "ButtonCloseWindow")) return;
     if (e.clock().unscaledTime - menuSince_ < kMenuPause) return;
@@ -62,7 +62,7 @@ void Autopilot::beforeFrame(engine::Engine& e) {
     // player would; the bot's first touch on the touch surface then starts the run.
     if (tap(e, "FirstRunTutorialClose")) return;
     std::string card = "ModeCardClose";
-    card += std::to_string(GameManager::gameMode);
+    card += std::to_string(game::GameManager::gameMode);
     tap(e, card);
 }
 

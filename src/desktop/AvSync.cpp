@@ -23,14 +23,14 @@ constexpr double kRecoveredMs = 5.0;
 // Starts the run at once and writes down every landing.
 class SyncProbe : public engine::Behaviour {
   public:
-    engine::Ref<Player> player;
+    engine::Ref<game::Player> player;
     AvSyncRecording* out = nullptr;
     std::function<double()> songLead;
 
     void onStart() override {
-        Player* p = player.get();
-        LevelGenerator* level = LevelGenerator::Instance();
-        GameManager* gm = GameManager::Instance();
+        game::Player* p = player.get();
+        game::LevelGenerator* level = game::LevelGenerator::Instance();
+        game::GameManager* gm = game::GameManager::Instance();
         if (!p || !level || !gm) return;
         p->landed.addListener([this](bool) { pending_ = true; });
         p->missed.addListener([this] { ++out->misses; });
@@ -42,8 +42,8 @@ class SyncProbe : public engine::Behaviour {
     void lateUpdate() override {
         if (!pending_) return;
         pending_ = false;
-        Player* p = player.get();
-        SoundManager* sound = SoundManager::Instance();
+        game::Player* p = player.get();
+        game::SoundManager* sound = game::SoundManager::Instance();
         engine::AudioSource* track = sound ? sound->track.get() : nullptr;
         if (!p || !track) return;
         const double position = track->time() + (songLead ? songLead() : 0.0);
@@ -59,11 +59,11 @@ class SyncProbe : public engine::Behaviour {
 
 }  // namespace
 
-SongRef offGridSong() {
+game::SongRef offGridSong() {
     constexpr int kRate = 44100;
     constexpr double kSeconds = 159.875;
     constexpr int kBpm = 120;
-    auto song = std::make_shared<Song>();
+    auto song = std::make_shared<game::Song>();
     song->name = kOffGridSong;
     song->BPM = kBpm;
     std::vector<float> samples(static_cast<std::size_t>(std::lround(kSeconds * kRate)), 0.0f);
@@ -85,13 +85,13 @@ SongRef offGridSong() {
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& songName,
                          std::function<double()> songLead, AvSyncRecording* out,
                          std::string* error) {
-    SongRef song;
-    for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
+    game::SongRef song;
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (!song && (songName.empty() || s->name == songName)) song = s;
     if (!song && songName == kOffGridSong) song = offGridSong();
     if (!song) {
         *error = "no bundled song \"" + songName + "\" in " +
-                 (SongLibrary::assetDir() / "Songs").string();
+                 (game::SongLibrary::assetDir() / "Songs").string();
         return false;
     }
     out->song = song;
@@ -100,11 +100,11 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
         scenes::TrackDemoSettings settings;
         settings.song = song;
         scenes::buildTrackDemoScene(en, settings);
-        Player* player = en.findFirst<Player>();
+        game::Player* player = en.findFirst<game::Player>();
         engine::GameObject& rig = en.createObject("AvSync");
-        rig.addComponent<AutoplayBot>().player = engine::Ref<Player>(player);
+        rig.addComponent<AutoplayBot>().player = engine::Ref<game::Player>(player);
         auto& probe = rig.addComponent<SyncProbe>();
-        probe.player = engine::Ref<Player>(player);
+        probe.player = engine::Ref<game::Player>(player);
         probe.out = out;
         probe.songLead = songLead;
     });
@@ -118,7 +118,7 @@ bool summariseAvSync(const AvSyncRecording& recording, double stallEnd, bool atL
         *error = "the bot landed " + std::to_string(samples.size()) + " times";
         return false;
     }
-    const Song& song = *recording.song;
+    const game::Song& song = *recording.song;
     AvSyncResult r;
     r.song = song.name;
     r.bpm = song.BPM;

@@ -44,7 +44,7 @@ struct AvSyncSample {
 };
 
 struct AvSyncRecording {
-    SongRef song;
+    game::SongRef song;
     std::vector<AvSyncSample> samples;
     int misses = 0;
 };
@@ -52,7 +52,7 @@ struct AvSyncRecording {
 // A song that is not a whole number of beats, for the measurement: 159.875 s of clicks on the
 // beats of 120 BPM (319.75 beats), made in memory. Asked for by this name.
 inline constexpr const char* kOffGridSong = "Off The Grid";
-SongRef offGridSong();
+game::SongRef offGridSong();
 
 // Registers as `sceneIndex` a scene that plays `song` (empty: the first bundled; or
 // `kOffGridSong`) with the bot

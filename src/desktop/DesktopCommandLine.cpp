@@ -70,7 +70,7 @@ int runFromCommandLine(int argc, char** argv) {
             o.dataDir = argv[++i];
         } else if (arg == "--assets") {
             if (!hasValue) return bad("a folder");
-            SongLibrary::setAssetDir(argv[++i]);
+            game::SongLibrary::setAssetDir(argv[++i]);
         } else if (arg == "--script") {
             if (!hasValue) return bad("a file");
             o.script = argv[++i];

@@ -34,7 +34,7 @@ std::string Overlays::leaderboardLines() {
             boards.push_back(r.leaderboardId);
     std::string lines;
     for (const std::string& b : boards) {
-        lines += LeaderboardIds::readableName(b);
+        lines += game::LeaderboardIds::readableName(b);
         lines += "   " + std::to_string(services::bestScore(b)) + "\n";
     }
     if (lines.empty()) lines = "No scores yet: play a run.";

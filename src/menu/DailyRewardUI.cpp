@@ -2,6 +2,8 @@
 
 #include "menu/NumberText.h"
 
+namespace game {
+
 void DailyRewardUI::Initialize() {
     textDay->text = "Day " + NumberText::integer(day);
     if (reward.reward < 1)
@@ -17,3 +19,5 @@ void DailyRewardUI::Refresh() {
     imageRewardBackground->color =
         state == DailyRewardState::UNCLAIMED_UNAVAILABLE ? unclaimsprite : claimSprite;
 }
+
+}  // namespace game

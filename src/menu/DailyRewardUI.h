@@ -9,6 +9,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class DailyRewardUI : public engine::Behaviour {
   public:
     bool showRewardName = false;
@@ -25,3 +27,5 @@ class DailyRewardUI : public engine::Behaviour {
     void Initialize();
     void Refresh();
 };
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "menu/StoredProgress.h"
 #include "platform/engine/Store.h"
 
+namespace game {
+
 namespace {
 
 // Ten thousand years: any larger saved offset would carry the clock off the calendar's range.
@@ -157,3 +159,5 @@ void DailyRewards::Reset() {
     debugTime = engine::TimeSpan{};
     lastRewardTime = engine::DateTime::minValue();
 }
+
+}  // namespace game

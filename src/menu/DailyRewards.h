@@ -12,6 +12,8 @@
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Event.h"
 
+namespace game {
+
 class DailyRewards : public DailyRewardsCore<DailyRewards> {
   public:
     std::vector<Reward> rewards;  // day d is element d - 1
@@ -38,3 +40,5 @@ class DailyRewards : public DailyRewardsCore<DailyRewards> {
     void onStart() override;
     void onPauseChanged(bool paused) override;
 };
+
+}  // namespace game

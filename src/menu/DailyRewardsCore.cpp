@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace game {
+
 namespace DailyRewardsText {
 
 std::string formattedTime(engine::TimeSpan span) {
@@ -22,3 +24,5 @@ std::string formattedTime(engine::TimeSpan span) {
 }
 
 }  // namespace DailyRewardsText
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 namespace DailyRewardsText {
 // "{0:D2}:{1:D2}:{2:D2}": hours, minutes and seconds, each at least two digits. The hours are the
 // whole hours of the span, so a wait of more than a day reads as 29:00:00, not 05:00:00; a
@@ -55,3 +57,5 @@ class DailyRewardsCore : public engine::Behaviour {
         if (_instance.get() == this) _instance = engine::Ref<T>();
     }
 };
+
+}  // namespace game

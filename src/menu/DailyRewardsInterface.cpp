@@ -4,6 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 namespace {
 
 void show(const engine::ObjectRef& object, bool on) {
@@ -190,3 +192,5 @@ void DailyRewardsInterface::SnapToReward() {
         value = 0.23f;
     scrollRect->setValue(value);
 }
+
+}  // namespace game

@@ -15,6 +15,8 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class DailyRewardsInterface : public engine::Behaviour {
   public:
     engine::ObjectRef canvas;
@@ -60,3 +62,5 @@ class DailyRewardsInterface : public engine::Behaviour {
     engine::Event<int>::ListenerId claimListener_ = 0;
     engine::Event<bool, std::string>::ListenerId initializeListener_ = 0;
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void EndSplash::onStart() {
     invoke(&EndSplash::ChangeScene, 9.0f);
 }
@@ -9,3 +11,5 @@ void EndSplash::onStart() {
 void EndSplash::ChangeScene() {
     engine().scenes().loadScene(1);
 }
+
+}  // namespace game

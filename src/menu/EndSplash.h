@@ -3,6 +3,8 @@
 
 #include "platform/engine/Behaviour.h"
 
+namespace game {
+
 class EndSplash : public engine::Behaviour {
   public:
     // Load the game scene in place of this one (at the end of the frame, as every load is).
@@ -10,3 +12,5 @@ class EndSplash : public engine::Behaviour {
 
     void onStart() override;
 };
+
+}  // namespace game

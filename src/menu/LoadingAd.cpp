@@ -2,6 +2,8 @@
 
 #include "platform/engine/GameObject.h"
 
+namespace game {
+
 void LoadingAd::onStart() {
     invoke(&LoadingAd::End, 4.8f);
 }
@@ -9,3 +11,5 @@ void LoadingAd::onStart() {
 void LoadingAd::End() {
     gameObject().setActive(false);
 }
+
+}  // namespace game

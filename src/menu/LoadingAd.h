@@ -3,9 +3,13 @@
 
 #include "platform/engine/Behaviour.h"
 
+namespace game {
+
 class LoadingAd : public engine::Behaviour {
   public:
     void End();
 
     void onStart() override;
 };
+
+}  // namespace game

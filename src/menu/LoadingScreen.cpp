@@ -6,6 +6,8 @@
 #include "platform/engine/Engine.h"
 #include "services/_ads_manager.h"
 
+namespace game {
+
 namespace {
 constexpr int kGameScene = 1;
 }
@@ -57,3 +59,5 @@ engine::GameObject& LoadingScreen::screen() {
     engine::GameObject* o = loadingScreenObject.get();
     return o ? *o : gameObject();
 }
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "platform/engine/Scenes.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class LoadingScreen : public engine::Behaviour {
   public:
     std::shared_ptr<const engine::AsyncLoad> currentLoadingOperation;
@@ -35,3 +37,5 @@ class LoadingScreen : public engine::Behaviour {
   private:
     engine::GameObject& screen();
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace game {
+
 namespace NumberText {
 
 std::string integer(std::int32_t value) {
@@ -57,3 +59,5 @@ std::string percent(float progress) {
 }
 
 }  // namespace NumberText
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace game {
+
 namespace NumberText {
 
 // Plain decimal: 0, 42, -7.
@@ -29,3 +31,5 @@ std::string twoDecimals(float value);
 std::string percent(float progress);
 
 }  // namespace NumberText
+
+}  // namespace game

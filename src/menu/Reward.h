@@ -7,6 +7,8 @@
 
 #include "platform/engine/Math.h"
 
+namespace game {
+
 // A picture, as this engine draws one: the colour its image widget takes.
 using Sprite = engine::Vec4;
 
@@ -15,3 +17,5 @@ struct Reward {
     std::int32_t reward = 0;
     Sprite sprite{1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace game {
+
 namespace RoundTripTime {
 namespace {
 
@@ -153,3 +155,5 @@ Parsed parse(std::string_view text) {
 }
 
 }  // namespace RoundTripTime
+
+}  // namespace game

@@ -10,6 +10,8 @@
 
 #include "platform/engine/DeviceClock.h"
 
+namespace game {
+
 namespace RoundTripTime {
 
 // Always 33 characters.
@@ -26,3 +28,5 @@ struct Parsed {
 Parsed parse(std::string_view text);
 
 }  // namespace RoundTripTime
+
+}  // namespace game

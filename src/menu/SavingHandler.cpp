@@ -3,6 +3,8 @@
 #include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void SavingHandler::onCreate() {
     Singleton<SavingHandler>::onCreate();
     LoadData();
@@ -15,3 +17,5 @@ void SavingHandler::LoadData() {
 void SavingHandler::SaveData() {
     engine().store().setInt(StoredProgress::kBestScore, bestScore);
 }
+
+}  // namespace game

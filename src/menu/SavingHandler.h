@@ -6,6 +6,8 @@
 
 #include "menu/Singleton.h"
 
+namespace game {
+
 class SavingHandler : public Singleton<SavingHandler> {
   public:
     std::int32_t bestScore = 0;
@@ -17,3 +19,5 @@ class SavingHandler : public Singleton<SavingHandler> {
     // Writes the field back under "bestScore".
     void SaveData();
 };
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 template <class T>
 class Singleton : public engine::Behaviour {
   public:
@@ -29,3 +31,5 @@ class Singleton : public engine::Behaviour {
   private:
     static inline engine::Ref<T> instance;
 };
+
+}  // namespace game

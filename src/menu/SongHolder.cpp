@@ -16,6 +16,8 @@
 #include "services/_ads_manager.h"
 #include "track/LevelGenerator.h"
 
+namespace game {
+
 namespace sp = StoredProgress;
 
 namespace {
@@ -493,3 +495,5 @@ void SongHolder::HideBannerTest() {
 void SongHolder::ShowBannerTest() {
     if (_ads_manager* a = ads()) a->ShowAdmobVideo();
 }
+
+}  // namespace game

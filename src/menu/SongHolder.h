@@ -17,6 +17,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class SongHolder : public engine::Behaviour {
   public:
     // The live menu controller; reads as absent once that controller is removed.
@@ -168,3 +170,5 @@ class SongHolder : public engine::Behaviour {
     };
     Activation activated_;
 };
+
+}  // namespace game

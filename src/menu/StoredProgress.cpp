@@ -4,6 +4,8 @@
 
 #include "platform/engine/Store.h"
 
+namespace game {
+
 namespace StoredProgress {
 
 namespace {
@@ -71,3 +73,5 @@ bool spendStars(engine::Store& store, std::int32_t price) {
 }
 
 }  // namespace StoredProgress
+
+}  // namespace game

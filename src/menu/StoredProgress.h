@@ -13,6 +13,8 @@ namespace engine {
 class Store;
 }
 
+namespace game {
+
 namespace StoredProgress {
 
 inline constexpr std::string_view kStars = "Stars";
@@ -62,3 +64,5 @@ std::int32_t addStars(engine::Store& store, std::int32_t amount);
 bool spendStars(engine::Store& store, std::int32_t price);
 
 }  // namespace StoredProgress
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "menu/NumberText.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void UIManager::onEnable() {
     // Read afresh: a run may have raised the record since the last time.
     if (bestScoreText)
@@ -17,3 +19,5 @@ void UIManager::CloseMenu() {
 void UIManager::ShowHUD(bool value) {
     if (HUDPanel) HUDPanel->setActive(value);
 }
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class UIManager : public Singleton<UIManager> {
   public:
     engine::ObjectRef HUDPanel;
@@ -21,3 +23,5 @@ class UIManager : public Singleton<UIManager> {
     // Shows the stored "bestScore" each time.
     void onEnable() override;
 };
+
+}  // namespace game

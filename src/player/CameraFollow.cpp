@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Smoothing.h"
 
+namespace game {
+
 void CameraFollow::lateUpdate() {
     engine::Transform* followed = target.get();
     if (!followed) {
@@ -21,3 +23,5 @@ void CameraFollow::lateUpdate() {
                                         engine().clock().deltaTime));
     self.lookAt(focus, engine::Vec3(0.0f, 1.0f, 0.0f));
 }
+
+}  // namespace game

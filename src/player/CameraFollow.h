@@ -6,6 +6,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
+namespace game {
+
 class CameraFollow : public engine::Behaviour {
   public:
     engine::TransformRef target;
@@ -18,3 +20,5 @@ class CameraFollow : public engine::Behaviour {
   private:
     bool warnedNoTarget_ = false;
 };
+
+}  // namespace game

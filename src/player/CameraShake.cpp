@@ -2,6 +2,8 @@
 
 #include "platform/engine/Camera.h"
 
+namespace game {
+
 void CameraShake::onCreate() {
     Singleton<CameraShake>::onCreate();
     if (camTransform) return;
@@ -36,3 +38,5 @@ void CameraShake::update() {
 void CameraShake::Shake(float duration) {
     shakeDuration = duration;
 }
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
+namespace game {
+
 class CameraShake : public Singleton<CameraShake> {
   public:
     engine::TransformRef camTransform;  // the main camera's when the scene gives none
@@ -23,3 +25,5 @@ class CameraShake : public Singleton<CameraShake> {
     // Shakes for `duration` seconds from the next frame, replacing any shake still running.
     void Shake(float duration);
 };
+
+}  // namespace game

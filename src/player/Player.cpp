@@ -9,6 +9,8 @@
 #include "track/MovingLoop.h"
 #include "track/Platform.h"
 
+namespace game {
+
 using engine::Vec3;
 
 namespace {
@@ -263,3 +265,5 @@ engine::Animator* Player::selectedCharacterAnimator() const {
 engine::Animator* Player::jumpingPartAnimator() const {
     return jumpingPart ? jumpingPart->gameObject().getComponent<engine::Animator>() : nullptr;
 }
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
 
+namespace game {
+
 class Player : public engine::Behaviour {
   public:
     float speed = 10.0f;
@@ -78,3 +80,5 @@ class Player : public engine::Behaviour {
     // a restart) moves the transform, and the next frame follows from there.
     double trackZ_ = 0.0;
 };
+
+}  // namespace game

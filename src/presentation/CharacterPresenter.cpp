@@ -6,6 +6,8 @@
 #include "player/CameraShake.h"
 #include "presentation/Easing.h"
 
+namespace game {
+
 using engine::Vec3;
 
 CharacterPresenter::Pose CharacterPresenter::poseOf(State state) {
@@ -105,3 +107,5 @@ void CharacterPresenter::write(const Pose& p) const {
     m->setLocalEulerAngles(p.angles);
     m->setLocalScale(p.scale);
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
+namespace game {
+
 class CharacterPresenter : public engine::Behaviour {
   public:
     struct Pose {
@@ -45,3 +47,5 @@ class CharacterPresenter : public engine::Behaviour {
     bool settled_ = false;
     float popLeft_ = 0.0f;
 };
+
+}  // namespace game

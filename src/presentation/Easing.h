@@ -6,6 +6,8 @@
 
 #include "platform/engine/Math.h"
 
+namespace game {
+
 namespace presentation {
 
 // 0 at the start, 1 at the end, slowing into the end.
@@ -42,3 +44,5 @@ inline engine::Vec4 mix(const engine::Vec4& a, const engine::Vec4& b, float t) {
 }
 
 }  // namespace presentation
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 void HintPresenter::onCreate() {
     if (engine::Text* t = text.get()) alpha_ = t->color.w;
 }
@@ -32,3 +34,5 @@ void HintPresenter::update() {
         gameObject().setActive(false);
     }
 }
+
+}  // namespace game

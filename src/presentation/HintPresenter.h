@@ -7,6 +7,8 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class HintPresenter : public engine::Behaviour {
   public:
     engine::Ref<engine::Text> text;
@@ -21,3 +23,5 @@ class HintPresenter : public engine::Behaviour {
     float shown_ = 0.0f;
     float alpha_ = 1.0f;
 };
+
+}  // namespace game

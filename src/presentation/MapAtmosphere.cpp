@@ -3,6 +3,8 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void MapAtmosphere::onEnable() {
     if (engine::Camera* cam = engine().mainCamera()) {
         cam->clearColor = clearColor;
@@ -17,3 +19,5 @@ void MapAtmosphere::onEnable() {
     }
     shown_ = mapIndex;
 }
+
+}  // namespace game

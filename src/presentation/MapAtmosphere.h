@@ -11,6 +11,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Renderer.h"
 
+namespace game {
+
 class MapAtmosphere : public engine::Behaviour {
   public:
     struct Tint {
@@ -36,3 +38,5 @@ class MapAtmosphere : public engine::Behaviour {
   private:
     static inline int shown_ = -1;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "presentation/Easing.h"
 
+namespace game {
+
 void MenuClosePresenter::onCreate() {
     if (engine::UiRect* r = rect.get()) restPosition_ = r->anchoredPosition;
     if (engine::Image* i = background.get()) restAlpha_ = i->color.w;
@@ -24,3 +26,5 @@ void MenuClosePresenter::update() {
         gameObject().setActive(false);
     }
 }
+
+}  // namespace game

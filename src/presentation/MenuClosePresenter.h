@@ -10,6 +10,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class MenuClosePresenter : public engine::Behaviour {
   public:
     engine::Ref<engine::Animator> anim;
@@ -28,3 +30,5 @@ class MenuClosePresenter : public engine::Behaviour {
     float restAlpha_ = 1.0f;
     float left_ = 0.0f;
 };
+
+}  // namespace game

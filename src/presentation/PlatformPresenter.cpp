@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "presentation/Easing.h"
 
+namespace game {
+
 using engine::Vec3;
 
 void PlatformPresenter::update() {
@@ -35,3 +37,5 @@ void PlatformPresenter::pose() {
     if (engine::Material* m = trim.get())
         m->color = presentation::mix(trimColor, perfectColor, perfect);
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Renderer.h"
 
+namespace game {
+
 class PlatformPresenter : public engine::Behaviour {
   public:
     engine::Ref<engine::Animator> anim;
@@ -37,3 +39,5 @@ class PlatformPresenter : public engine::Behaviour {
     float perfectLeft_ = 0.0f;
     bool posed_ = false;  // the resting pose has been written since the last animation
 };
+
+}  // namespace game

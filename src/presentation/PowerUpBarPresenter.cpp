@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 void PowerUpBarPresenter::onEnable() {
     elapsed_ = 0.0f;
     drained_ = false;
@@ -27,3 +29,5 @@ void PowerUpBarPresenter::update() {
     f->setFillAmount(left);
     drained_ = left <= 0.0f;
 }
+
+}  // namespace game

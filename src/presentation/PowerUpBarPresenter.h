@@ -11,6 +11,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class PowerUpBarPresenter : public engine::Behaviour {
   public:
     engine::Ref<engine::Animator> anim;
@@ -27,3 +29,5 @@ class PowerUpBarPresenter : public engine::Behaviour {
     float elapsed_ = 0.0f;
     bool drained_ = false;
 };
+
+}  // namespace game

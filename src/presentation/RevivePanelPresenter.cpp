@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "presentation/Easing.h"
 
+namespace game {
+
 namespace {
 engine::UiRect* rectOf(engine::GameObject* o) {
     return o ? o->getComponent<engine::UiRect>() : nullptr;
@@ -51,3 +53,5 @@ void RevivePanelPresenter::place(engine::GameObject* o, engine::Vec2 rest, float
     if (engine::UiRect* r = rectOf(o))
         r->anchoredPosition = rest + engine::Vec2(0.0f, riseFrom * (1.0f - k));
 }
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class RevivePanelPresenter : public engine::Behaviour {
   public:
     engine::Ref<engine::Animator> anim;
@@ -33,3 +35,5 @@ class RevivePanelPresenter : public engine::Behaviour {
     engine::Vec2 resultRest_{0.0f, 0.0f};
     float left_ = 0.0f;
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "presentation/MapAtmosphere.h"
 
+namespace game {
+
 void SceneryBelt::onStart() {
     // Lay every set out from just behind the belt's own place.
     const float start = transform().position().z - behind + 0.5f * spacing;
@@ -40,3 +42,5 @@ void SceneryBelt::show(int map) {
         for (engine::ObjectRef& ref : sets[m])
             if (engine::GameObject* slot = ref.get()) slot->setActive(static_cast<int>(m) == map);
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/GameObject.h"
 
+namespace game {
+
 class SceneryBelt : public engine::Behaviour {
   public:
     // By map index: the slots of that map, laid `spacing` apart from the belt's start.
@@ -26,3 +28,5 @@ class SceneryBelt : public engine::Behaviour {
     void show(int map);
     int shown_ = -2;
 };
+
+}  // namespace game

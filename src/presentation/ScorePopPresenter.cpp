@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "presentation/Easing.h"
 
+namespace game {
+
 void ScorePopPresenter::onCreate() {
     if (engine::UiRect* r = rect.get()) restPosition_ = r->anchoredPosition;
     if (engine::Text* t = text.get()) restColor_ = t->color;
@@ -23,3 +25,5 @@ void ScorePopPresenter::update() {
     transform().setLocalScale(engine::Vec3(1.0f + swell * k));
     posed_ = left_ == 0.0f;
 }
+
+}  // namespace game

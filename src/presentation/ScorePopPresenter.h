@@ -8,6 +8,8 @@
 #include "platform/engine/Math.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class ScorePopPresenter : public engine::Behaviour {
   public:
     engine::Ref<engine::Animator> anim;
@@ -29,3 +31,5 @@ class ScorePopPresenter : public engine::Behaviour {
     float left_ = 0.0f;
     bool posed_ = true;
 };
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "services/_ads_manager.h"
 #include "track/LevelGenerator.h"
 
+namespace game {
+
 namespace {
 
 void show(const engine::ObjectRef& object, bool on) {
@@ -468,3 +470,5 @@ void GameManager::UpdatePowerUpProgress(float /*value*/) {
     if (engine::Image* bar = levelProgress.get())
         bar->setFillAmount(engine::lerp(1.0f, 0.0f, 5.0f));
 }
+
+}  // namespace game

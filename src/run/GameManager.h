@@ -16,6 +16,8 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class Player;
 
 enum class GameState : std::int32_t { Menu = 0, Lost = 1, Gameplay = 2 };
@@ -144,3 +146,5 @@ class GameManager : public Singleton<GameManager> {
 
     bool gameOverPending_ = false;
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 void PowerUps::onTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
     // A collected pickup stays, hidden, until its end: its platform can come round again.
@@ -29,3 +31,5 @@ void PowerUps::EndPowerUp() {
     if (GameManager* gm = GameManager::Instance()) gm->EndFlyPowerUp();
     engine().destroy(gameObject());
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Template.h"
 
+namespace game {
+
 class PowerUps : public engine::Behaviour {
   public:
     engine::TemplateRef collectedEffect;
@@ -19,3 +21,5 @@ class PowerUps : public engine::Behaviour {
   private:
     bool collected_ = false;
 };
+
+}  // namespace game

@@ -10,7 +10,7 @@ namespace scenes {
 using engine::Vec2;
 using engine::Vec4;
 
-_ads_manager& buildAdsObjects(engine::Engine& e) {
+game::_ads_manager& buildAdsObjects(engine::Engine& e) {
     // Fields first, hooks after: the coordinator's creation sees its values as an editor's.
     engine::Engine::Construction scope(e);
     engine::GameObject& root = e.createObject("_ads_manager");
@@ -46,7 +46,7 @@ _ads_manager& buildAdsObjects(engine::Engine& e) {
         p->setActive(false);
     });
 
-    auto& ads = root.addComponent<_ads_manager>();
+    auto& ads = root.addComponent<game::_ads_manager>();
     ads.Admob_app_ID = "velmora-app-0001";
     ads.Admob_Banner_ID = "velmora-banner-0001";
     ads.Admob_Interstitial_ID = "velmora-interstitial-0001";

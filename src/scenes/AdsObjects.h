@@ -6,7 +6,9 @@
 namespace engine {
 class Engine;
 }
+namespace game {
 class _ads_manager;
+}  // namespace game
 
 namespace scenes {
 
@@ -16,6 +18,6 @@ inline constexpr const char* kRewardedPanelCloseName = "CloseRewardedPanel";
 
 // The coordinator object tree. When a coordinator already exists this copy removes itself at
 // the end of the frame (moving the surviving banner to the bottom), as a reloaded scene's would.
-_ads_manager& buildAdsObjects(engine::Engine& e);
+game::_ads_manager& buildAdsObjects(engine::Engine& e);
 
 }  // namespace scenes

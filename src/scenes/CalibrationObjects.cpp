@@ -37,17 +37,17 @@ GameObject& buildCalibrationScreen(engine::Engine& e, GameObject& parent) {
     GameObject& panel = e.createObject("CalibrationPanel", &parent.transform());
     panel.addComponent<engine::UiRect>().stretch();
     panel.addComponent<engine::Image>().color = kShade;  // the menu beneath takes no press
-    auto& screen = panel.addComponent<CalibrationScreen>();
+    auto& screen = panel.addComponent<game::CalibrationScreen>();
     auto& source = panel.addComponent<engine::AudioSource>();
     screen.clicks = engine::Ref<engine::AudioSource>(source);
-    screen.clickClip = makeClickClip(calibration::kClickPeriod);
-    const engine::Ref<CalibrationScreen> s(screen);
+    screen.clickClip = game::makeClickClip(game::calibration::kClickPeriod);
+    const engine::Ref<game::CalibrationScreen> s(screen);
 
     uiText(e, "CalibrationTitle", panel, Vec2(0.0f, 350.0f), Vec2(400.0f, 60.0f), "Calibrate", 44);
     uiText(e, "CalibrationHelp", panel, Vec2(0.0f, 262.0f), Vec2(440.0f, 96.0f),
            "Tap the pad on every click you hear. The first " +
-               std::to_string(calibration::kIgnoredTaps) + " of " +
-               std::to_string(calibration::kTaps) + " taps are warm-up.",
+               std::to_string(game::calibration::kIgnoredTaps) + " of " +
+               std::to_string(game::calibration::kTaps) + " taps are warm-up.",
            24)
         ->color = kHint;
 
@@ -63,18 +63,18 @@ GameObject& buildCalibrationScreen(engine::Engine& e, GameObject& parent) {
 
     labelledButton(e, "CalibrationNudgeDown", panel, Vec2(-170.0f, -266.0f), Vec2(110.0f, 56.0f),
                    "-5 ms", 22, [s] {
-                       if (CalibrationScreen* c = s.get()) c->Nudge(-1);
+                       if (game::CalibrationScreen* c = s.get()) c->Nudge(-1);
                    });
     screen.offsetText =
         uiText(e, "CalibrationOffsetText", panel, Vec2(0.0f, -266.0f), Vec2(210.0f, 56.0f), "", 28);
     labelledButton(e, "CalibrationNudgeUp", panel, Vec2(170.0f, -266.0f), Vec2(110.0f, 56.0f),
                    "+5 ms", 22, [s] {
-                       if (CalibrationScreen* c = s.get()) c->Nudge(1);
+                       if (game::CalibrationScreen* c = s.get()) c->Nudge(1);
                    });
 
     labelledButton(e, "CalibrationRestart", panel, Vec2(-105.0f, -362.0f), Vec2(190.0f, 64.0f),
                    "Restart", 26, [s] {
-                       if (CalibrationScreen* c = s.get()) c->Restart();
+                       if (game::CalibrationScreen* c = s.get()) c->Restart();
                    });
     labelledButton(e, "CalibrationBack", panel, Vec2(105.0f, -362.0f), Vec2(190.0f, 64.0f), "Back",
                    26, [ref = engine::ObjectRef(panel)] {

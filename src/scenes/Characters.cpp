@@ -112,7 +112,7 @@ engine::GameObject& buildRunCharacter(engine::Engine& e, engine::Transform& jump
     anim.declareBool("revive");
     anim.declareTrigger("dead");
     engine::GameObject& model = buildCharacterModel(e, &character.transform(), index);
-    auto& presenter = character.addComponent<CharacterPresenter>();
+    auto& presenter = character.addComponent<game::CharacterPresenter>();
     presenter.anim = engine::Ref<engine::Animator>(anim);
     presenter.model = engine::TransformRef(model.transform());
     return character;

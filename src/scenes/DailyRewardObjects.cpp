@@ -63,7 +63,7 @@ engine::TemplateRef dayCellTemplate() {
             // Wide enough for "New character" on one line.
             auto& amount =
                 textObject(e, "TextReward", root, Vec2(0.5f, 0.15f), Vec2(140.0f, 28.0f), 18);
-            auto& cell = root.addComponent<DailyRewardUI>();
+            auto& cell = root.addComponent<game::DailyRewardUI>();
             cell.showRewardName = false;
             cell.textDay = engine::Ref<engine::Text>(day);
             cell.textReward = engine::Ref<engine::Text>(amount);
@@ -78,23 +78,23 @@ engine::TemplateRef dayCellTemplate() {
 }  // namespace
 
 void buildDailyRewardObjects(engine::Engine& e) {
-    if (DailyRewards::_instance) return;  // the calendar of an earlier scene goes on
+    if (game::DailyRewards::_instance) return;  // the calendar of an earlier scene goes on
     engine::GameObject& root = e.createObject("DailyRewards");
     // The calendar first: its creation hook decides whether this copy stays.
-    auto& calendar = root.addComponent<DailyRewards>();
+    auto& calendar = root.addComponent<game::DailyRewards>();
     calendar.isSingleton = true;
     calendar.keepOpen = true;
-    const std::string stars(StoredProgress::kStars);
+    const std::string stars(game::StoredProgress::kStars);
     calendar.rewards = {
-        Reward{stars, 10, kStarPicture},
-        Reward{stars, 15, kStarPicture},
-        Reward{stars, 20, kStarPicture},
-        Reward{stars, 25, kStarPicture},
-        Reward{stars, 30, kStarPicture},
-        Reward{stars, 40, kStarPicture},
-        Reward{"New character", 0, kCharacterPicture},  // day 7: character 3
+        game::Reward{stars, 10, kStarPicture},
+        game::Reward{stars, 15, kStarPicture},
+        game::Reward{stars, 20, kStarPicture},
+        game::Reward{stars, 25, kStarPicture},
+        game::Reward{stars, 30, kStarPicture},
+        game::Reward{stars, 40, kStarPicture},
+        game::Reward{"New character", 0, kCharacterPicture},  // day 7: character 3
     };
-    auto& panel = root.addComponent<DailyRewardsInterface>();
+    auto& panel = root.addComponent<game::DailyRewardsInterface>();
 
     engine::UiRect& canvas =
         e.createObject("DailyRewardsCanvas", &root.transform()).addComponent<engine::UiRect>();

@@ -41,7 +41,7 @@ void buildGameInterface(engine::Engine& e) {
     menuBackdrop.color = engine::Vec4(0.05f, 0.03f, 0.12f, 0.55f);
     auto& menuAnim = menu.gameObject().addComponent<engine::Animator>();
     menuAnim.declareTrigger("Close");
-    auto& menuClose = menu.gameObject().addComponent<MenuClosePresenter>();
+    auto& menuClose = menu.gameObject().addComponent<game::MenuClosePresenter>();
     menuClose.anim = engine::Ref<engine::Animator>(menuAnim);
     menuClose.rect = engine::Ref<engine::UiRect>(menu);
     menuClose.background = engine::Ref<engine::Image>(menuBackdrop);
@@ -72,7 +72,7 @@ void buildGameInterface(engine::Engine& e) {
     // The run's counters live in the HUD panel, so they show only while both the menu has set a
     // run up (the counters' group) and the run goes on (the panel): not over the revive offer or
     // the result.
-    if (GameManager* gm = e.findFirst<GameManager>())
+    if (game::GameManager* gm = e.findFirst<game::GameManager>())
         if (engine::GameObject* counters = gm->PlayereScoreUI.get())
             counters->transform().setParent(&hud.gameObject().transform(), false);
 
@@ -80,7 +80,7 @@ void buildGameInterface(engine::Engine& e) {
     gameUI.stretch();
     gameUI.gameObject().setActive(false);  // shown when the menu closes
 
-    auto& ui = e.createObject("UIManager").addComponent<UIManager>();
+    auto& ui = e.createObject("UIManager").addComponent<game::UIManager>();
     ui.HUDPanel = engine::ObjectRef(hud.gameObject());
     ui.menuAnim = engine::Ref<engine::Animator>(menuAnim);
     ui.gameUI = engine::ObjectRef(gameUI.gameObject());
@@ -92,15 +92,15 @@ void buildGameInterface(engine::Engine& e) {
 constexpr std::string_view kMenuSong = "Neon Steps";
 constexpr std::string_view kMenuMusic = "Amber Drift";
 
-SongRef songNamed(engine::Engine& e, std::string_view name) {
-    for (const SongRef& s : SongLibrary::loadAll("Songs", e.log()))
+game::SongRef songNamed(engine::Engine& e, std::string_view name) {
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (s && s->name == name) return s;
     return nullptr;
 }
 
-SongRef menuSong(engine::Engine& e) {
-    if (SongRef s = songNamed(e, kMenuSong)) return s;
-    const std::vector<SongRef>& songs = SongLibrary::loadAll("Songs", e.log());
+game::SongRef menuSong(engine::Engine& e) {
+    if (game::SongRef s = songNamed(e, kMenuSong)) return s;
+    const std::vector<game::SongRef>& songs = game::SongLibrary::loadAll("Songs", e.log());
     return songs.empty() ? demoSong() : songs.front();
 }
 
@@ -112,7 +112,7 @@ void buildGameScene(engine::Engine& e, const GameSceneSettings& settings) {
     TrackDemoSettings track;
     track.testBuild = settings.testBuild;
     // The mode outlives scene loads: the track is laid out for the mode already chosen.
-    track.gameMode = GameManager::gameMode;
+    track.gameMode = game::GameManager::gameMode;
     track.song = menuSong(e);
     track.menuMusic = songNamed(e, kMenuMusic);
     buildTrackDemoScene(e, track);
@@ -123,8 +123,8 @@ void buildGameScene(engine::Engine& e, const GameSceneSettings& settings) {
     buildDailyRewardObjects(e);
 
     // Hands the menu its song as the scene comes up.
-    auto& songs = e.createObject("SongManager").addComponent<SongManager>();
-    if (SongHolder* holder = e.findFirst<SongHolder>()) {
+    auto& songs = e.createObject("SongManager").addComponent<game::SongManager>();
+    if (game::SongHolder* holder = e.findFirst<game::SongHolder>()) {
         songs.songHolderObject = engine::ObjectRef(holder->gameObject());
         songs.song = holder->song;
     }

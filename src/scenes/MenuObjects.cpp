@@ -122,9 +122,10 @@ GameObject& card(engine::Engine& e, const std::string& name, GameObject& parent,
 }
 
 // A click that runs one operation of the menu's controller.
-std::function<void()> call(const engine::Ref<SongHolder>& holder, void (SongHolder::*op)()) {
+std::function<void()> call(const engine::Ref<game::SongHolder>& holder,
+                           void (game::SongHolder::*op)()) {
     return [holder, op] {
-        if (SongHolder* h = holder.get()) (h->*op)();
+        if (game::SongHolder* h = holder.get()) (h->*op)();
     };
 }
 
@@ -149,15 +150,15 @@ struct LockableChoice {
     int price;  // stars, shown on the lock
     int value;  // the mode or map it chooses
     const char* lock;
-    void (SongHolder::*unlock)();
-    engine::ObjectRef SongHolder::*overlay;
+    void (game::SongHolder::*unlock)();
+    engine::ObjectRef game::SongHolder::*overlay;
 };
 
 // One row of such buttons, `step` apart from `x`, each choosing its value through `choose`.
-void lockableRow(engine::Engine& e, SongHolder& holder, GameObject& row,
+void lockableRow(engine::Engine& e, game::SongHolder& holder, GameObject& row,
                  std::span<const LockableChoice> choices, float x, float step, Vec2 size,
-                 int captionSize, int lockedCaptionSize, void (SongHolder::*choose)(int)) {
-    const engine::Ref<SongHolder> h(holder);
+                 int captionSize, int lockedCaptionSize, void (game::SongHolder::*choose)(int)) {
+    const engine::Ref<game::SongHolder> h(holder);
     for (const LockableChoice& m : choices) {
         GameObject& b = uiChild(e, m.name, row, Vec2(x, 0.0f), size);
         if (m.lock)
@@ -173,7 +174,7 @@ void lockableRow(engine::Engine& e, SongHolder& holder, GameObject& row,
         }
         b.addComponent<engine::Button>().clicked.bind(
             unlessLocked(lock, [h, choose, value = m.value] {
-                if (SongHolder* s = h.get()) (s->*choose)(value);
+                if (game::SongHolder* s = h.get()) (s->*choose)(value);
             }));
         x += step;
     }
@@ -216,7 +217,7 @@ GameObject& pagedPanel(engine::Engine& e, const std::string& name, GameObject& p
 class MenuPanelsCloser : public engine::Behaviour {
   public:
     void update() override {
-        UIManager* ui = UIManager::Instance();
+        game::UIManager* ui = game::UIManager::Instance();
         engine::Animator* anim = ui ? ui->menuAnim.get() : nullptr;
         if (!anim) return;
         const std::uint32_t closes = anim->triggerCount("Close");
@@ -235,12 +236,12 @@ class MenuPanelsCloser : public engine::Behaviour {
 // The name of the character the carousel shows, above it.
 class CharacterName : public engine::Behaviour {
   public:
-    engine::Ref<SongHolder> holder;
+    engine::Ref<game::SongHolder> holder;
     engine::Ref<engine::Text> text;
     engine::Ref<engine::Image> portrait;  // in the character's own colour
 
     void update() override {
-        const SongHolder* s = holder.get();
+        const game::SongHolder* s = holder.get();
         engine::Text* t = text.get();
         if (!s || !t || s->currentPlayer == shown_) return;
         shown_ = s->currentPlayer;
@@ -261,7 +262,7 @@ engine::ObjectRef notEnoughStars(engine::Engine& e, const std::string& name, Gam
                                  Vec2 at, Vec2 size, int fontSize) {
     auto words = uiText(e, name, parent, at, size, "Not enough stars", fontSize);
     words->color = kRefusal;
-    auto& look = words->gameObject().addComponent<HintPresenter>();
+    auto& look = words->gameObject().addComponent<game::HintPresenter>();
     look.text = words;
     look.showFor = kRefusalSeconds;
     words->gameObject().setActive(false);
@@ -284,12 +285,13 @@ class BalanceCopy : public engine::Behaviour {
 
 }  // namespace
 
-SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& song) {
+game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
+                                   const game::SongRef& song) {
     GameObject& menu = e.createObject("SongHolder");
     menu.addComponent<engine::UiRect>().stretch();
-    auto& holder = menu.addComponent<SongHolder>();
+    auto& holder = menu.addComponent<game::SongHolder>();
     menu.addComponent<MenuPanelsCloser>();
-    const engine::Ref<SongHolder> h(holder);
+    const engine::Ref<game::SongHolder> h(holder);
 
     holder.song = song;
     holder.RateUsURL = gm.storePageUrl;
@@ -325,13 +327,15 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         const char* caption;
         const char* value;
         const char* shown;
-        engine::Ref<engine::Text> SongHolder::*field;
+        engine::Ref<engine::Text> game::SongHolder::*field;
     };
     const Record records[] = {
-        {"DistanceRecord", "Best distance", "DistanceHighText", "0", &SongHolder::DistanceHighT},
-        {"TimeTrialRecord", "Best time", "TimeTrialHighText", ".00", &SongHolder::TimeTrialHighT},
+        {"DistanceRecord", "Best distance", "DistanceHighText", "0",
+         &game::SongHolder::DistanceHighT},
+        {"TimeTrialRecord", "Best time", "TimeTrialHighText", ".00",
+         &game::SongHolder::TimeTrialHighT},
         {"ImpossibleRecord", "Best points", "ImpossibleHighText", "0",
-         &SongHolder::ImpossibleHighT},
+         &game::SongHolder::ImpossibleHighT},
     };
     float x = -172.0f;
     for (const Record& r : records) {
@@ -344,7 +348,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     }
     caption(e,
             button(e, "PlaySongButton", menu, Vec2(70.0f, -382.0f), Vec2(260.0f, 84.0f),
-                   call(h, &SongHolder::PlayWithStoredMap)),
+                   call(h, &game::SongHolder::PlayWithStoredMap)),
             "PLAY", 40);
 
     // The character shop: one menu model per character of the run, shown by the carousel.
@@ -382,19 +386,19 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     shownName.portrait = engine::Ref<engine::Image>(portrait.addComponent<engine::Image>());
     caption(e,
             button(e, "ShopButton", menu, Vec2(-170.0f, -382.0f), Vec2(160.0f, 84.0f),
-                   both(setActive(shop, true), call(h, &SongHolder::ShowPlayers))),
+                   both(setActive(shop, true), call(h, &game::SongHolder::ShowPlayers))),
             "Shop", 30);
     caption(e,
             button(e, "ShopBackButton", shop, Vec2(-212.0f, 426.0f), Vec2(92.0f, 56.0f),
-                   both(call(h, &SongHolder::HidePlayers), setActive(shop, false))),
+                   both(call(h, &game::SongHolder::HidePlayers), setActive(shop, false))),
             "Back", 22);
     holder.leftArrow =
         engine::ObjectRef(button(e, "LeftArrow", shop, Vec2(-212.0f, 60.0f), Vec2(76.0f, 120.0f),
-                                 call(h, &SongHolder::LeftSelect)));
+                                 call(h, &game::SongHolder::LeftSelect)));
     caption(e, *holder.leftArrow, "<", 44);
     holder.rightArrow =
         engine::ObjectRef(button(e, "RightArrow", shop, Vec2(212.0f, 60.0f), Vec2(76.0f, 120.0f),
-                                 call(h, &SongHolder::RightSelect)));
+                                 call(h, &game::SongHolder::RightSelect)));
     caption(e, *holder.rightArrow, ">", 44);
     // The power-up time of the character shown, captioned, over its bar.
     label(e, "PowerUpTimeCaption", shop, Vec2(-70.0f, -130.0f), Vec2(200.0f, 36.0f),
@@ -409,7 +413,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.TimeBar->color = Vec4(0.45f, 0.85f, 1.0f, 1.0f);
     // Buying says its price: "Buy for", the stars it costs, in gold.
     GameObject& buy = button(e, "BuyButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
-                             call(h, &SongHolder::BuyCharacter), false);
+                             call(h, &game::SongHolder::BuyCharacter), false);
     holder.buyBtn = engine::ObjectRef(buy);
     // Side by side, the three boxes only touch.
     uiText(e, "BuyButtonCaption", buy, Vec2(-62.0f, 2.0f), Vec2(120.0f, 60.0f), "Buy for", 26);
@@ -419,7 +423,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     uiText(e, "BuyButtonStars", buy, Vec2(104.0f, 2.0f), Vec2(64.0f, 60.0f), "stars", 20);
     holder.SelectBtn =
         engine::ObjectRef(button(e, "SelectButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
-                                 call(h, &SongHolder::SelectCharacter)));
+                                 call(h, &game::SongHolder::SelectCharacter)));
     caption(e, *holder.SelectBtn, "Select", 30);
     holder.shopNotEnoughStars =
         notEnoughStars(e, "ShopNotEnoughStars", shop, Vec2(0.0f, -320.0f), Vec2(400.0f, 40.0f), 26);
@@ -430,7 +434,7 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
            "Step through the characters, buy one with stars, then select it.", 28);
     caption(e,
             button(e, "CharacterTutorialClose", charTutorial, Vec2(0.0f, -120.0f),
-                   Vec2(200.0f, 72.0f), call(h, &SongHolder::CloseCharTutorial)),
+                   Vec2(200.0f, 72.0f), call(h, &game::SongHolder::CloseCharTutorial)),
             "Got it", 28);
     caption(e,
             button(e, "ShopHelpButton", shop, Vec2(212.0f, 426.0f), Vec2(92.0f, 56.0f),
@@ -444,15 +448,15 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 4.0f), Vec2(520.0f, 84.0f));
     const LockableChoice modeButtons[] = {
         {"DistanceModeButton", "Distance", 0, 0, nullptr, nullptr, nullptr},
-        {"TimeTrialModeButton", "Time trial", 25, 1, "TimeTrialLock", &SongHolder::UnlockTimeMode,
-         &SongHolder::UnlockMode0},
+        {"TimeTrialModeButton", "Time trial", 25, 1, "TimeTrialLock",
+         &game::SongHolder::UnlockTimeMode, &game::SongHolder::UnlockMode0},
         {"ImpossibleModeButton", "Impossible", 75, 2, "ImpossibleLock",
-         &SongHolder::UnlockImpossibleMode, &SongHolder::UnlockMode1},
-        {"SciFiModeButton", "Sci-fi", 100, 3, "SciFiLock", &SongHolder::UnlockScifiMode,
-         &SongHolder::UnlockMode2},
+         &game::SongHolder::UnlockImpossibleMode, &game::SongHolder::UnlockMode1},
+        {"SciFiModeButton", "Sci-fi", 100, 3, "SciFiLock", &game::SongHolder::UnlockScifiMode,
+         &game::SongHolder::UnlockMode2},
     };
     lockableRow(e, holder, modes, modeButtons, -195.0f, 130.0f, Vec2(124.0f, 84.0f), 20, 19,
-                &SongHolder::SelectMode);
+                &game::SongHolder::SelectMode);
 
     // Maps: the first is always open; the list scrolls sideways.
     label(e, "MapHeader", menu, Vec2(-70.0f, -60.0f), Vec2(370.0f, 30.0f), "Map", 22)->alignment =
@@ -464,13 +468,13 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.scrollRect = engine::Ref<engine::ScrollBar>(mapBar.addComponent<engine::ScrollBar>());
     const LockableChoice mapButtons[] = {
         {"Map0Button", "Neon Night", 0, 0, nullptr, nullptr, nullptr},
-        {"CityMapButton", "City", 50, 1, "CityMapLock", &SongHolder::UnlockCityMap,
-         &SongHolder::UnlockMap0},
-        {"JungleMapButton", "Jungle", 100, 2, "JungleMapLock", &SongHolder::UnlockJungleMap,
-         &SongHolder::UnlockMap1},
+        {"CityMapButton", "City", 50, 1, "CityMapLock", &game::SongHolder::UnlockCityMap,
+         &game::SongHolder::UnlockMap0},
+        {"JungleMapButton", "Jungle", 100, 2, "JungleMapLock", &game::SongHolder::UnlockJungleMap,
+         &game::SongHolder::UnlockMap1},
     };
     lockableRow(e, holder, maps, mapButtons, -172.0f, 172.0f, Vec2(164.0f, 84.0f), 22, 22,
-                &SongHolder::MapSelection);
+                &game::SongHolder::MapSelection);
 
     // The four paged tutorials, three pages each, opened from the menu.
     holder.NewMenuTutTex = {
@@ -487,24 +491,24 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     GameObject& menuTutorial = pagedPanel(
         e, "MenuTutorial", menu, {"Hop on the beat", "Steer and land", "Stars and power-ups"},
         "Touch to start: your character hops once on every beat of the song.", holder.MenuTutText,
-        call(h, &SongHolder::ContinueMenututorial));
+        call(h, &game::SongHolder::ContinueMenututorial));
     holder.TutorialPanelMM = engine::ObjectRef(menuTutorial);
     GameObject& about =
         pagedPanel(e, "AboutUs", menu, {"Velmora", "Made to the music", "Thank you"},
                    "Velmora is a rhythm runner: the music sets the road.", holder.AboutUsText,
-                   call(h, &SongHolder::ContinueAboutUstutorial));
+                   call(h, &game::SongHolder::ContinueAboutUstutorial));
     holder.TutorialPanelAboutUs = engine::ObjectRef(about);
     GameObject& modeTutorial =
         pagedPanel(e, "ModeTutorial", menu, {"Distance", "Time trial", "Impossible and sci-fi"},
                    "Distance: every platform you land on counts.", holder.ModeTutText,
-                   call(h, &SongHolder::ContinueModetutorial));
+                   call(h, &game::SongHolder::ContinueModetutorial));
     holder.TutorialPanelMode = engine::ObjectRef(modeTutorial);
     GameObject& mapParent = panel(e, "MapTutorialHolder", menu, false);
     holder.TutorialMapParent = engine::ObjectRef(mapParent);
     GameObject& mapTutorial =
         pagedPanel(e, "MapTutorial", mapParent, {"Neon Night", "City", "Jungle"},
                    "Neon Night is yours from the start: pick a world to run in.", holder.MapTutText,
-                   call(h, &SongHolder::ContinueMaptutorial));
+                   call(h, &game::SongHolder::ContinueMaptutorial));
     mapTutorial.setActive(true);  // shown and hidden with its holder
     holder.TutorialPanelMap = engine::ObjectRef(mapTutorial);
     // The settings in the two top corners: help and about on the left, the switches on the right,
@@ -534,12 +538,13 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
     holder.PromoAd = engine::ObjectRef(promo);
     GameObject& promoLink =
         button(e, "PromoLinkButton", promo, Vec2(0.0f, 0.0f), Vec2(400.0f, 300.0f), [h] {
-            if (SongHolder* s = h.get()) s->OpenPromotionalAd("https://velmora.example/promo");
+            if (game::SongHolder* s = h.get())
+                s->OpenPromotionalAd("https://velmora.example/promo");
         });
     caption(e, promoLink, "More rhythm games from the Velmora team - tap to see them", 30);
     caption(e,
             button(e, "PromoCloseButton", promo, Vec2(196.0f, 196.0f), Vec2(56.0f, 56.0f),
-                   call(h, &SongHolder::ClosePromoAd)),
+                   call(h, &game::SongHolder::ClosePromoAd)),
             "X", 28);
 
     // The settings: sound and the mode tutorials, each a switch with an on and an off picture.
@@ -556,12 +561,12 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         // Over both pictures: what the switch is for (its colour says on or off).
         uiText(e, std::string(name) + "Label", sw, Vec2(0.0f, 0.0f),
                kCornerButton - Vec2(4.0f, 4.0f), key, 16);
-        auto& setting = sw.addComponent<Setting>();
+        auto& setting = sw.addComponent<game::Setting>();
         setting.settingName = key;
         setting.on = engine::ObjectRef(on);
         setting.off = engine::ObjectRef(off);
-        sw.addComponent<engine::Button>().clicked.bind([s = engine::Ref<Setting>(setting)] {
-            if (Setting* st = s.get()) st->ChangeSetting();
+        sw.addComponent<engine::Button>().clicked.bind([s = engine::Ref<game::Setting>(setting)] {
+            if (game::Setting* st = s.get()) st->ChangeSetting();
         });
         y = kCornerLowY;
     }
@@ -581,18 +586,18 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         const char* name;
         const char* caption;
         int place;  // 0 to 6 in the two rows of four, 7 and 8 the test row
-        void (SongHolder::*op)();
+        void (game::SongHolder::*op)();
     };
     const ServiceButton serviceButtons[] = {
-        {"RateUsButton", "Rate us", 0, &SongHolder::RateUs},
-        {"MoreGamesButton", "More games", 1, &SongHolder::MoreGames},
-        {"ShareButton", "Share", 2, &SongHolder::ShareGame},
-        {"WatchVideoButton", "Free stars", 3, &SongHolder::WatchVideoStar},
-        {"LeaderboardButton", "Leaderboard", 4, &SongHolder::ShowLeaderboarad},
-        {"SignInButton", "Sign in", 5, &SongHolder::CallLeaderBoardSignin},
-        {"ExitButton", "Exit", 6, &SongHolder::Exit},
-        {"HideBannerTestButton", "Hide banner (test)", 7, &SongHolder::HideBannerTest},
-        {"ShowBannerTestButton", "Show banner (test)", 8, &SongHolder::ShowBannerTest},
+        {"RateUsButton", "Rate us", 0, &game::SongHolder::RateUs},
+        {"MoreGamesButton", "More games", 1, &game::SongHolder::MoreGames},
+        {"ShareButton", "Share", 2, &game::SongHolder::ShareGame},
+        {"WatchVideoButton", "Free stars", 3, &game::SongHolder::WatchVideoStar},
+        {"LeaderboardButton", "Leaderboard", 4, &game::SongHolder::ShowLeaderboarad},
+        {"SignInButton", "Sign in", 5, &game::SongHolder::CallLeaderBoardSignin},
+        {"ExitButton", "Exit", 6, &game::SongHolder::Exit},
+        {"HideBannerTestButton", "Hide banner (test)", 7, &game::SongHolder::HideBannerTest},
+        {"ShowBannerTestButton", "Show banner (test)", 8, &game::SongHolder::ShowBannerTest},
     };
     for (const ServiceButton& s : serviceButtons) {
         const bool test = s.place >= 7;
@@ -605,14 +610,14 @@ SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& 
         if (test) b.addComponent<engine::Image>().color = kTestButton;
         caption(e, b, s.caption, test ? 14 : 18);
         if (b.name() == "SignInButton")  // "Sign out" while signed in
-            b.addComponent<SignInLabel>().label =
+            b.addComponent<game::SignInLabel>().label =
                 engine::Ref<engine::Text>(b.getComponentInChildren<engine::Text>(true));
     }
     // The last place of the second row opens the daily-reward calendar, which opens by itself
     // only on a day a reward is due.
     caption(e,
             button(e, "DailyRewardsButton", services, Vec2(195.0f, -6.0f), Vec2(124.0f, 46.0f),
-                   [] { DailyRewardsInterface::OpenCalendar(); }),
+                   [] { game::DailyRewardsInterface::OpenCalendar(); }),
             "Daily rewards", 18);
     // The panels go over every control of the menu, which were made after some of them.
     for (GameObject* p :

@@ -11,12 +11,15 @@ namespace engine {
 class Engine;
 }
 
+namespace game {
 class GameManager;
 class SongHolder;
+}  // namespace game
 
 namespace scenes {
 
 // `song` is the song the play button starts a run with.
-SongHolder& buildMenuObjects(engine::Engine& e, GameManager& gm, const SongRef& song);
+game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
+                                   const game::SongRef& song);
 
 }  // namespace scenes

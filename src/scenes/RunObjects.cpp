@@ -66,10 +66,10 @@ void buttonLabel(engine::Engine& e, GameObject& button, const std::string& capti
 }
 
 // A button that calls one operation of the scene's GameManager.
-void bindTo(GameObject& buttonObject, const engine::Ref<GameManager>& gm,
-            void (GameManager::*operation)()) {
+void bindTo(GameObject& buttonObject, const engine::Ref<game::GameManager>& gm,
+            void (game::GameManager::*operation)()) {
     buttonObject.getComponent<engine::Button>()->clicked.bind([gm, operation] {
-        if (GameManager* g = gm.get()) (g->*operation)();
+        if (game::GameManager* g = gm.get()) (g->*operation)();
     });
 }
 
@@ -77,8 +77,8 @@ void bindTo(GameObject& buttonObject, const engine::Ref<GameManager>& gm,
 class ModeCard : public engine::Behaviour {
   public:
     void update() override {
-        const GameManager* gm = GameManager::Instance();
-        if (gm && gm->gameState == GameState::Gameplay) gameObject().setActive(false);
+        const game::GameManager* gm = game::GameManager::Instance();
+        if (gm && gm->gameState == game::GameState::Gameplay) gameObject().setActive(false);
     }
 };
 
@@ -91,10 +91,10 @@ class TapToStartPrompt : public engine::Behaviour {
     void update() override {
         engine::Text* t = prompt.get();
         if (!t) return;
-        const GameManager* gm = GameManager::Instance();
+        const game::GameManager* gm = game::GameManager::Instance();
         const engine::GameObject* touch = gm ? gm->PlayTouchPanel.get() : nullptr;
         const bool waiting =
-            gm && gm->gameState == GameState::Menu && touch && touch->activeInHierarchy();
+            gm && gm->gameState == game::GameState::Menu && touch && touch->activeInHierarchy();
         if (t->gameObject().activeSelf() != waiting) t->gameObject().setActive(waiting);
         if (!waiting) return;
         // A slow breath in interface time, so it keeps its pace in the tutorial's slow motion.
@@ -114,9 +114,9 @@ class SongPassBar : public engine::Behaviour {
 
     void update() override {
         engine::Image* f = fill.get();
-        const GameManager* gm = GameManager::Instance();
-        const Player* p = gm ? gm->player.get() : nullptr;
-        const LevelGenerator* level = LevelGenerator::Instance();
+        const game::GameManager* gm = game::GameManager::Instance();
+        const game::Player* p = gm ? gm->player.get() : nullptr;
+        const game::LevelGenerator* level = game::LevelGenerator::Instance();
         const int beats = level ? level->beatPerSong() : 0;
         if (!f || !p || beats <= 0) return;
         // The run starts on the pass's first platform with the count at 1.
@@ -127,8 +127,9 @@ class SongPassBar : public engine::Behaviour {
 
 }  // namespace
 
-void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, GameObject& ground) {
-    const engine::Ref<GameManager> manager(gm);
+void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumping,
+                     GameObject& ground) {
+    const engine::Ref<game::GameManager> manager(gm);
     gm.PowerUpTimeArray.clear();
     for (const CharacterStyle& c : kCharacters)
         gm.PowerUpTimeArray.push_back(c.powerUpTime);
@@ -145,7 +146,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     auto& scoreAnim = gm.scoreText->gameObject().addComponent<engine::Animator>();
     scoreAnim.declareTrigger("Up");
     gm.scoreAnim = engine::Ref<engine::Animator>(scoreAnim);
-    auto& scorePop = gm.scoreText->gameObject().addComponent<ScorePopPresenter>();
+    auto& scorePop = gm.scoreText->gameObject().addComponent<game::ScorePopPresenter>();
     scorePop.anim = gm.scoreAnim;
     scorePop.rect =
         engine::Ref<engine::UiRect>(gm.scoreText->gameObject().getComponent<engine::UiRect>());
@@ -191,7 +192,8 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     // Only the first touch starts the run: a press that reaches it after a fall (through the
     // revive panel's gaps) must not resume the run without a revive.
     touch.addComponent<engine::Button>().clicked.bind([manager] {
-        if (GameManager* g = manager.get(); g && g->gameState == GameState::Menu) g->StartGame();
+        if (game::GameManager* g = manager.get(); g && g->gameState == game::GameState::Menu)
+            g->StartGame();
     });
     touch.addComponent<StartTouchArea>();
     gm.PlayTouchPanel = engine::ObjectRef(touch);
@@ -203,7 +205,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& barFill = uiChild(e, "PUProgressFill", bar, Vec2(0.0f, 0.0f), Vec2(300.0f, 16.0f));
     auto& fillImage = barFill.addComponent<engine::Image>();
     fillImage.fillDirection = engine::FillDirection::LeftToRight;
-    auto& barLook = bar.addComponent<PowerUpBarPresenter>();
+    auto& barLook = bar.addComponent<game::PowerUpBarPresenter>();
     barLook.anim = engine::Ref<engine::Animator>(barAnim);
     barLook.fill = engine::Ref<engine::Image>(fillImage);
     for (const CharacterStyle& c : kCharacters)
@@ -226,16 +228,16 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& videoRevive =
         uiChild(e, "VideoReviveButton", offer, Vec2(0.0f, 60.0f), Vec2(360.0f, 90.0f));
     videoRevive.addComponent<engine::Button>();
-    bindTo(videoRevive, manager, &GameManager::Revive);
+    bindTo(videoRevive, manager, &game::GameManager::Revive);
     GameObject& reviveStar =
         uiChild(e, "ReviveStarButton", offer, Vec2(0.0f, -60.0f), Vec2(360.0f, 90.0f));
     reviveStar.addComponent<engine::Button>();
-    bindTo(reviveStar, manager, &GameManager::ReviveWithStar);
+    bindTo(reviveStar, manager, &game::GameManager::ReviveWithStar);
     gm.reviveStar = engine::ObjectRef(reviveStar);
     GameObject& noThanks =
         uiChild(e, "NoThanksButton", offer, Vec2(0.0f, -170.0f), Vec2(240.0f, 70.0f));
     noThanks.addComponent<engine::Button>();
-    bindTo(noThanks, manager, &GameManager::NoThanks);
+    bindTo(noThanks, manager, &game::GameManager::NoThanks);
     buttonLabel(e, videoRevive, "Revive - watch a video");
     buttonLabel(e, reviveStar, "Revive - 3 stars");
     buttonLabel(e, noThanks, "No thanks");
@@ -273,17 +275,17 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& menuButton =
         uiChild(e, "MenuButton", result, Vec2(-120.0f, -200.0f), Vec2(200.0f, 80.0f));
     menuButton.addComponent<engine::Button>();
-    bindTo(menuButton, manager, &GameManager::Menu);
+    bindTo(menuButton, manager, &game::GameManager::Menu);
     GameObject& restartButton =
         uiChild(e, "RestartButton", result, Vec2(120.0f, -200.0f), Vec2(200.0f, 80.0f));
     restartButton.addComponent<engine::Button>();
-    bindTo(restartButton, manager, &GameManager::Restart);
+    bindTo(restartButton, manager, &game::GameManager::Restart);
     // The game-over marker: counts a game over when the result first shows (unless declined).
     GameObject& marker = e.createObject("FailMarker", &result.transform());
-    marker.addComponent<GroundScript>().isFAIL = true;
+    marker.addComponent<game::GroundScript>().isFAIL = true;
     buttonLabel(e, menuButton, "Menu");
     buttonLabel(e, restartButton, "Again");
-    auto& presenter = panel.addComponent<RevivePanelPresenter>();
+    auto& presenter = panel.addComponent<game::RevivePanelPresenter>();
     presenter.anim = gm.reviveAnim;
     presenter.offer = engine::ObjectRef(offer);
     presenter.result = engine::ObjectRef(result);
@@ -298,7 +300,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
         [button = engine::ObjectRef(playButton)] {
             if (GameObject* b = button.get()) b->setActive(false);
         });
-    bindTo(playButton, manager, &GameManager::StartGame);
+    bindTo(playButton, manager, &game::GameManager::StartGame);
     gm.playButton = engine::ObjectRef(playButton);
     GameObject& rate = e.createObject("RateUsPanel");
     rate.addComponent<engine::UiRect>().stretch();
@@ -309,12 +311,12 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
             "A rating helps other players find the beat.", 28);
     GameObject& rateButton = uiChild(e, "RateButton", rate, Vec2(0.0f, 0.0f), Vec2(300.0f, 90.0f));
     rateButton.addComponent<engine::Button>();
-    bindTo(rateButton, manager, &GameManager::RateUS);
+    bindTo(rateButton, manager, &game::GameManager::RateUS);
     buttonLabel(e, rateButton, "Rate us");
     GameObject& laterButton =
         uiChild(e, "RateLaterButton", rate, Vec2(0.0f, -120.0f), Vec2(300.0f, 90.0f));
     laterButton.addComponent<engine::Button>();
-    bindTo(laterButton, manager, &GameManager::ShowGameOver);
+    bindTo(laterButton, manager, &game::GameManager::ShowGameOver);
     buttonLabel(e, laterButton, "Later");
     rate.setActive(false);
     gm.RateUSPanel = engine::ObjectRef(rate);
@@ -334,7 +336,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     GameObject& gotIt =
         uiChild(e, "FirstRunTutorialClose", tutorial, Vec2(0.0f, -376.0f), Vec2(220.0f, 72.0f));
     gotIt.addComponent<engine::Button>();
-    bindTo(gotIt, manager, &GameManager::closeTutorial);
+    bindTo(gotIt, manager, &game::GameManager::closeTutorial);
     buttonLabel(e, gotIt, "Got it");
     tutorial.setActive(false);
     gm.Tutorial = engine::ObjectRef(tutorial);
@@ -357,7 +359,7 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
         engine::Ref<engine::Text> hint =
             uiText(e, "TutorialMarker" + std::to_string(i), hints, Vec2(0.0f, 180.0f),
                    Vec2(500.0f, 90.0f), kHints[i], 30);
-        auto& look = hint->gameObject().addComponent<HintPresenter>();
+        auto& look = hint->gameObject().addComponent<game::HintPresenter>();
         look.text = hint;
         look.showFor = i == 0 ? 0.0f : 3.0f;  // the first stays until the touch that starts
         hint->gameObject().setActive(false);
@@ -442,12 +444,12 @@ void buildRunObjects(engine::Engine& e, GameManager& gm, GameObject& jumping, Ga
     auto& smashZone = smasher.addComponent<engine::SphereCollider>();
     smashZone.radius = 1.0f;
     smashZone.isTrigger = true;
-    smasher.addComponent<HitDetection>();
+    smasher.addComponent<game::HitDetection>();
     smasher.setActive(false);
     gm.PowerUpCollider = engine::ObjectRef(smasher);
 
     // The ground ends a run that falls onto it.
-    ground.addComponent<GroundScript>();
+    ground.addComponent<game::GroundScript>();
 }
 
 }  // namespace scenes

@@ -9,13 +9,15 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
 class GameManager;
+}  // namespace game
 
 namespace scenes {
 
 // `jumping` is the player's jumping part (it carries the characters and the body); `ground` is
 // the plane under the track that the steering ray hits and a fall lands on.
-void buildRunObjects(engine::Engine& e, GameManager& gm, engine::GameObject& jumping,
+void buildRunObjects(engine::Engine& e, game::GameManager& gm, engine::GameObject& jumping,
                      engine::GameObject& ground);
 
 }  // namespace scenes

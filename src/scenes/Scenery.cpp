@@ -150,10 +150,10 @@ constexpr Weather kWeather[3][2] = {
     {{"Fireflies", {0.9f, 1.0f, 0.3f}, 50}, {"Leaves", {0.4f, 0.8f, 0.2f}, 40}},
 };
 
-void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
-               ChangeMaterialColor& beatColors) {
+void buildMaps(engine::Engine& e, game::GameManager& gm, GameObject& player,
+               game::ChangeMaterialColor& beatColors) {
     const Palette& p = palette();
-    MapAtmosphere::forget();
+    game::MapAtmosphere::forget();
     for (std::size_t map = 0; map < kMaps.size(); ++map) {
         const MapStyle& style = kMaps[map];
         const std::string index = std::to_string(map);
@@ -161,7 +161,7 @@ void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
         // The far scenery rides with the player: it stays on the horizon.
         GameObject& scenery = group(e, "MapScenery" + index, &player.transform());
         kBackdrops[map](e, &scenery.transform());
-        auto& weather = scenery.addComponent<RadomParticles>();
+        auto& weather = scenery.addComponent<game::RadomParticles>();
         for (const Weather& w : kWeather[map]) {
             GameObject& o = group(e, w.name, &scenery.transform(), Vec3(0.0f, 4.0f, 20.0f), false);
             auto& fx = o.addComponent<engine::ParticleEffect>();
@@ -176,7 +176,7 @@ void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
 
         // The map's look, on from the menu on for the stored map.
         GameObject& look = e.createObject("MapObjects" + index);
-        auto& atmosphere = look.addComponent<MapAtmosphere>();
+        auto& atmosphere = look.addComponent<game::MapAtmosphere>();
         atmosphere.mapIndex = static_cast<int>(map);
         atmosphere.clearColor = style.clear;
         atmosphere.fogColor = style.fog;
@@ -186,7 +186,7 @@ void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
                             {p.scenery, style.scenery},
                             {p.sceneryAlt, style.sceneryAlt},
                             {p.backdrop, style.backdrop}};
-        atmosphere.beatColors = engine::Ref<ChangeMaterialColor>(beatColors);
+        atmosphere.beatColors = engine::Ref<game::ChangeMaterialColor>(beatColors);
         atmosphere.beatPalette.assign(style.beat.begin(), style.beat.end());
         look.setActive(false);
         gm.currentMap.emplace_back(look);
@@ -195,17 +195,17 @@ void buildMaps(engine::Engine& e, GameManager& gm, GameObject& player,
 
 }  // namespace
 
-void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameObject& track) {
+void buildScenery(engine::Engine& e, game::GameManager& gm, GameObject& player, GameObject& track) {
     const Palette& p = palette();
 
     // The beat detector listens to the song as it plays.
-    auto& detector = track.addComponent<AudioProcessor>();
+    auto& detector = track.addComponent<game::AudioProcessor>();
     detector.bufferSize = 1024;
     detector.gThresh = 0.1f;
 
     // An equaliser on the horizon: one bar per band, lowest on the left.
     GameObject& bars = group(e, "SpectrumBars", &player.transform(), Vec3(0.0f, kGroundTop, 42.0f));
-    auto& spectrum = bars.addComponent<SpectrumEffects>();
+    auto& spectrum = bars.addComponent<game::SpectrumEffects>();
     spectrum.height =
         300.0f;  // the bands run to about 0.03 on the bundled music: bars up to ~9 high
     spectrum.width = 1.4f;
@@ -216,18 +216,18 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
         spectrum.cubeList.emplace_back(bar);
     }
     // Each beat flashes the bars in one of the map's colours.
-    auto& flash = bars.addComponent<ChangeMaterialColor>();
+    auto& flash = bars.addComponent<game::ChangeMaterialColor>();
     flash.targetMaterial = p.pulse;
     flash.colors.assign(kMaps[0].beat.begin(), kMaps[0].beat.end());
-    detector.onBeat.bind([c = engine::Ref<ChangeMaterialColor>(flash)] {
-        if (ChangeMaterialColor* f = c.get()) f->ChangeColor();
+    detector.onBeat.bind([c = engine::Ref<game::ChangeMaterialColor>(flash)] {
+        if (game::ChangeMaterialColor* f = c.get()) f->ChangeColor();
     });
 
     buildMaps(e, gm, player, flash);
 
     // The roadside dressing of each map, on a belt that rides with the player.
     GameObject& beltObj = group(e, "SceneryBelt", &player.transform());
-    auto& belt = beltObj.addComponent<SceneryBelt>();
+    auto& belt = beltObj.addComponent<game::SceneryBelt>();
     belt.spacing = kDressingSpacing;
     belt.behind = 30.0f;
     for (std::size_t map = 0; map < kMaps.size(); ++map) {
@@ -235,7 +235,7 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
         for (int slot = 0; slot < kDressingSlots; ++slot) {
             GameObject& holder =
                 group(e, "Dressing" + std::to_string(map) + "_" + std::to_string(slot), nullptr);
-            auto& pick = holder.addComponent<RadomParticles>();
+            auto& pick = holder.addComponent<game::RadomParticles>();
             for (int v = 0; v < kDressingVariants; ++v) {
                 GameObject& arrangement = group(e, "Arrangement" + std::to_string(v),
                                                 &holder.transform(), Vec3(0.0f), false);
@@ -248,7 +248,7 @@ void buildScenery(engine::Engine& e, GameManager& gm, GameObject& player, GameOb
 
     // The ground strip, laid around the player as it goes; long pieces, so few are made in a run.
     GameObject& strip = group(e, "GroundStrip", &player.transform());
-    auto& ground = strip.addComponent<GroudController>();
+    auto& ground = strip.addComponent<game::GroudController>();
     ground.availableRooms = {groundPiece("GroundPiece40", 40.0f),
                              groundPiece("GroundPiece50", 50.0f),
                              groundPiece("GroundPiece60", 60.0f)};

@@ -12,7 +12,9 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+namespace game {
 class GameManager;
+}  // namespace game
 
 namespace scenes {
 
@@ -79,7 +81,7 @@ inline constexpr float kGroundReach = 70.0f;
 // The maps' objects (GameManager::currentMap with each map's look, GameManager::maps with its
 // far scenery riding along with `player`), the ground strip under `player`, and the spectrum
 // bars with the beat detector on the song's audio source `track`.
-void buildScenery(engine::Engine& e, GameManager& gm, engine::GameObject& player,
+void buildScenery(engine::Engine& e, game::GameManager& gm, engine::GameObject& player,
                   engine::GameObject& track);
 
 }  // namespace scenes

@@ -34,7 +34,7 @@ void buildStartScene(engine::Engine& e) {
     engine::UiRect& splash = uiObject(e, "Splash", &canvasObj);
     splash.stretch();
     splash.gameObject().addComponent<engine::Image>().color = Vec4(0.08f, 0.06f, 0.16f, 1.0f);
-    splash.gameObject().addComponent<EndSplash>();
+    splash.gameObject().addComponent<game::EndSplash>();
     engine::UiRect& title = uiObject(e, "Title", &splash.gameObject());
     title.anchorMin = title.anchorMax = Vec2(0.5f, 0.6f);
     title.size = Vec2(480.0f, 120.0f);
@@ -91,7 +91,7 @@ void buildStartScene(engine::Engine& e) {
     tipText.text = "Tip: land on the glowing centre of a platform for a PERFECT.";
     tipText.fontSize = 26;
 
-    auto& loading = canvasObj.addComponent<LoadingScreen>();
+    auto& loading = canvasObj.addComponent<game::LoadingScreen>();
     loading.barFillRectTransform = engine::Ref<engine::Image>(fillImage);
     loading.percentLoadedText = engine::Ref<engine::Text>(percentText);
     loading.loadingScreenObject = engine::ObjectRef(screen.gameObject());

@@ -9,7 +9,7 @@ void StartTouchArea::update() {
     // Only a press that landed on the surface itself: one on a card's button drawn over it, or
     // on anything else above it, belongs to that.
     if (!input.wentDown() || input.pressedControl() != gameObject().id()) return;
-    const GameManager* gm = GameManager::Instance();
-    if (!gm || gm->gameState != GameState::Menu) return;
+    const game::GameManager* gm = game::GameManager::Instance();
+    if (!gm || gm->gameState != game::GameState::Menu) return;
     if (engine::Button* b = gameObject().getComponent<engine::Button>()) b->click();
 }

@@ -28,8 +28,8 @@ namespace scenes {
 
 using engine::Vec3;
 
-SongRef demoSong() {
-    auto song = std::make_shared<Song>();
+game::SongRef demoSong() {
+    auto song = std::make_shared<game::Song>();
     song->name = "Demo Beat";
     song->BPM = 120;
     song->song = engine::AudioClip::lengthOnly("demo_beat", 180.0f);
@@ -37,7 +37,7 @@ SongRef demoSong() {
 }
 
 void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
-    GameManager::gameMode = s.gameMode;
+    game::GameManager::gameMode = s.gameMode;
 
     // Player: the root glides forward; the jumping part carries the character and its body.
     engine::GameObject& playerObj = e.createObject("Player");
@@ -83,7 +83,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     engine::GameObject& rig = e.createObject("CameraRig");
     rig.transform().setPosition(focus.transform().position() + cameraOffset);
     rig.transform().lookAt(focus.transform().position());
-    auto& follow = rig.addComponent<CameraFollow>();
+    auto& follow = rig.addComponent<game::CameraFollow>();
     follow.target = engine::TransformRef(focus.transform());
     follow.offset = cameraOffset;
     follow.smoothDamp = 0.15f;
@@ -96,7 +96,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
                                                      static_cast<float>(e.screen().height)
                                                : 1.0f;
     camera.orthographicSize = kGroundReach / (2.0f * aspect);
-    auto& shake = cameraObj.addComponent<CameraShake>();
+    auto& shake = cameraObj.addComponent<game::CameraShake>();
     shake.camTransform = engine::TransformRef(cameraObj.transform());
     shake.shakeAmount = 0.7f;
 
@@ -106,7 +106,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     steerPlane.transform().setLocalPosition(Vec3(0.0f, -2.5f, 30.0f));
     steerPlane.addComponent<engine::BoxCollider>().size = Vec3(80.0f, 0.1f, 120.0f);
 
-    auto& player = playerObj.addComponent<Player>();
+    auto& player = playerObj.addComponent<game::Player>();
     player.speed = 10.0f;
     player.turnSpeed = 1.0f;
     player.jumpHeigh = 5.0f;
@@ -121,13 +121,13 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
 
     // Managers.
     engine::GameObject& gmObj = e.createObject("GameManager");
-    auto& gm = gmObj.addComponent<GameManager>();
+    auto& gm = gmObj.addComponent<game::GameManager>();
     gm.isTestApp = s.testBuild;
     gm.PlayerMesh = characters;
     buildRunObjects(e, gm, jumping, steerPlane);
 
     engine::GameObject& soundObj = e.createObject("SoundManager");
-    auto& sound = soundObj.addComponent<SoundManager>();
+    auto& sound = soundObj.addComponent<game::SoundManager>();
     auto source = [&](const char* name) {
         return engine::Ref<engine::AudioSource>(
             e.createObject(name, &soundObj.transform()).addComponent<engine::AudioSource>());
@@ -155,18 +155,18 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
 
     engine::GameObject& levelObj = e.createObject("LevelGenerator");
     engine::GameObject& stillPoolObj = e.createObject("PlatformPool", &levelObj.transform());
-    auto& stillPool = stillPoolObj.addComponent<Pool>();
+    auto& stillPool = stillPoolObj.addComponent<game::Pool>();
     stillPool.startAmount = s.stillPoolSize;
     stillPool.itemTemplate = {stillPlatformTemplate()};
     engine::GameObject& movingPoolObj = e.createObject("MovingPlatformPool", &levelObj.transform());
-    auto& movingPool = movingPoolObj.addComponent<Pool>();
+    auto& movingPool = movingPoolObj.addComponent<game::Pool>();
     movingPool.startAmount = s.movingPoolSize;
     movingPool.itemTemplate = {movingPlatformTemplate()};
-    auto& level = levelObj.addComponent<LevelGenerator>();
+    auto& level = levelObj.addComponent<game::LevelGenerator>();
     level.platformsDrawn = 7;
-    level.player = engine::Ref<Player>(player);
-    level.platformPool = engine::Ref<Pool>(stillPool);
-    level.movingPlatformPool = engine::Ref<Pool>(movingPool);
+    level.player = engine::Ref<game::Player>(player);
+    level.platformPool = engine::Ref<game::Pool>(stillPool);
+    level.movingPlatformPool = engine::Ref<game::Pool>(movingPool);
     level.InitTemplates = {pickupTemplate(0), pickupTemplate(1), pickupTemplate(2),
                            pickupTemplate(3)};
     level.hurdles = {hurdleTemplate(0), hurdleTemplate(1)};

@@ -13,8 +13,8 @@ class Engine;
 namespace scenes {
 
 struct TrackDemoSettings {
-    SongRef song;
-    SongRef menuMusic;  // what the menu plays; none leaves the menu quiet
+    game::SongRef song;
+    game::SongRef menuMusic;  // what the menu plays; none leaves the menu quiet
     int gameMode = 0;
     bool testBuild = false;  // GameManager's isTestApp
     int stillPoolSize = 10;
@@ -24,6 +24,6 @@ struct TrackDemoSettings {
 void buildTrackDemoScene(engine::Engine& engine, const TrackDemoSettings& settings);
 
 // The demo song: 180 s at 120 BPM (a length-only clip until the bundled music is in).
-SongRef demoSong();
+game::SongRef demoSong();
 
 }  // namespace scenes

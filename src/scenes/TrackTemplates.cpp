@@ -32,7 +32,7 @@ void buildPlatform(engine::GameObject& root, const char* tag) {
     anim.declareTrigger("Spawn");
     anim.declareTrigger("Hit");
     anim.declareTrigger("Perfect");
-    auto& platform = root.addComponent<Platform>();
+    auto& platform = root.addComponent<game::Platform>();
     platform.anim = engine::Ref<engine::Animator>(anim);
 
     // What shows: the slab in the kind's colour, and a trim with a centre mark (where a landing
@@ -55,7 +55,7 @@ void buildPlatform(engine::GameObject& root, const char* tag) {
         for (const float x : {-1.0f, 1.0f})
             part(e, "Arrow", &visual.transform(), PrimitiveShape::Cone, trim, Vec3(x, 0.05f, 0.0f),
                  Vec3(0.3f, 0.35f, 0.3f), Vec3(0.0f, 0.0f, -90.0f * x));
-    auto& presenter = root.addComponent<PlatformPresenter>();
+    auto& presenter = root.addComponent<game::PlatformPresenter>();
     presenter.anim = platform.anim;
     presenter.visual = engine::TransformRef(visual.transform());
     presenter.trim = trim;
@@ -115,7 +115,7 @@ engine::TemplateRef movingPlatformTemplate() {
     static const engine::TemplateRef t =
         engine::makeTemplate("MovingPlatform", [](engine::GameObject& root) {
             buildPlatform(root, "Moving");
-            auto& loop = root.addComponent<MovingLoop>();
+            auto& loop = root.addComponent<game::MovingLoop>();
             loop.range = 3.0f;
             loop.speed = 2.0f;
         });
@@ -141,10 +141,10 @@ engine::TemplateRef pickupTemplate(int entry) {
             engine::GameObject& look = r.engine().createObject("Look", &r.transform());
             dressPickup(look, kind);
             if (kind == 0) {
-                r.addComponent<Star>().collectedEffect = burstTemplate("StarCollected");
+                r.addComponent<game::Star>().collectedEffect = burstTemplate("StarCollected");
                 return;
             }
-            auto& pu = r.addComponent<PowerUps>();
+            auto& pu = r.addComponent<game::PowerUps>();
             pu.collectedEffect = burstTemplate("PowerUpCollected");
             pu.isFlyPU = kind == 1;
             pu.isJumpP = kind == 2;
@@ -164,7 +164,7 @@ engine::TemplateRef hurdleTemplate(int entry) {
         return engine::makeTemplate(name, [yaw](engine::GameObject& r) {
             r.transform().setLocalEulerAngles(engine::Vec3(0.0f, yaw, 0.0f));
             r.addComponent<engine::BoxCollider>().size = engine::Vec3(0.4f, 3.0f, 4.0f);
-            r.addComponent<HurdleScript>();
+            r.addComponent<game::HurdleScript>();
             // A red wall with white bands, the same size as its collider.
             engine::Engine& e = r.engine();
             const Palette& p = palette();

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace game {
+
 class LeaderboardIds {
   public:
     static constexpr const char* leaderboard_distance_mode = "velmora_distance_mode";
@@ -19,3 +21,5 @@ class LeaderboardIds {
         return id;
     }
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "platform/services/GameServices.h"
 
+namespace game {
+
 namespace {
 
 // A client that cannot say reads as signed out, as the coordinator's guards treat it.
@@ -27,3 +29,5 @@ void SignInLabel::update() {
     shown_ = now;
     text->text = now == Shown::SignOut ? kSignOut : kSignIn;
 }
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Ui.h"
 
+namespace game {
+
 class SignInLabel : public engine::Behaviour {
   public:
     engine::Ref<engine::Text> label;
@@ -22,3 +24,5 @@ class SignInLabel : public engine::Behaviour {
     enum class Shown { Nothing, SignIn, SignOut };
     Shown shown_ = Shown::Nothing;
 };
+
+}  // namespace game

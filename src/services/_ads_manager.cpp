@@ -14,6 +14,8 @@
 #include "run/GameManager.h"
 #include "services/LeaderboardIds.h"
 
+namespace game {
+
 namespace {
 
 using services::AdLoadRequest;
@@ -479,3 +481,5 @@ void _ads_manager::ShareAndroid() {
         bridge.call(activity, "startActivity", {chooser});
     });
 }
+
+}  // namespace game

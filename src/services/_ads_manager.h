@@ -19,6 +19,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/services/AdNetworks.h"
 
+namespace game {
+
 using AdPosition = services::BannerPosition;
 using AdSize = services::BannerSize;
 
@@ -117,3 +119,5 @@ class _ads_manager : public engine::Behaviour, public services::VideoAdsListener
     // The sources the last focus loss paused, so that regaining focus resumes only those.
     std::vector<engine::Ref<engine::AudioSource>> pausedByFocus_;
 };
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 namespace {
 
 constexpr float kCheckInterval = 0.25f;  // seconds of game time between room checks
@@ -114,3 +116,5 @@ void GroudController::AddRoom(float farthestRoomEndZ) {
     piece.transform().setPosition(engine::Vec3(0.0f, 0.0f, farthestRoomEndZ + 0.5f * length));
     currentRooms.emplace_back(piece);
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Template.h"
 
+namespace game {
+
 class GroudController : public engine::Behaviour {
   public:
     // Each has a child named "floor" whose local z scale is the piece's length.
@@ -28,3 +30,5 @@ class GroudController : public engine::Behaviour {
     engine::Routine checkRooms();
     bool warnedNoRooms_ = false;
 };
+
+}  // namespace game

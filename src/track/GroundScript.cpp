@@ -5,6 +5,8 @@
 #include "run/GameManager.h"
 #include "services/_ads_manager.h"
 
+namespace game {
+
 void GroundScript::onCreate() {
     player = engine::Ref<Player>(engine().findFirst<Player>());
 }
@@ -47,3 +49,5 @@ void GroundScript::onTriggerEnter(engine::Collider& other) {
         if (p->deathEffect) p->deathEffect->play();
     }
 }
+
+}  // namespace game

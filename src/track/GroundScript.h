@@ -5,6 +5,8 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 class Player;
 
 class GroundScript : public engine::Behaviour {
@@ -16,3 +18,5 @@ class GroundScript : public engine::Behaviour {
     void onStart() override;
     void onTriggerEnter(engine::Collider& other) override;
 };
+
+}  // namespace game

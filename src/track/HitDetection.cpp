@@ -3,6 +3,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 void HitDetection::onTriggerEnter(engine::Collider& other) {
     GameManager* gm = GameManager::Instance();
     if (!gm || !gm->isCarPU) return;
@@ -16,3 +18,5 @@ void HitDetection::onTriggerEnter(engine::Collider& other) {
         engine().destroy(effect, 3.0f);
     }
 }
+
+}  // namespace game

@@ -3,7 +3,11 @@
 
 #include "platform/engine/Behaviour.h"
 
+namespace game {
+
 class HitDetection : public engine::Behaviour {
   public:
     void onTriggerEnter(engine::Collider& other) override;
 };
+
+}  // namespace game

@@ -3,7 +3,11 @@
 
 #include "platform/engine/Behaviour.h"
 
+namespace game {
+
 class HurdleScript : public engine::Behaviour {
   public:
     void update() override;
 };
+
+}  // namespace game

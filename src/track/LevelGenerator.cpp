@@ -8,6 +8,8 @@
 #include "run/GameManager.h"
 #include "track/Pool.h"
 
+namespace game {
+
 int LevelGenerator::beatPerSong() const {
     return currentSong ? currentSong->beatCount() : 0;
 }
@@ -163,3 +165,5 @@ void LevelGenerator::SpawnHurdles() {
     engine::GameObject& h = engine().instantiate(*hurdles[entry]);
     h.transform().setPosition(engine::Vec3(x, -2.5f, z));
 }
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Template.h"
 
+namespace game {
+
 class Player;
 class Pool;
 
@@ -51,3 +53,5 @@ class LevelGenerator : public Singleton<LevelGenerator> {
   private:
     void IncreaseDificulty();
 };
+
+}  // namespace game

@@ -4,6 +4,8 @@
 
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void MovingLoop::onEnable() {
     engine::Random& rng = engine().random();
     offset = rng.range(0.0f, 1.0f) / speed;
@@ -18,3 +20,5 @@ void MovingLoop::update() {
     transform().setPosition(newPos);
     transform().setEulerAngles(engine::Vec3(0.0f, 180.0f, 0.0f));
 }
+
+}  // namespace game

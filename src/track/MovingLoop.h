@@ -4,6 +4,8 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 
+namespace game {
+
 class MovingLoop : public engine::Behaviour {
   public:
     float range = 3.0f;
@@ -15,3 +17,5 @@ class MovingLoop : public engine::Behaviour {
     void onEnable() override;
     void update() override;
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "audio/SoundManager.h"
 
+namespace game {
+
 void Platform::Hit(bool perfect) {
     if (anim) anim->setTrigger("Hit");
     SoundManager* sound = SoundManager::Instance();
@@ -12,3 +14,5 @@ void Platform::Hit(bool perfect) {
         sound->jumpPerfect->play();
     }
 }
+
+}  // namespace game

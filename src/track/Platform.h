@@ -5,9 +5,13 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Handle.h"
 
+namespace game {
+
 class Platform : public engine::Behaviour {
   public:
     engine::Ref<engine::Animator> anim;
 
     void Hit(bool perfect);
 };
+
+}  // namespace game

@@ -3,6 +3,8 @@
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 
+namespace game {
+
 void Pool::onCreate() {
     AddToPool(startAmount);
 }
@@ -41,3 +43,5 @@ void Pool::ReturnItem(engine::GameObject& item) {
         anim->resetTrigger("Perfect");
     poolQueue.push(engine::ObjectRef(item));
 }
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "platform/engine/RingQueue.h"
 #include "platform/engine/Template.h"
 
+namespace game {
+
 class Pool : public engine::Behaviour {
   public:
     int startAmount = 1;
@@ -24,3 +26,5 @@ class Pool : public engine::Behaviour {
     void ReturnItem(engine::GameObject& item);
     void AddToPool(int amount);
 };
+
+}  // namespace game

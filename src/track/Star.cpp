@@ -4,6 +4,8 @@
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
+namespace game {
+
 void Star::onTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
     if (gameObject().pendingRemoval()) return;  // already collected this frame
@@ -20,3 +22,5 @@ void Star::onTriggerEnter(engine::Collider& other) {
     store.setInt("Stars", store.getInt("Stars", 0) + 1);
     engine().destroy(gameObject());
 }
+
+}  // namespace game

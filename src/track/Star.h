@@ -4,9 +4,13 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Template.h"
 
+namespace game {
+
 class Star : public engine::Behaviour {
   public:
     engine::TemplateRef collectedEffect;
 
     void onTriggerEnter(engine::Collider& other) override;
 };
+
+}  // namespace game

@@ -132,15 +132,15 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
     while (runner.beforeFrame(e)) {
         e.step(1.0f / 60.0f);
         ++frames;
-        const GameManager* gm = GameManager::Instance();
-        const LevelGenerator* level = LevelGenerator::Instance();
-        if (gm && level && gm->gameState == GameState::Gameplay) {
+        const game::GameManager* gm = game::GameManager::Instance();
+        const game::LevelGenerator* level = game::LevelGenerator::Instance();
+        if (gm && level && gm->gameState == game::GameState::Gameplay) {
             ++runFrames;
             if (platforms == 0) platforms = level->platformList.size();
             ASSERT_EQ(level->platformList.size(), platforms) << "at frame " << frames;
         }
         if (frames % 600 != 0) continue;
-        const bool running = gm && gm->gameState == GameState::Gameplay;
+        const bool running = gm && gm->gameState == game::GameState::Gameplay;
         const bool warm = frames <= kWarmUpFrames;
         if (running) {
             const std::size_t objects = e.objectCount();

@@ -30,7 +30,7 @@ double passAndMore(const std::string& name) {
     if (name == desktop::kOffGridSong) return desktop::offGridSong()->length() + 10.0;
     engine::Log log;
     log.setEcho(false);
-    for (const SongRef& s : SongLibrary::loadAll("Songs", log))
+    for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", log))
         if (s->name == name) return s->length() + 10.0;
     return 0.0;
 }

@@ -22,10 +22,10 @@ TEST(LeaderboardsScreen, ShowsEachBoardsReadableNameWithItsBestScore) {
     client.activate();
     client.authenticate(false, nullptr);
     ASSERT_TRUE(client.isAuthenticated());
-    client.reportScore(20, LeaderboardIds::leaderboard_time_trail, nullptr);
-    client.reportScore(7, LeaderboardIds::leaderboard_distance_mode, nullptr);
-    client.reportScore(12, LeaderboardIds::leaderboard_time_trail, nullptr);
-    client.reportScore(150, LeaderboardIds::leaderboard_impossible_mode, nullptr);
+    client.reportScore(20, game::LeaderboardIds::leaderboard_time_trail, nullptr);
+    client.reportScore(7, game::LeaderboardIds::leaderboard_distance_mode, nullptr);
+    client.reportScore(12, game::LeaderboardIds::leaderboard_time_trail, nullptr);
+    client.reportScore(150, game::LeaderboardIds::leaderboard_impossible_mode, nullptr);
     client.reportScore(3, "velmora_some_later_board", nullptr);
     EXPECT_EQ(desktop::Overlays::leaderboardLines(),
               "Time trial   20\nDistance   7\nImpossible   150\nvelmora_some_later_board   3\n");

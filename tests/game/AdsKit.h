@@ -22,19 +22,19 @@ inline void resetServices(float loadDelay = 0.0f, float showSeconds = 0.0f) {
     services::gameServicesSimulation().reset();
     services::simulatedAndroidBridge().reset();
     services::openLeaderboards({}, nullptr);  // a fresh board in memory
-    _ads_manager::resetStatics();
+    game::_ads_manager::resetStatics();
 }
 
 // The start scene's coordinator, on fresh services.
-inline _ads_manager& buildCoordinator(engine::Engine& e, float loadDelay = 0.0f,
-                                      float showSeconds = 0.0f) {
+inline game::_ads_manager& buildCoordinator(engine::Engine& e, float loadDelay = 0.0f,
+                                            float showSeconds = 0.0f) {
     resetServices(loadDelay, showSeconds);
     return scenes::buildAdsObjects(e);
 }
 
 // Signed in now, and kept so: the sign-in toggle due 3 s after the start is called off.
-inline void signInNow(_ads_manager& ads) {
-    ads.cancelInvoke(&_ads_manager::init);
+inline void signInNow(game::_ads_manager& ads) {
+    ads.cancelInvoke(&game::_ads_manager::init);
     services::gameServices().authenticate(false, nullptr);
 }
 
@@ -52,7 +52,7 @@ inline int videoShows() {
 
 // The coordinator's banner as the network has it (the last one made; the coordinator holds one
 // at a time); exists == false when it is gone or there is none.
-inline services::AdSimulation::Banner currentBanner(const _ads_manager& ads) {
+inline services::AdSimulation::Banner currentBanner(const game::_ads_manager& ads) {
     const auto all = services::adSimulation().banners();
     if (!ads.bannerView || all.empty() || !all.back().exists)
         return services::AdSimulation::Banner{false, false, -1, -1, "", 0};

@@ -68,7 +68,7 @@ class GameBootFixture : public ::testing::Test {
             e.step(kFrame);
         ASSERT_EQ(e.scenes().activeScene(), scenes::kGameSceneIndex) << "the game scene never came";
         steps(30);
-        gm = GameManager::Instance();
+        gm = game::GameManager::Instance();
         ASSERT_NE(gm, nullptr);
         player = gm->player.get();
         ASSERT_NE(player, nullptr);
@@ -96,11 +96,11 @@ class GameBootFixture : public ::testing::Test {
             if (e.find(cover)) click(cover);
         engine::GameObject& rig = e.createObject("TestBot");
         auto& bot = rig.addComponent<AutoplayBot>();
-        bot.player = engine::Ref<Player>(*player);
+        bot.player = engine::Ref<game::Player>(*player);
         bot.tally = &tally;
-        for (int i = 0; i < 60 && gm->gameState != GameState::Gameplay; ++i)
+        for (int i = 0; i < 60 && gm->gameState != game::GameState::Gameplay; ++i)
             steps(1);
-        ASSERT_EQ(gm->gameState, GameState::Gameplay) << "the first touch starts the run";
+        ASSERT_EQ(gm->gameState, game::GameState::Gameplay) << "the first touch starts the run";
     }
 
     std::string errors() {
@@ -110,6 +110,6 @@ class GameBootFixture : public ::testing::Test {
         return out;
     }
 
-    GameManager* gm = nullptr;
-    Player* player = nullptr;
+    game::GameManager* gm = nullptr;
+    game::Player* player = nullptr;
 };

@@ -5,8 +5,8 @@
 #include "run/GameManager.h"
 
 inline void resetGameStatics() {
-    GameManager::gameMode = 0;
-    GameManager::failCount = 0;
-    GameManager::watchVid = 0;
-    GameManager::isRestart = false;
+    game::GameManager::gameMode = 0;
+    game::GameManager::failCount = 0;
+    game::GameManager::watchVid = 0;
+    game::GameManager::isRestart = false;
 }

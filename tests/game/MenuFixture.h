@@ -39,12 +39,12 @@ class MenuFixture : public ::testing::Test {
     services::RecordingAppLifetime life;
     engine::Engine e{quiet()};
 
-    SongRef song = makeSong(180.0f, 120, "Menu Song");
+    game::SongRef song = makeSong(180.0f, 120, "Menu Song");
     bool testBuild = false;  // the scene of a test build (GameManager's isTestApp)
-    SongHolder* menu = nullptr;
-    GameManager* gm = nullptr;
-    LevelGenerator* level = nullptr;
-    UIManager* ui = nullptr;
+    game::SongHolder* menu = nullptr;
+    game::GameManager* gm = nullptr;
+    game::LevelGenerator* level = nullptr;
+    game::UIManager* ui = nullptr;
 
     static engine::EngineOptions quiet() {
         engine::EngineOptions o;
@@ -63,7 +63,7 @@ class MenuFixture : public ::testing::Test {
         e.scenes().registerScene(1, "Game", [this](engine::Engine& en) {
             scenes::TrackDemoSettings s;
             s.song = song;
-            s.gameMode = GameManager::gameMode;
+            s.gameMode = game::GameManager::gameMode;
             s.testBuild = testBuild;
             scenes::buildTrackDemoScene(en, s);
             buildInterface(en);
@@ -86,7 +86,7 @@ class MenuFixture : public ::testing::Test {
         gameUI.setActive(false);
         engine::GameObject& hud = en.createObject("HUDPanel");
         hud.setActive(false);
-        auto& manager = en.createObject("UIManager").addComponent<UIManager>();
+        auto& manager = en.createObject("UIManager").addComponent<game::UIManager>();
         manager.menuAnim = engine::Ref<engine::Animator>(anim);
         manager.gameUI = engine::ObjectRef(gameUI);
         manager.HUDPanel = engine::ObjectRef(hud);
@@ -105,10 +105,10 @@ class MenuFixture : public ::testing::Test {
     }
 
     void refresh() {
-        menu = SongHolder::Instance.get();
-        gm = GameManager::Instance();
-        level = LevelGenerator::Instance();
-        ui = UIManager::Instance();
+        menu = game::SongHolder::Instance.get();
+        gm = game::GameManager::Instance();
+        level = game::LevelGenerator::Instance();
+        ui = game::UIManager::Instance();
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(gm, nullptr);
         ASSERT_NE(level, nullptr);
@@ -123,7 +123,7 @@ class MenuFixture : public ::testing::Test {
     }
 
     // The ad coordinator as the start scene builds it, kept across loads, on fresh services.
-    _ads_manager& withAds() { return buildCoordinator(e); }
+    game::_ads_manager& withAds() { return buildCoordinator(e); }
 
     void click(std::string_view name) {
         EXPECT_EQ(engine::clickButton(e, name), engine::ClickResult::Clicked) << name;

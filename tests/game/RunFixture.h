@@ -104,11 +104,11 @@ class RunFixture : public ::testing::Test {
     services::RecordingUrlOpener urls;
     engine::Engine e{quiet()};
 
-    SongRef song = makeSong(180.0f, 120);  // platforms 5 apart, half a second a hop
-    Player* player = nullptr;
-    LevelGenerator* level = nullptr;
-    GameManager* gm = nullptr;
-    SoundManager* sound = nullptr;
+    game::SongRef song = makeSong(180.0f, 120);  // platforms 5 apart, half a second a hop
+    game::Player* player = nullptr;
+    game::LevelGenerator* level = nullptr;
+    game::GameManager* gm = nullptr;
+    game::SoundManager* sound = nullptr;
 
     static engine::EngineOptions quiet() {
         engine::EngineOptions o;
@@ -128,7 +128,7 @@ class RunFixture : public ::testing::Test {
         e.scenes().registerScene(1, "Game", [this](engine::Engine& en) {
             scenes::TrackDemoSettings s;
             s.song = song;
-            s.gameMode = GameManager::gameMode;
+            s.gameMode = game::GameManager::gameMode;
             scenes::buildTrackDemoScene(en, s);
         });
     }
@@ -141,17 +141,17 @@ class RunFixture : public ::testing::Test {
 
     // Load the game scene in a mode and run its first frame (the start hooks).
     void open(int mode) {
-        GameManager::gameMode = mode;
+        game::GameManager::gameMode = mode;
         e.scenes().loadNow(1);
         refresh();
         e.step(0.0f);
     }
 
     void refresh() {
-        player = e.findFirst<Player>();
-        level = LevelGenerator::Instance();
-        gm = GameManager::Instance();
-        sound = SoundManager::Instance();
+        player = e.findFirst<game::Player>();
+        level = game::LevelGenerator::Instance();
+        gm = game::GameManager::Instance();
+        sound = game::SoundManager::Instance();
         ASSERT_NE(player, nullptr);
         ASSERT_NE(level, nullptr);
         ASSERT_NE(gm, nullptr);
@@ -159,7 +159,7 @@ class RunFixture : public ::testing::Test {
     }
 
     // The ad coordinator as the start scene builds it, kept across loads, on fresh services.
-    _ads_manager& withAds() { return buildCoordinator(e); }
+    game::_ads_manager& withAds() { return buildCoordinator(e); }
 
     // The menu: the mode and the map chosen, the play action shows the run's counters and its
     // touch panel (both start hidden) and lays the track.

@@ -15,8 +15,8 @@
 #include "track/LevelGenerator.h"
 #include "track/Pool.h"
 
-inline SongRef makeSong(float seconds, int bpm, const char* name = "Test Song") {
-    auto song = std::make_shared<Song>();
+inline game::SongRef makeSong(float seconds, int bpm, const char* name = "Test Song") {
+    auto song = std::make_shared<game::Song>();
     song->name = name;
     song->BPM = bpm;
     song->song = engine::AudioClip::lengthOnly(name, seconds);
@@ -26,10 +26,10 @@ inline SongRef makeSong(float seconds, int bpm, const char* name = "Test Song") 
 class TrackFixture : public ::testing::Test {
   protected:
     engine::Engine e{engineOptions()};
-    Player* player = nullptr;
-    LevelGenerator* level = nullptr;
-    GameManager* gm = nullptr;
-    SoundManager* sound = nullptr;
+    game::Player* player = nullptr;
+    game::LevelGenerator* level = nullptr;
+    game::GameManager* gm = nullptr;
+    game::SoundManager* sound = nullptr;
 
     static engine::EngineOptions engineOptions() {
         engine::EngineOptions o;
@@ -38,9 +38,9 @@ class TrackFixture : public ::testing::Test {
         return o;
     }
 
-    void TearDown() override { GameManager::gameMode = 0; }
+    void TearDown() override { game::GameManager::gameMode = 0; }
 
-    void build(SongRef song, int mode = 0) {
+    void build(game::SongRef song, int mode = 0) {
         scenes::TrackDemoSettings s;
         s.song = std::move(song);
         s.gameMode = mode;
@@ -48,10 +48,10 @@ class TrackFixture : public ::testing::Test {
             engine::Engine::Construction scope(e);
             scenes::buildTrackDemoScene(e, s);
         }
-        player = e.findFirst<Player>();
-        level = LevelGenerator::Instance();
-        gm = GameManager::Instance();
-        sound = SoundManager::Instance();
+        player = e.findFirst<game::Player>();
+        level = game::LevelGenerator::Instance();
+        gm = game::GameManager::Instance();
+        sound = game::SoundManager::Instance();
         ASSERT_NE(player, nullptr);
         ASSERT_NE(level, nullptr);
         ASSERT_NE(gm, nullptr);

@@ -67,7 +67,7 @@ TEST_F(AnalyticsEndToEnd, EveryEventOfARunFromTheMenuToItsResultWithItsKeyAndVal
     // The shop: one step right of the selected character, and a press of buy it cannot afford.
     click("ShopButton");
     click("RightArrow");
-    const int shown = SongHolder::Instance->currentPlayer;
+    const int shown = game::SongHolder::Instance->currentPlayer;
     ASSERT_EQ(shown, 4);
     click("BuyButton");
     EXPECT_EQ(store.getInt("Stars"), 30) << "100 stars needed: nothing bought";
@@ -76,9 +76,9 @@ TEST_F(AnalyticsEndToEnd, EveryEventOfARunFromTheMenuToItsResultWithItsKeyAndVal
     startRun("ImpossibleModeButton", "CityMapButton");
     // Hands off: the run is lost at the next moving platform.
     e.find("TestBot")->getComponent<AutoplayBot>()->setEnabled(false);
-    for (int i = 0; i < 60 * 60 && gm->gameState != GameState::Lost; ++i)
+    for (int i = 0; i < 60 * 60 && gm->gameState != game::GameState::Lost; ++i)
         e.step(kFrame);
-    ASSERT_EQ(gm->gameState, GameState::Lost);
+    ASSERT_EQ(gm->gameState, game::GameState::Lost);
     for (int i = 0; i < 5 * 60 && !e.find("NoThanksButton"); ++i)
         e.step(kFrame);
     click("NoThanksButton");

@@ -33,7 +33,7 @@ engine::EngineOptions quiet() {
 class Coordinator : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
-    _ads_manager* ads = nullptr;
+    game::_ads_manager* ads = nullptr;
 
     void SetUp() override { resetGameStatics(); }
     void TearDown() override {
@@ -69,7 +69,7 @@ class Coordinator : public ::testing::Test {
 struct InterstitialCase {
     const char* name;
     bool firstFills, secondFills;
-    void (*op)(_ads_manager&);
+    void (*op)(game::_ads_manager&);
     int firstShows, secondShows;
 };
 
@@ -89,26 +89,29 @@ TEST_P(Interstitials, TheFirstNetworkFillsFirstAndSomeFallBackToTheSecond) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fill, Interstitials,
-    ::testing::Values(
-        InterstitialCase{"BothCompAd", true, true, [](_ads_manager& a) { a.Comp_ad(); }, 1, 0},
-        InterstitialCase{"SecondOnlyCompAd", false, true, [](_ads_manager& a) { a.Comp_ad(); }, 0,
-                         1},
-        InterstitialCase{"NoneCompAd", false, false, [](_ads_manager& a) { a.Comp_ad(); }, 0, 0},
-        InterstitialCase{"SecondOnlyShowAdmobVideo", false, true,
-                         [](_ads_manager& a) { a.ShowAdmobVideo(); }, 0, 1},
-        InterstitialCase{"SecondOnlyPauseAd", false, true, [](_ads_manager& a) { a.Pause_ad(); }, 0,
-                         1},
-        InterstitialCase{"SecondOnlyFailAd", false, true, [](_ads_manager& a) { a.Fail_ad(); }, 0,
-                         1},
-        InterstitialCase{"SecondOnlyNewIds", false, true,
-                         [](_ads_manager& a) { a.new_ads_ids_fun(); }, 0, 1},
-        InterstitialCase{"SecondOnlyQuitAd", false, true, [](_ads_manager& a) { a.quit_ad(); }, 0,
-                         0},
-        InterstitialCase{"BothQuitAd", true, true, [](_ads_manager& a) { a.quit_ad(); }, 1, 0},
-        InterstitialCase{"SecondOnlyFirstNetworksOwn", false, true,
-                         [](_ads_manager& a) { a._show_admob_interstitial_Ad(); }, 0, 0},
-        InterstitialCase{"BothSecondNetworksOwn", true, true,
-                         [](_ads_manager& a) { a._show_video_Ad(); }, 0, 1}),
+    ::testing::Values(InterstitialCase{"BothCompAd", true, true,
+                                       [](game::_ads_manager& a) { a.Comp_ad(); }, 1, 0},
+                      InterstitialCase{"SecondOnlyCompAd", false, true,
+                                       [](game::_ads_manager& a) { a.Comp_ad(); }, 0, 1},
+                      InterstitialCase{"NoneCompAd", false, false,
+                                       [](game::_ads_manager& a) { a.Comp_ad(); }, 0, 0},
+                      InterstitialCase{"SecondOnlyShowAdmobVideo", false, true,
+                                       [](game::_ads_manager& a) { a.ShowAdmobVideo(); }, 0, 1},
+                      InterstitialCase{"SecondOnlyPauseAd", false, true,
+                                       [](game::_ads_manager& a) { a.Pause_ad(); }, 0, 1},
+                      InterstitialCase{"SecondOnlyFailAd", false, true,
+                                       [](game::_ads_manager& a) { a.Fail_ad(); }, 0, 1},
+                      InterstitialCase{"SecondOnlyNewIds", false, true,
+                                       [](game::_ads_manager& a) { a.new_ads_ids_fun(); }, 0, 1},
+                      InterstitialCase{"SecondOnlyQuitAd", false, true,
+                                       [](game::_ads_manager& a) { a.quit_ad(); }, 0, 0},
+                      InterstitialCase{"BothQuitAd", true, true,
+                                       [](game::_ads_manager& a) { a.quit_ad(); }, 1, 0},
+                      InterstitialCase{
+                          "SecondOnlyFirstNetworksOwn", false, true,
+                          [](game::_ads_manager& a) { a._show_admob_interstitial_Ad(); }, 0, 0},
+                      InterstitialCase{"BothSecondNetworksOwn", true, true,
+                                       [](game::_ads_manager& a) { a._show_video_Ad(); }, 0, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Coordinator, AnInterstitialHoldsTheFocusAndTheNextOneLoadsWhenItCloses) {
@@ -143,7 +146,7 @@ TEST_F(Coordinator, AnInterstitialHoldsTheFocusAndTheNextOneLoadsWhenItCloses) {
     seconds(1.1f);
     EXPECT_TRUE(ads->interstitial->isLoaded());
     EXPECT_TRUE(currentBanner(*ads).visible) << "rebuilt at the bottom and loaded";
-    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(AdPosition::Bottom));
+    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(game::AdPosition::Bottom));
     ads->Comp_ad();
     EXPECT_EQ(shows(AdNetwork::First, AdFormat::Interstitial), 2);
 }
@@ -164,7 +167,7 @@ TEST_P(RewardedVideos, TheSecondNetworkIsTriedFirstAndNothingAnywhereShowsTheNot
     if (!c.firstFills) off.push_back({AdNetwork::First, AdFormat::RewardedVideo});
     if (!c.secondFills) off.push_back({AdNetwork::Second, AdFormat::RewardedVideo});
     start(off);
-    GameManager::watchVid = 1;
+    game::GameManager::watchVid = 1;
     ads->_show_rewarded_video_admob();
     EXPECT_TRUE(panel().activeSelf());
     EXPECT_EQ(shows(AdNetwork::First, AdFormat::RewardedVideo), c.firstShows);
@@ -203,7 +206,7 @@ TEST_P(Outcomes, OnlyAFinishedVideoPaysAndItPaysOnce) {
     else
         start();
     services::adSimulation().setVideoOutcome(c.outcome);
-    GameManager::watchVid = 1;
+    game::GameManager::watchVid = 1;
     ads->_show_rewarded_video_admob();
     ASSERT_EQ(shows(c.network, AdFormat::RewardedVideo), 1);
     untilClosed();
@@ -218,7 +221,7 @@ TEST_P(Outcomes, OnlyAFinishedVideoPaysAndItPaysOnce) {
     if (c.network == AdNetwork::First)
         EXPECT_EQ(ads->rewardBasedVideo->isLoaded(), reloads);
     else
-        EXPECT_EQ(services::secondAdNetwork().isReady(_ads_manager::placementIdForRewarded),
+        EXPECT_EQ(services::secondAdNetwork().isReady(game::_ads_manager::placementIdForRewarded),
                   reloads);
 }
 
@@ -235,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The second network's interstitial-style video reports "finished" too; it is no rewarded video.
 TEST_F(Coordinator, AFinishedInterstitialOfTheSecondNetworkPaysNothing) {
     start({{AdNetwork::First, AdFormat::Interstitial}});
-    GameManager::watchVid = 1;
+    game::GameManager::watchVid = 1;
     ads->Comp_ad();
     ASSERT_EQ(shows(AdNetwork::Second, AdFormat::Interstitial), 1);
     untilClosed();
@@ -258,17 +261,17 @@ TEST_F(Coordinator, ThePanelsCloseControlHidesItWithItsNotice) {
 TEST_F(Coordinator, MovingAMissingBannerChangesNothingNotEvenTheRecord) {
     resetServices(1.0f, 2.0f);
     ads = &scenes::buildAdsObjects(e);  // not started: no banner yet
-    ads->_show_admob_Banner_new(AdPosition::Top, AdSize::MediumRectangle, false);
-    EXPECT_FALSE(_ads_manager::isOnLastExitBannerAvailable);
-    EXPECT_FALSE(_ads_manager::lastBannerType.has_value());
-    EXPECT_EQ(_ads_manager::lastBannerPosition, AdPosition::Top);
+    ads->_show_admob_Banner_new(game::AdPosition::Top, game::AdSize::MediumRectangle, false);
+    EXPECT_FALSE(game::_ads_manager::isOnLastExitBannerAvailable);
+    EXPECT_FALSE(game::_ads_manager::lastBannerType.has_value());
+    EXPECT_EQ(game::_ads_manager::lastBannerPosition, game::AdPosition::Top);
     EXPECT_TRUE(services::adSimulation().banners().empty());
 }
 
 TEST_F(Coordinator, AHiddenBannerStaysAwayAfterAFocusChangeAShownOneComesBackWhereItWas) {
     start();
     ASSERT_TRUE(currentBanner(*ads).visible);
-    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(AdPosition::Bottom));
+    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(game::AdPosition::Bottom));
 
     ads->hideBanner(false);
     e.setFocus(false);
@@ -277,15 +280,15 @@ TEST_F(Coordinator, AHiddenBannerStaysAwayAfterAFocusChangeAShownOneComesBackWhe
     EXPECT_FALSE(currentBanner(*ads).exists) << "the focus loss destroyed it; none was rebuilt";
 
     // Moving a destroyed banner is harmless, and then counts as the last banner shown.
-    ads->_show_admob_Banner_new(AdPosition::Top, AdSize::Banner, false);
-    EXPECT_TRUE(_ads_manager::isOnLastExitBannerAvailable);
+    ads->_show_admob_Banner_new(game::AdPosition::Top, game::AdSize::Banner, false);
+    EXPECT_TRUE(game::_ads_manager::isOnLastExitBannerAvailable);
     e.setFocus(false);
     e.setFocus(true);
     seconds(1.1f);
     const auto banner = currentBanner(*ads);
     EXPECT_TRUE(banner.visible);
-    EXPECT_EQ(banner.position, static_cast<int>(AdPosition::Top));
-    EXPECT_EQ(banner.size, static_cast<int>(AdSize::Banner));
+    EXPECT_EQ(banner.position, static_cast<int>(game::AdPosition::Top));
+    EXPECT_EQ(banner.size, static_cast<int>(game::AdSize::Banner));
     EXPECT_EQ(banner.unitId, ads->Admob_Banner_ID);
     int live = 0;
     for (const auto& b : services::adSimulation().banners())
@@ -297,20 +300,20 @@ TEST_F(Coordinator, ASmartBannerIsRecreatedOnlyWhenTheSmartChoiceChanges) {
     start();
     // The record starts on "smart", whatever the start's banner was: a standard one is new.
     const auto started = ads->bannerView;
-    ads->_show_admob_Banner(AdPosition::TopLeft, AdSize::Banner);
+    ads->_show_admob_Banner(game::AdPosition::TopLeft, game::AdSize::Banner);
     EXPECT_NE(ads->bannerView, started);
-    EXPECT_FALSE(_ads_manager::isLastSmartBanner);
+    EXPECT_FALSE(game::_ads_manager::isLastSmartBanner);
     const auto standard = ads->bannerView;
-    ads->_show_admob_Banner(AdPosition::BottomLeft, AdSize::Banner);
+    ads->_show_admob_Banner(game::AdPosition::BottomLeft, game::AdSize::Banner);
     EXPECT_EQ(ads->bannerView, standard) << "not smart, as before: moved";
     seconds(1.1f);
     EXPECT_TRUE(currentBanner(*ads).visible);
-    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(AdPosition::BottomLeft));
-    ads->_show_admob_Banner(AdPosition::Center, AdSize::SmartBanner);
+    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(game::AdPosition::BottomLeft));
+    ads->_show_admob_Banner(game::AdPosition::Center, game::AdSize::SmartBanner);
     EXPECT_NE(ads->bannerView, standard) << "smart now: a new banner";
-    EXPECT_TRUE(_ads_manager::isLastSmartBanner);
-    EXPECT_EQ(_ads_manager::lastBannerType, AdSize::SmartBanner);
-    EXPECT_EQ(_ads_manager::lastBannerPosition, AdPosition::Center);
+    EXPECT_TRUE(game::_ads_manager::isLastSmartBanner);
+    EXPECT_EQ(game::_ads_manager::lastBannerType, game::AdSize::SmartBanner);
+    EXPECT_EQ(game::_ads_manager::lastBannerPosition, game::AdPosition::Center);
 }
 
 // A second start scene brings a second coordinator: it goes, the first one stays and its banner
@@ -320,19 +323,19 @@ TEST_F(Coordinator, AReloadedScenesCopyRemovesItselfAndMovesTheBannerToTheBottom
     scenes::registerGameScenes(e);
     e.scenes().loadNow(scenes::kStartSceneIndex);
     seconds(0.7f);
-    engine::Ref<_ads_manager> first = _ads_manager::instance;
+    engine::Ref<game::_ads_manager> first = game::_ads_manager::instance;
     ASSERT_TRUE(first);
-    first->_show_admob_Banner_new(AdPosition::Top, AdSize::Banner, false);
-    ASSERT_EQ(currentBanner(*first).position, static_cast<int>(AdPosition::Top));
+    first->_show_admob_Banner_new(game::AdPosition::Top, game::AdSize::Banner, false);
+    ASSERT_EQ(currentBanner(*first).position, static_cast<int>(game::AdPosition::Top));
     const std::size_t objects = e.objectCount();
 
     e.scenes().loadNow(scenes::kStartSceneIndex);
     e.step(kFrame);
-    EXPECT_EQ(_ads_manager::instance.get(), first.get());
+    EXPECT_EQ(game::_ads_manager::instance.get(), first.get());
     EXPECT_EQ(e.objectCount(), objects) << "the copy went with its panel";
     EXPECT_TRUE(currentBanner(*first).visible);
-    EXPECT_EQ(currentBanner(*first).position, static_cast<int>(AdPosition::Bottom));
-    EXPECT_EQ(_ads_manager::lastBannerPosition, AdPosition::Bottom);
+    EXPECT_EQ(currentBanner(*first).position, static_cast<int>(game::AdPosition::Bottom));
+    EXPECT_EQ(game::_ads_manager::lastBannerPosition, game::AdPosition::Bottom);
     EXPECT_EQ(services::secondAdNetwork().listener(), first.get());
 }
 
@@ -343,14 +346,15 @@ namespace {
 TEST(CoordinatorInstance, WhenNoneIsRecordedTheFirstInTheScenesBecomesItAndIsKept) {
     resetServices();
     engine::Engine e(quiet());
-    EXPECT_EQ(_ads_manager::Instance(e), nullptr) << "none anywhere";
-    _ads_manager& built = scenes::buildAdsObjects(e);
-    _ads_manager::instance = engine::Ref<_ads_manager>();  // as if it had never registered
-    EXPECT_EQ(_ads_manager::Instance(e), &built);
-    EXPECT_EQ(_ads_manager::instance.get(), &built);
+    EXPECT_EQ(game::_ads_manager::Instance(e), nullptr) << "none anywhere";
+    game::_ads_manager& built = scenes::buildAdsObjects(e);
+    game::_ads_manager::instance =
+        engine::Ref<game::_ads_manager>();  // as if it had never registered
+    EXPECT_EQ(game::_ads_manager::Instance(e), &built);
+    EXPECT_EQ(game::_ads_manager::instance.get(), &built);
     e.scenes().registerScene(5, "Other", [](engine::Engine&) {});
     e.scenes().loadNow(5);
-    EXPECT_EQ(_ads_manager::instance.get(), &built) << "kept across the load";
+    EXPECT_EQ(game::_ads_manager::instance.get(), &built) << "kept across the load";
     resetServices();
 }
 

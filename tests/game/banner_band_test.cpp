@@ -43,8 +43,8 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 class BannerBand : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
-    GameManager* gm = nullptr;
-    SongHolder* menu = nullptr;
+    game::GameManager* gm = nullptr;
+    game::SongHolder* menu = nullptr;
 
     void SetUp() override {
         resetGameStatics();
@@ -56,9 +56,9 @@ class BannerBand : public ::testing::Test {
     void load() {
         e.scenes().loadNow(scenes::kGameSceneIndex);
         settle(5);
-        gm = GameManager::Instance();
-        menu = SongHolder::Instance.get();
-        ASSERT_TRUE(_ads_manager::instance);
+        gm = game::GameManager::Instance();
+        menu = game::SongHolder::Instance.get();
+        ASSERT_TRUE(game::_ads_manager::instance);
         ASSERT_NE(gm, nullptr);
         ASSERT_NE(menu, nullptr);
     }
@@ -99,7 +99,9 @@ class BannerBand : public ::testing::Test {
         });
         EXPECT_GT(controls, 0) << "nothing showing";
     }
-    services::AdSimulation::Banner banner() const { return currentBanner(*_ads_manager::instance); }
+    services::AdSimulation::Banner banner() const {
+        return currentBanner(*game::_ads_manager::instance);
+    }
 };
 
 TEST_F(BannerBand, NoControlOfTheMenuOrItsPanelsLiesInEitherBand) {
@@ -122,7 +124,7 @@ TEST_F(BannerBand, NoControlOfTheMenuOrItsPanelsLiesInEitherBand) {
     expectBandsClear("the shop's help");
     click("CharacterTutorialClose");
     click("ShopBackButton");
-    DailyRewardsInterface::OpenCalendar();
+    game::DailyRewardsInterface::OpenCalendar();
     settle(2);
     expectBandsClear("the calendar");
     click("ButtonCloseWindow");
@@ -138,16 +140,16 @@ TEST_F(BannerBand, NoControlOfTheMenuOrItsPanelsLiesInEitherBand) {
 TEST_F(BannerBand, TheBannerMovesTopAtAFallAndBackToTheBottomInTheNextMenu) {
     e.store().setInt("firstTime", 1);
     e.scenes().loadNow(scenes::kStartSceneIndex);
-    const engine::Ref<_ads_manager> kept = _ads_manager::instance;
+    const engine::Ref<game::_ads_manager> kept = game::_ads_manager::instance;
     for (int i = 0; i < 6 * 60 && e.scenes().activeScene() != scenes::kGameSceneIndex; ++i)
         e.step(kFrame);
     ASSERT_EQ(e.scenes().activeScene(), scenes::kGameSceneIndex);
     settle(5);
-    gm = GameManager::Instance();
-    menu = SongHolder::Instance.get();
+    gm = game::GameManager::Instance();
+    menu = game::SongHolder::Instance.get();
     ASSERT_TRUE(gm && menu);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(_ads_manager::instance.get(), kept.get());
+    EXPECT_EQ(game::_ads_manager::instance.get(), kept.get());
     ASSERT_TRUE(banner().exists);
     EXPECT_TRUE(banner().visible);
     EXPECT_EQ(banner().position, static_cast<int>(services::BannerPosition::Bottom));
@@ -178,12 +180,12 @@ TEST_F(BannerBand, TheBannerMovesTopAtAFallAndBackToTheBottomInTheNextMenu) {
 
     click("MenuButton");
     settle(5);
-    gm = GameManager::Instance();
-    ASSERT_EQ(gm->gameState, GameState::Menu);
+    gm = game::GameManager::Instance();
+    ASSERT_EQ(gm->gameState, game::GameState::Menu);
     EXPECT_TRUE(banner().visible);
     EXPECT_EQ(banner().position, static_cast<int>(services::BannerPosition::Bottom))
         << "the reloaded scene's copy moves the banner off the top of the menu";
-    EXPECT_EQ(_ads_manager::instance.get(), kept.get()) << "and removes itself";
+    EXPECT_EQ(game::_ads_manager::instance.get(), kept.get()) << "and removes itself";
     expectBandsClear("the menu after a game over");
 }
 

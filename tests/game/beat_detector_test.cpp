@@ -42,7 +42,7 @@ AudioClipRef silence(double seconds, int rate = 44100) {
 }
 
 // The period a frame chose: the lag of the first strict peak of acVals (kept in reverse order).
-int periodOf(const AudioProcessor& d) {
+int periodOf(const game::AudioProcessor& d) {
     float peak = 0.0f;
     int period = 0;
     for (int i = 0; i < d.maxlag; ++i) {
@@ -61,7 +61,7 @@ class BeatDetector : public ::testing::Test {
     engine::Engine e{quiet()};
     engine::GameObject* object = nullptr;
     engine::AudioSource* source = nullptr;
-    AudioProcessor* detector = nullptr;
+    game::AudioProcessor* detector = nullptr;
     int spectra = 0;
     int beats = 0;
 
@@ -72,7 +72,7 @@ class BeatDetector : public ::testing::Test {
             source = &object->addComponent<engine::AudioSource>();
             source->clip = std::move(clip);
         }
-        detector = &object->addComponent<AudioProcessor>();
+        detector = &object->addComponent<game::AudioProcessor>();
         detector->bufferSize = bufferSize;
         detector->onSpectrum.addListener([this](std::span<float>) { ++spectra; });
         detector->onBeat.addListener([this] { ++beats; });
@@ -179,7 +179,7 @@ TEST_F(BeatDetector, ConstrainKeepsAValueWithinBothEnds) {
 
 TEST(Autoco, TempoWeightsFavourLagsNear120BeatsPerMinute) {
     const float framePeriod = 1024.0f / 44100.0f;
-    const Autoco auco(100, 0.997f, framePeriod, 43.06640625f);
+    const game::Autoco auco(100, 0.997f, framePeriod, 43.06640625f);
     EXPECT_EQ(auco.bpms[0], std::numeric_limits<float>::infinity());
     EXPECT_EQ(auco.rweight[0], 0.0f);
     EXPECT_NEAR(auco.bpms[22], 117.45f, 0.01f);
@@ -198,7 +198,7 @@ TEST(Autoco, TempoWeightsFavourLagsNear120BeatsPerMinute) {
 }
 
 TEST(Autoco, ALeakyAutocorrelationOfTheLastValues) {
-    Autoco auco(100, 0.997f, 1024.0f / 44100.0f, 43.06640625f);
+    game::Autoco auco(100, 0.997f, 1024.0f / 44100.0f, 43.06640625f);
     auco.newVal(2.0f);
     const float leak = 1.0f - 0.997f;
     EXPECT_EQ(auco.outputs[0], leak * 4.0f);
@@ -337,7 +337,7 @@ struct History {
     int now, sinceLast, indx;
     std::vector<std::vector<std::uint32_t>> arrays;
     std::vector<std::int32_t> blipDelay;
-    static History of(const AudioProcessor& d) {
+    static History of(const game::AudioProcessor& d) {
         History h{d.now, d.sinceLast, d.auco->indx, {}, d.blipDelay};
         for (const auto* v : {&d.scorefun, &d.onsets, &d.dobeat, &d.previousLevels, &d.averages,
                               &d.acVals, &d.spectrum, &d.auco->outputs, &d.auco->delays})
@@ -400,7 +400,7 @@ AtRate playClicksAt(int fps, double seconds) {
     engine::GameObject& o = e.createObject("Music");
     auto& source = o.addComponent<engine::AudioSource>();
     source.clip = clickTrack(120.0, seconds + 1.0);
-    auto& d = o.addComponent<AudioProcessor>();
+    auto& d = o.addComponent<game::AudioProcessor>();
     AtRate r;
     r.fps = fps;
     std::vector<double> beatsAt;  // the play position at each beat
@@ -588,7 +588,7 @@ Settled listen(const AudioClipRef& clip, double maxSeconds) {
     engine::GameObject& o = e.createObject("Music");
     auto& source = o.addComponent<engine::AudioSource>();
     source.clip = clip;
-    auto& d = o.addComponent<AudioProcessor>();
+    auto& d = o.addComponent<game::AudioProcessor>();
     int beats = 0;
     d.onBeat.addListener([&] { ++beats; });
     // One engine frame per analysis frame: the frame period the detector assumes.
@@ -617,7 +617,8 @@ Settled listen(const AudioClipRef& clip, double maxSeconds) {
 TEST(BeatDetectorMeasurement, TempoSettledOnForTheBundledSongsAndAClickTrack) {
     engine::Log log;
     log.setEcho(false);
-    const std::vector<SongRef> songs = SongLibrary::readFolder(VELMORA_BUILD_SONGS, log);
+    const std::vector<game::SongRef> songs =
+        game::SongLibrary::readFolder(VELMORA_BUILD_SONGS, log);
     ASSERT_EQ(songs.size(), 3u);
     const double framePeriod = 1024.0 / 44100.0;
     std::printf("%-14s %8s %7s %12s %14s %8s\n", "music", "true BPM", "period", "detected BPM",
@@ -627,7 +628,7 @@ TEST(BeatDetectorMeasurement, TempoSettledOnForTheBundledSongsAndAClickTrack) {
         std::printf("%-14s %8.1f %7d %12.2f %14.1f %8.1f\n", name.c_str(), bpm, s.period, detected,
                     s.beatsPerMinute, s.seconds);
     };
-    for (const SongRef& song : songs)
+    for (const game::SongRef& song : songs)
         row(song->name, song->BPM, listen(song->song, 600.0));
     row("clicks 120", 120.0, listen(clickTrack(120.0, 120.0), 120.0));
 }

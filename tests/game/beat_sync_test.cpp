@@ -19,8 +19,8 @@ struct Landing {
 class BeatSync : public RunFixture {
   protected:
     // A silent clip decoded as a file would be, `seconds` long.
-    static SongRef silentSong(float seconds, int bpm) {
-        auto s = std::make_shared<Song>();
+    static game::SongRef silentSong(float seconds, int bpm) {
+        auto s = std::make_shared<game::Song>();
         s->name = "Off The Grid";
         s->BPM = bpm;
         const auto frames = static_cast<std::size_t>(std::lround(seconds * 44100.0f));

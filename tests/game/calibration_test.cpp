@@ -13,7 +13,7 @@
 
 namespace {
 
-using calibration::kClickPeriod;
+using game::calibration::kClickPeriod;
 
 struct SessionCase {
     const char* name;
@@ -27,14 +27,14 @@ class TapSessionCases : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(TapSessionCases, GiveTheMedianOrRefuse) {
     const SessionCase& c = GetParam();
-    calibration::TapSession session;
+    game::calibration::TapSession session;
     for (std::size_t i = 0; i < c.offsetsMs.size(); ++i) {
         // Click i+2 onwards: a late first tap still finds its own click.
         const double click = static_cast<double>(i + 2) * kClickPeriod;
         const double shown = session.tap(click + c.offsetsMs[i] / 1000.0);
         EXPECT_NEAR(shown, c.offsetsMs[i], 1e-6) << "tap " << i;
     }
-    const calibration::Outcome out = session.finish();
+    const game::calibration::Outcome out = session.finish();
     EXPECT_EQ(out.accepted, c.accepted);
     if (c.accepted) {
         EXPECT_EQ(out.offsetMs, c.offsetMs);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(TapSession, ASecondTapOnTheSameClickIsNotUsable) {
-    calibration::TapSession session;
+    game::calibration::TapSession session;
     for (int i = 0; i < 4; ++i)
         session.tap(i * kClickPeriod);
     for (int i = 4; i < 12; ++i) {
@@ -93,9 +93,9 @@ TEST(TapSession, ASecondTapOnTheSameClickIsNotUsable) {
 }
 
 TEST(TapOffset, IsMeasuredFromTheNearestClick) {
-    EXPECT_NEAR(calibration::tapOffsetMs(3 * kClickPeriod + 0.040), 40.0, 1e-9);
-    EXPECT_NEAR(calibration::tapOffsetMs(3 * kClickPeriod - 0.040), -40.0, 1e-9);
-    EXPECT_NEAR(calibration::tapOffsetMs(0.010), 10.0, 1e-9);
+    EXPECT_NEAR(game::calibration::tapOffsetMs(3 * kClickPeriod + 0.040), 40.0, 1e-9);
+    EXPECT_NEAR(game::calibration::tapOffsetMs(3 * kClickPeriod - 0.040), -40.0, 1e-9);
+    EXPECT_NEAR(game::calibration::tapOffsetMs(0.010), 10.0, 1e-9);
 }
 
 struct ClampCase {
@@ -111,8 +111,8 @@ TEST_P(StoredOffset, OutsideFiveHundredIsClampedWithAWarning) {
     engine::MemoryStore store;
     engine::Log log;
     log.setEcho(false);
-    store.setInt(StoredProgress::kAudioOffsetMs, static_cast<std::int32_t>(c.stored));
-    EXPECT_EQ(calibration::storedOffsetMs(store, &log), c.read);
+    store.setInt(game::StoredProgress::kAudioOffsetMs, static_cast<std::int32_t>(c.stored));
+    EXPECT_EQ(game::calibration::storedOffsetMs(store, &log), c.read);
     EXPECT_EQ(log.count(engine::LogLevel::Warning), c.warns ? 1u : 0u);
     if (c.warns) {
         EXPECT_TRUE(log.contains(engine::LogLevel::Warning,
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Offsets, StoredOffset,
 
 TEST(StoredOffset, AbsentReadsAsZeroAndAStoreIsClamped) {
     engine::MemoryStore store;
-    EXPECT_EQ(calibration::storedOffsetMs(store, nullptr), 0);
-    EXPECT_EQ(calibration::storeOffsetMs(store, 730, nullptr), 500);
-    EXPECT_EQ(store.getInt(StoredProgress::kAudioOffsetMs, 0), 500);
+    EXPECT_EQ(game::calibration::storedOffsetMs(store, nullptr), 0);
+    EXPECT_EQ(game::calibration::storeOffsetMs(store, 730, nullptr), 500);
+    EXPECT_EQ(store.getInt(game::StoredProgress::kAudioOffsetMs, 0), 500);
 }
 
 }  // namespace

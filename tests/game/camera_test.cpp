@@ -70,7 +70,7 @@ class Follow : public ::testing::Test {
     engine::Engine e{quiet()};
     engine::GameObject* player = nullptr;
     Mover* mover = nullptr;
-    CameraFollow* follow = nullptr;
+    game::CameraFollow* follow = nullptr;
 
     void build(const Vec3& targetAt, const Vec3& cameraAt, float smoothDamp, const Vec3& offset) {
         engine::Engine::Construction scope(e);
@@ -81,7 +81,7 @@ class Follow : public ::testing::Test {
         cam.setTag("MainCamera");
         cam.addComponent<engine::Camera>();
         cam.transform().setPosition(cameraAt);
-        follow = &cam.addComponent<CameraFollow>();
+        follow = &cam.addComponent<game::CameraFollow>();
         follow->target = engine::TransformRef(player->transform());
         follow->smoothDamp = smoothDamp;
         follow->offset = offset;
@@ -180,7 +180,7 @@ class Shake : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
     engine::Transform* camera = nullptr;
-    CameraShake* shake = nullptr;
+    game::CameraShake* shake = nullptr;
     const Vec3 rest{0.5f, 3.0f, -7.0f};
 
     // A main camera on a holder (as a follow would move it), and the shake; `giveCamera` sets
@@ -194,7 +194,7 @@ class Shake : public ::testing::Test {
         cam.addComponent<engine::Camera>();
         cam.transform().setLocalPosition(rest);
         camera = &cam.transform();
-        shake = &e.createObject("CameraShake").addComponent<CameraShake>();
+        shake = &e.createObject("CameraShake").addComponent<game::CameraShake>();
         if (giveCamera) shake->camTransform = engine::TransformRef(cam.transform());
     }
     float offset() const { return engine::distance(camera->localPosition(), rest); }
@@ -205,7 +205,7 @@ TEST_F(Shake, FindsTheMainCameraWhenNoneIsGivenAndWarns) {
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Warning, kNoCamTransform));
     EXPECT_EQ(shake->camTransform.get(), camera);
     EXPECT_EQ(shake->originalPos, rest);
-    EXPECT_EQ(CameraShake::Instance(), shake);
+    EXPECT_EQ(game::CameraShake::Instance(), shake);
 }
 
 TEST_F(Shake, AGivenCameraIsUsedWithoutAWarning) {

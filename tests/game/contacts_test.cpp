@@ -83,7 +83,7 @@ TEST_P(Smash, OnlyTheCarKnocksPlatformsAway) {
         before = std::move(now);
     }
     EXPECT_EQ(misses, 0);
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     EXPECT_GE(gm->distance, 9);
     if (!c.smashes) {
         EXPECT_FALSE(smashed);
@@ -124,7 +124,7 @@ TEST_F(Contacts, AStarCountsForTheRunAndTheBankAtOnce) {
     EXPECT_EQ(gm->star, 1);
     EXPECT_EQ(store.getInt("Stars"), 5);
     EXPECT_EQ(store.writes("Stars"), 1) << "written while the run goes on";
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     EXPECT_FALSE(starRef) << "the star removes itself";
     EXPECT_EQ(sound->starCollect->playCount(), 1u);
     engine::ObjectRef effect(e.find("StarCollected"));
@@ -164,7 +164,7 @@ TEST_P(OtherTags, AColliderNotTaggedPlayerCollectsNothing) {
     EXPECT_EQ(gm->star, 0);
     EXPECT_FALSE(gm->isFlying || gm->isJumpingPU || gm->isCarPU);
     EXPECT_EQ(sound->starCollect->playCount() + sound->puCollect->playCount(), 0u);
-    if (auto* pu = pickup.getComponent<PowerUps>()) {
+    if (auto* pu = pickup.getComponent<game::PowerUps>()) {
         EXPECT_TRUE(pu->GO->activeSelf());
     }
 
@@ -193,7 +193,7 @@ TEST_P(Ground, AFallEndsOnTheGroundUnlessTheJetpackOrTheCarCarryIt) {
     engine::Animator& anim = characterAnim();
     anim.setBool("revive", true);
     miss();
-    ASSERT_EQ(gm->gameState, GameState::Lost);
+    ASSERT_EQ(gm->gameState, game::GameState::Lost);
     ASSERT_FALSE(player->jumpingPartRB->isKinematic) << "handed to physics";
 
     const float fell = fallToGround(1.5f);

@@ -24,7 +24,7 @@
 namespace {
 
 using engine::TimeSpan;
-using State = DailyRewardState;
+using State = game::DailyRewardState;
 
 constexpr const char* kStartText = "2026-03-01T09:00:00.0000000+01:00";
 
@@ -56,17 +56,18 @@ class Calendar : public ::testing::Test {
         e.scenes().loadNow(0);
         e.step(0.0f);
     }
-    DailyRewards& calendar() { return *DailyRewards::_instance; }
-    DailyRewardsInterface& panel() {
-        return *calendar().gameObject().getComponent<DailyRewardsInterface>();
+    game::DailyRewards& calendar() { return *game::DailyRewards::_instance; }
+    game::DailyRewardsInterface& panel() {
+        return *calendar().gameObject().getComponent<game::DailyRewardsInterface>();
     }
     engine::Store& store() { return e.store(); }
 
     // A claim of `day` made `ago` before the device's present moment.
     void claimedBefore(int day, TimeSpan ago) {
-        store().setInt(StoredProgress::kLastReward, day);
-        store().setString(StoredProgress::kLastRewardTime,
-                          RoundTripTime::format(device.toLocal(device.now().utcTicks - ago.ticks)));
+        store().setInt(game::StoredProgress::kLastReward, day);
+        store().setString(
+            game::StoredProgress::kLastRewardTime,
+            game::RoundTripTime::format(device.toLocal(device.now().utcTicks - ago.ticks)));
     }
     // The app goes to the background while time passes.
     void away(TimeSpan span) {
@@ -104,7 +105,7 @@ TEST_F(Calendar, FirstLaunchOffersDayOneInAnOpenPanel) {
     EXPECT_EQ(calendar().availableReward, 1);
     EXPECT_EQ(calendar().lastReward, 0);
     EXPECT_TRUE(calendar().isInitialized);
-    EXPECT_EQ(RoundTripTime::format(calendar().now), kStartText);
+    EXPECT_EQ(game::RoundTripTime::format(calendar().now), kStartText);
     EXPECT_EQ(states(), availableOnly(1));
     EXPECT_TRUE(shown(panel().canvas));
     EXPECT_TRUE(shown(panel().buttonClaim));
@@ -114,30 +115,30 @@ TEST_F(Calendar, FirstLaunchOffersDayOneInAnOpenPanel) {
     EXPECT_EQ(timeDue(), "You can claim your reward!");
     EXPECT_TRUE(panel().readyToClaim);
     // The cells as the scene gives them.
-    DailyRewardUI& one = *panel().dailyRewardsUI[0];
+    game::DailyRewardUI& one = *panel().dailyRewardsUI[0];
     EXPECT_EQ(one.textDay->text, "Day 1");
     EXPECT_EQ(one.textReward->text, "10");
     EXPECT_EQ(one.imageRewardBackground->color, one.claimSprite);
     EXPECT_EQ(panel().dailyRewardsUI[1]->imageRewardBackground->color, one.unclaimsprite);
     EXPECT_EQ(panel().dailyRewardsUI[6]->textReward->text, "New character");
     EXPECT_EQ(panel().scrollRect->value(), 1.0f);
-    EXPECT_FALSE(store().hasKey(StoredProgress::kLastRewardTime)) << "looking writes nothing";
+    EXPECT_FALSE(store().hasKey(game::StoredProgress::kLastRewardTime)) << "looking writes nothing";
 }
 
 TEST_F(Calendar, AClaimPaysItsStarsWritesTheKeysAndCountsDown) {
-    store().setInt(StoredProgress::kStars, 5);
+    store().setInt(game::StoredProgress::kStars, 5);
     engine::GameObject& menu = e.createObject("Menu");
     auto& balance = menu.addComponent<engine::Text>();
-    menu.addComponent<SongHolder>().totalstarUIText = engine::Ref<engine::Text>(balance);
+    menu.addComponent<game::SongHolder>().totalstarUIText = engine::Ref<engine::Text>(balance);
     e.keepAcrossLoads(menu);
     open();
-    ASSERT_EQ(SongHolder::Instance.get(), menu.getComponent<SongHolder>());
+    ASSERT_EQ(game::SongHolder::Instance.get(), menu.getComponent<game::SongHolder>());
     click("ButtonClaim");
-    EXPECT_EQ(StoredProgress::stars(store()), 15);
+    EXPECT_EQ(game::StoredProgress::stars(store()), 15);
     EXPECT_EQ(balance.text, "15") << "the menu shows the new balance";
-    EXPECT_EQ(store().getInt(StoredProgress::kLastReward), 1);
-    EXPECT_EQ(store().getString(StoredProgress::kLastRewardTime), kStartText);
-    EXPECT_EQ(store().getInt(StoredProgress::kDebugTime, -1), 0);
+    EXPECT_EQ(store().getInt(game::StoredProgress::kLastReward), 1);
+    EXPECT_EQ(store().getString(game::StoredProgress::kLastRewardTime), kStartText);
+    EXPECT_EQ(store().getInt(game::StoredProgress::kDebugTime, -1), 0);
     EXPECT_TRUE(e.log().contains(" Reward [Stars] Claimed!"));
     EXPECT_TRUE(shown(panel().panelReward));
     EXPECT_EQ(panel().textReward->text, "You got 10 Stars!");
@@ -161,7 +162,7 @@ TEST_F(Calendar, AClaimPaysItsStarsWritesTheKeysAndCountsDown) {
     calendar().ClaimPrize();
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Error,
                                  "Error! The player is trying to claim the same reward twice."));
-    EXPECT_EQ(StoredProgress::stars(store()), 15);
+    EXPECT_EQ(game::StoredProgress::stars(store()), 15);
 
     // The popup closes back onto the panel, which stays open (keepOpen).
     click("ButtonCloseReward");
@@ -191,7 +192,7 @@ TEST_P(Launches, OpenByThemselvesOnlyWhenADayIsDueWithTheWeekLaidOutInItsGrid) {
     EXPECT_EQ(calendar().availableReward, l.due);
     EXPECT_EQ(shown(panel().canvas), l.due > 0) << "opened by itself";
     if (l.due == 0) {
-        DailyRewardsInterface::OpenCalendar();
+        game::DailyRewardsInterface::OpenCalendar();
         e.step(0.0f);
         ASSERT_TRUE(shown(panel().canvas)) << "the menu's button opens it";
         EXPECT_TRUE(shown(panel().buttonClose));
@@ -236,12 +237,12 @@ class AfterDayThree : public Calendar, public ::testing::WithParamInterface<Come
 
 TEST_P(AfterDayThree, TheNextDayComesAtTwentyFourHoursAndResetsAtFortyEight) {
     const Comeback& c = GetParam();
-    store().setInt(StoredProgress::kStars, 0);
+    store().setInt(game::StoredProgress::kStars, 0);
     claimedBefore(2, hm(24));
     open();
     ASSERT_EQ(calendar().availableReward, 3);
     click("ButtonClaim");
-    ASSERT_EQ(StoredProgress::stars(store()), 20);
+    ASSERT_EQ(game::StoredProgress::stars(store()), 20);
     ASSERT_EQ(calendar().availableReward, 0);
 
     away(c.away);
@@ -282,9 +283,10 @@ TEST_F(Calendar, TheCountdownAfterTheClockWentBackShowsTheWholeWait) {
     click("ButtonClaim");
     away(hm(-5));
     EXPECT_EQ(timeDue(), "Come back in 29:00:00 for your next reward");
-    EXPECT_EQ(DailyRewards::GetFormattedTime(hm(0, 5) + TimeSpan::fromSeconds(7.0)), "00:05:07");
-    EXPECT_EQ(DailyRewards::GetFormattedTime(TimeSpan{}), "00:00:00");
-    EXPECT_EQ(DailyRewards::GetFormattedTime(hm(-1, -30)), "-01:30:00");
+    EXPECT_EQ(game::DailyRewards::GetFormattedTime(hm(0, 5) + TimeSpan::fromSeconds(7.0)),
+              "00:05:07");
+    EXPECT_EQ(game::DailyRewards::GetFormattedTime(TimeSpan{}), "00:00:00");
+    EXPECT_EQ(game::DailyRewards::GetFormattedTime(hm(-1, -30)), "-01:30:00");
 }
 
 // The wait runs out while the panel is open: the claim is offered without any other event.
@@ -301,41 +303,41 @@ TEST_F(Calendar, TheCountdownRunningOutOffersTheNextDay) {
 }
 
 TEST_F(Calendar, AWholeWeekGrantsCharacterThreeOnDaySevenThenStartsAgain) {
-    store().setInt(StoredProgress::kStars, 0);
+    store().setInt(game::StoredProgress::kStars, 0);
     open();
     const int paid[] = {10, 25, 45, 70, 100, 140};
     for (int day = 1; day <= 7; ++day) {
         ASSERT_EQ(calendar().availableReward, day);
         click("ButtonClaim");
         if (day < 7) {
-            EXPECT_EQ(StoredProgress::stars(store()), paid[day - 1]) << day;
+            EXPECT_EQ(game::StoredProgress::stars(store()), paid[day - 1]) << day;
         }
-        EXPECT_EQ(store().getInt(StoredProgress::kLastReward), day);
+        EXPECT_EQ(store().getInt(game::StoredProgress::kLastReward), day);
         away(hm(24, 30));
     }
-    EXPECT_TRUE(StoredProgress::isFlagSet(store(), StoredProgress::unlockKey(3)));
-    EXPECT_EQ(StoredProgress::stars(store()), 140) << "day 7 adds no stars";
+    EXPECT_TRUE(game::StoredProgress::isFlagSet(store(), game::StoredProgress::unlockKey(3)));
+    EXPECT_EQ(game::StoredProgress::stars(store()), 140) << "day 7 adds no stars";
     EXPECT_EQ(panel().textReward->text, "You got New character!");
     // The day after day 7: day 1 again, a fresh week in the cells.
     EXPECT_EQ(calendar().availableReward, 1);
     EXPECT_EQ(calendar().lastReward, 0);
     EXPECT_EQ(states(), availableOnly(1));
     click("ButtonClaim");
-    EXPECT_EQ(StoredProgress::stars(store()), 150);
+    EXPECT_EQ(game::StoredProgress::stars(store()), 150);
 }
 
 TEST_F(Calendar, TheTestOffsetCountsAndIsSavedInWholeHours) {
     open();
     calendar().debugTime = hm(1, 30);
     click("ButtonClaim");
-    EXPECT_EQ(store().getInt(StoredProgress::kDebugTime), 1);
-    EXPECT_EQ(store().getString(StoredProgress::kLastRewardTime),
+    EXPECT_EQ(store().getInt(game::StoredProgress::kDebugTime), 1);
+    EXPECT_EQ(store().getString(game::StoredProgress::kLastRewardTime),
               "2026-03-01T10:30:00.0000000+01:00");
     // A later start reads back the whole hours only.
     calendar().LoadDebugTime();
     EXPECT_EQ(calendar().debugTime, hm(1));
     // An edited offset far beyond the calendar's range is held to ten thousand years.
-    store().setInt(StoredProgress::kDebugTime, 2'000'000'000);
+    store().setInt(game::StoredProgress::kDebugTime, 2'000'000'000);
     calendar().LoadDebugTime();
     EXPECT_EQ(calendar().debugTime, hm(87'660'000));
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Warning, "2000000000 hours"));
@@ -350,23 +352,23 @@ TEST_F(Calendar, ASavedTimeThatCannotBeReadOffersDayOneAndIsKeptUntilTheNextClai
         engine::Engine fresh(quiet());
         engine::SimulatedDeviceClock clock{{2026, 3, 1, 9}, engine::TimeZone::centralEuropean()};
         fresh.setDeviceClock(&clock);
-        fresh.store().setInt(StoredProgress::kLastReward, 4);
-        fresh.store().setString(StoredProgress::kLastRewardTime, text);
-        fresh.store().setInt(StoredProgress::kStars, 0);
+        fresh.store().setInt(game::StoredProgress::kLastReward, 4);
+        fresh.store().setString(game::StoredProgress::kLastRewardTime, text);
+        fresh.store().setInt(game::StoredProgress::kStars, 0);
         scenes::buildDailyRewardObjects(fresh);
         fresh.step(0.0f);
-        DailyRewards& d = *DailyRewards::_instance;
+        game::DailyRewards& d = *game::DailyRewards::_instance;
         EXPECT_EQ(d.availableReward, 1) << text;
         EXPECT_EQ(d.lastReward, 0) << text;
         EXPECT_TRUE(fresh.log().contains(engine::LogLevel::Warning,
                                          std::string("\"") + text + "\", cannot be read"))
             << text;
-        EXPECT_EQ(fresh.store().getString(StoredProgress::kLastRewardTime), text);
-        EXPECT_EQ(fresh.store().getInt(StoredProgress::kLastReward), 4);
+        EXPECT_EQ(fresh.store().getString(game::StoredProgress::kLastRewardTime), text);
+        EXPECT_EQ(fresh.store().getInt(game::StoredProgress::kLastReward), 4);
         ASSERT_EQ(engine::clickButton(fresh, "ButtonClaim"), engine::ClickResult::Clicked);
-        EXPECT_EQ(StoredProgress::stars(fresh.store()), 10) << text;
-        EXPECT_EQ(fresh.store().getString(StoredProgress::kLastRewardTime), kStartText);
-        EXPECT_EQ(fresh.store().getInt(StoredProgress::kLastReward), 1);
+        EXPECT_EQ(game::StoredProgress::stars(fresh.store()), 10) << text;
+        EXPECT_EQ(fresh.store().getString(game::StoredProgress::kLastRewardTime), kStartText);
+        EXPECT_EQ(fresh.store().getInt(game::StoredProgress::kLastReward), 1);
         EXPECT_EQ(d.availableReward, 0);
     }
 }
@@ -378,18 +380,18 @@ TEST_F(Calendar, ASavedLastDayBeyondTheCalendarStartsAgainAtDayOne) {
     EXPECT_EQ(calendar().availableReward, 1);
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Warning, "day 50, is not a day of the 7-day"));
     click("ButtonClaim");
-    EXPECT_EQ(store().getInt(StoredProgress::kLastReward), 1);
+    EXPECT_EQ(store().getInt(game::StoredProgress::kLastReward), 1);
 }
 
 TEST_F(Calendar, SurvivesSceneLoadsAsTheOneCalendar) {
     open();
     click("ButtonClaim");
-    DailyRewards* first = &calendar();
+    game::DailyRewards* first = &calendar();
     const std::size_t cells = panel().dailyRewardsUI.size();
     e.scenes().loadScene(1);
     e.step(0.0f);
     EXPECT_EQ(e.scenes().activeScene(), 1);
-    ASSERT_TRUE(DailyRewards::_instance);
+    ASSERT_TRUE(game::DailyRewards::_instance);
     EXPECT_EQ(&calendar(), first);
     EXPECT_EQ(calendar().lastReward, 1);
     EXPECT_EQ(panel().dailyRewardsUI.size(), cells);
@@ -405,8 +407,8 @@ TEST_F(Calendar, SurvivesSceneLoadsAsTheOneCalendar) {
     {
         engine::Engine::Construction scope(e);
         engine::GameObject& copy = e.createObject("DailyRewards");
-        copy.addComponent<DailyRewards>().rewards.resize(7);
-        copy.addComponent<DailyRewardsInterface>();
+        copy.addComponent<game::DailyRewards>().rewards.resize(7);
+        copy.addComponent<game::DailyRewardsInterface>();
     }
     EXPECT_EQ(&calendar(), first);
     e.step(0.0f);
@@ -430,9 +432,9 @@ class TestControls : public Calendar {
     void SetUp() override {
         Calendar::SetUp();
         engine::GameObject& o = e.createObject("GameManager");
-        o.addComponent<GameManager>().isTestApp = true;
+        o.addComponent<game::GameManager>().isTestApp = true;
         e.keepAcrossLoads(o);
-        store().setInt(StoredProgress::kStars, 0);
+        store().setInt(game::StoredProgress::kStars, 0);
         store().setInt("firstTime", 1);
     }
 };
@@ -449,23 +451,23 @@ TEST_F(TestControls, MoveTheCalendarsClockResetItAndReloadTheScene) {
     EXPECT_EQ(calendar().debugTime, hm(25));
     EXPECT_EQ(calendar().availableReward, 2);
     click("ButtonClaim");
-    EXPECT_EQ(store().getInt(StoredProgress::kDebugTime), 25);
-    EXPECT_EQ(store().getString(StoredProgress::kLastRewardTime),
+    EXPECT_EQ(store().getInt(game::StoredProgress::kDebugTime), 25);
+    EXPECT_EQ(store().getString(game::StoredProgress::kLastRewardTime),
               "2026-03-02T10:00:00.0000000+01:00");
 
     click("ButtonReset");
-    EXPECT_FALSE(store().hasKey(StoredProgress::kLastReward));
-    EXPECT_FALSE(store().hasKey(StoredProgress::kLastRewardTime));
-    EXPECT_FALSE(store().hasKey(StoredProgress::kDebugTime));
+    EXPECT_FALSE(store().hasKey(game::StoredProgress::kLastReward));
+    EXPECT_FALSE(store().hasKey(game::StoredProgress::kLastRewardTime));
+    EXPECT_FALSE(store().hasKey(game::StoredProgress::kDebugTime));
     EXPECT_EQ(calendar().debugTime, TimeSpan{});
     EXPECT_EQ(calendar().lastRewardTime, engine::DateTime::minValue());
-    EXPECT_EQ(StoredProgress::stars(store()), 25) << "the reset takes no stars back";
+    EXPECT_EQ(game::StoredProgress::stars(store()), 25) << "the reset takes no stars back";
     // The next frame finds the wait over and offers day 1.
     EXPECT_TRUE(panel().readyToClaim);
     EXPECT_EQ(calendar().availableReward, 1);
     EXPECT_EQ(states(), availableOnly(1));
 
-    DailyRewards* kept = &calendar();
+    game::DailyRewards* kept = &calendar();
     click("ButtonReloadScene");
     for (int i = 0; i < 6; ++i)
         e.step(0.0f);
@@ -491,11 +493,11 @@ class InTheGameScene : public Calendar, public ::testing::WithParamInterface<boo
 TEST_P(InTheGameScene, OpensFromTheMenusButtonWithTestControlsOnlyInATestBuild) {
     const bool testBuild = GetParam();
     e.scenes().loadNow(scenes::kGameSceneIndex);
-    ASSERT_NE(GameManager::Instance(), nullptr);
-    GameManager::Instance()->isTestApp = testBuild;  // as the test-build option sets it
+    ASSERT_NE(game::GameManager::Instance(), nullptr);
+    game::GameManager::Instance()->isTestApp = testBuild;  // as the test-build option sets it
     for (int i = 0; i < 3; ++i)
         e.step(0.0f);
-    ASSERT_TRUE(DailyRewards::_instance) << "the game scene brings the calendar";
+    ASSERT_TRUE(game::DailyRewards::_instance) << "the game scene brings the calendar";
     EXPECT_FALSE(shown(panel().canvas)) << "nothing due: not in the way of the menu";
     click("DailyRewardsButton");
     ASSERT_TRUE(shown(panel().canvas));
@@ -507,7 +509,7 @@ TEST_P(InTheGameScene, OpensFromTheMenusButtonWithTestControlsOnlyInATestBuild) 
     EXPECT_FALSE(shown(panel().canvas));
 
     // The next load of the game scene keeps the one calendar and opens nothing by itself.
-    DailyRewards* kept = &calendar();
+    game::DailyRewards* kept = &calendar();
     e.scenes().loadNow(scenes::kGameSceneIndex);
     for (int i = 0; i < 3; ++i)
         e.step(0.0f);

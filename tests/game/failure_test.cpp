@@ -73,7 +73,7 @@ TEST_P(Allowance, TheOfferFollowsTheRevivesLeft) {
     e.clock().timeScale = c.timeScale;
 
     miss();
-    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_EQ(gm->gameState, game::GameState::Lost);
     EXPECT_EQ(panel().activeSelf(), c.offer);
     if (c.offer) {
         EXPECT_EQ(showing(gm->reviveStar), c.reviveStar);
@@ -133,7 +133,7 @@ class Repeats : public Failure {
         EXPECT_EQ(now.scoreReports, before.scoreReports);
         EXPECT_EQ(now.events, before.events);
     }
-    _ads_manager* ads = nullptr;
+    game::_ads_manager* ads = nullptr;
 };
 
 TEST_F(Repeats, AFailureWhileTheOfferShowsChangesNothing) {
@@ -148,8 +148,8 @@ TEST_F(Repeats, AFailureWhileTheOfferShowsChangesNothing) {
     const Snapshot first = snapshot();
     EXPECT_EQ(first.bannerShows, 1);
     EXPECT_TRUE(currentBanner(*ads).visible);
-    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(AdPosition::Top));
-    EXPECT_EQ(ads->lastBannerPosition, AdPosition::Top);
+    EXPECT_EQ(currentBanner(*ads).position, static_cast<int>(game::AdPosition::Top));
+    EXPECT_EQ(ads->lastBannerPosition, game::AdPosition::Top);
     EXPECT_EQ(first.scoreReports, 1u);
 
     ASSERT_GT(fallToGround(), 0.0f) << "the ground reports the fall again";
@@ -187,7 +187,7 @@ TEST_F(Repeats, WithNoReviveLeftTheFallAndItsGroundContactFailOnce) {
     EXPECT_EQ(countEvents("level_complete"), 1);
     EXPECT_EQ(countEvents("totalstars_collected"), 1);
     EXPECT_EQ(panelAnim().triggerCount("No"), 1u);
-    EXPECT_EQ(GameManager::failCount, 1) << "the result is one counted game over";
+    EXPECT_EQ(game::GameManager::failCount, 1) << "the result is one counted game over";
     EXPECT_EQ(player->deathEffect->playCount(), 1u);
     wait(2.0f);
     EXPECT_EQ(countEvents("level_complete"), 1);
@@ -196,7 +196,7 @@ TEST_F(Repeats, WithNoReviveLeftTheFallAndItsGroundContactFailOnce) {
 // The rate-us prompt hides the revive panel, which is then no guard against the ground contact.
 TEST_F(Repeats, AFallAfterADeclineFailsNoMore) {
     ads = &withAds();
-    GameManager::failCount = 1;  // one game over earlier in this app start
+    game::GameManager::failCount = 1;  // one game over earlier in this app start
     openAndPlay(0);
     landPerfect();
     miss();
@@ -249,7 +249,7 @@ TEST_P(StarRevive, CostsThreeFromTheBankAndUpToThreeFromTheRun) {
     if (c.revived) {
         EXPECT_EQ(gm->Showtext->text, std::to_string(c.runAfter));
         click("PlayButton");
-        EXPECT_EQ(gm->gameState, GameState::Gameplay);
+        EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
         EXPECT_EQ(gm->star, c.runAfter) << "a resumed run keeps its stars";
     }
 }
@@ -263,8 +263,8 @@ class VideoRevive : public Failure, public ::testing::WithParamInterface<bool> {
 
 TEST_P(VideoRevive, AsksForTheVideoAndRevivesWhenItsRewardComes) {
     const bool withCoordinator = GetParam();
-    _ads_manager* ads = withCoordinator ? &withAds() : nullptr;
-    GameManager::watchVid = 1;  // the menu's star video came last
+    game::_ads_manager* ads = withCoordinator ? &withAds() : nullptr;
+    game::GameManager::watchVid = 1;  // the menu's star video came last
     openAndPlay(0);
     landPerfect();
     touch(placePickup(0));
@@ -272,13 +272,13 @@ TEST_P(VideoRevive, AsksForTheVideoAndRevivesWhenItsRewardComes) {
     miss();
 
     click("VideoReviveButton");
-    EXPECT_EQ(GameManager::watchVid, 0) << "the next video pays a revive";
+    EXPECT_EQ(game::GameManager::watchVid, 0) << "the next video pays a revive";
     EXPECT_TRUE(panel().activeSelf()) << "nothing happens before the reward";
     EXPECT_TRUE(gm->canRevive);
     if (!withCoordinator) {
         e.step(kFrame);
         EXPECT_TRUE(panel().activeSelf());
-        EXPECT_EQ(gm->gameState, GameState::Lost);
+        EXPECT_EQ(gm->gameState, game::GameState::Lost);
         return;
     }
     EXPECT_EQ(videoShows(), 1);
@@ -289,7 +289,7 @@ TEST_P(VideoRevive, AsksForTheVideoAndRevivesWhenItsRewardComes) {
     EXPECT_FALSE(gm->canRevive);
     EXPECT_TRUE(gm->canreviveStar);
     EXPECT_FALSE(currentBanner(*ads).visible) << "the revive hides the banner";
-    EXPECT_FALSE(_ads_manager::isOnLastExitBannerAvailable);
+    EXPECT_FALSE(game::_ads_manager::isOnLastExitBannerAvailable);
     EXPECT_EQ(gm->Showtext->text, "1");
     engine::Animator& anim = characterAnim();
     EXPECT_TRUE(anim.getBool("revive"));
@@ -302,7 +302,7 @@ TEST_P(VideoRevive, AsksForTheVideoAndRevivesWhenItsRewardComes) {
     EXPECT_EQ(player->transform().position().z, player->platformA->position().z);
 
     click("PlayButton");
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     EXPECT_FALSE(showing(gm->playButton));
     EXPECT_TRUE(sound->track->isPlaying());
     EXPECT_FLOAT_EQ(sound->track->time(), song->TimeFromBeat(player->platformHitCount - 1))
@@ -325,7 +325,7 @@ TEST_F(Failure, TheRateUsPromptComesAtEverySecondDeclineUntilRated) {
         landPerfect();
         miss();
         click("NoThanksButton");
-        EXPECT_EQ(GameManager::failCount, n);
+        EXPECT_EQ(game::GameManager::failCount, n);
         EXPECT_EQ(logCount("FAIL COUNT + " + std::to_string(n)), 1);
         EXPECT_EQ(interstitialShows(), n);
         EXPECT_EQ(logCount("showIntestitialADGM"), n);
@@ -342,13 +342,14 @@ TEST_F(Failure, TheRateUsPromptComesAtEverySecondDeclineUntilRated) {
         EXPECT_TRUE(result().activeSelf()) << "the result shows";
         EXPECT_FALSE(offer().activeSelf());
         EXPECT_EQ(countEvents("level_complete"), n);
-        EXPECT_EQ(GameManager::failCount, n) << "the decline was counted; the result adds none";
+        EXPECT_EQ(game::GameManager::failCount, n)
+            << "the decline was counted; the result adds none";
         nextRunFromTheMenu();
     }
     EXPECT_EQ(logCount("Showing RateUS"), 2);
 
     // The app starts again: the count starts again, the rating is stored.
-    GameManager::failCount = 0;
+    game::GameManager::failCount = 0;
     open(0);
     setUpRun(0);
     touchToPlay();
@@ -374,7 +375,7 @@ TEST_F(Failure, TheGameOverMarkerCountsAResultThatNoDeclineCounted) {
         SCOPED_TRACE(n);
         failWithNoReviveLeft();
         wait(1.1f);
-        EXPECT_EQ(GameManager::failCount, n);
+        EXPECT_EQ(game::GameManager::failCount, n);
         EXPECT_EQ(interstitialShows(), n);
         EXPECT_EQ(logCount("showIntestitialADfaillGROUND"), n);
         const bool prompt = n == 2;  // rated at the second
@@ -403,9 +404,9 @@ TEST_F(Failure, TheResultsButtonsReloadTheScene) {
     click("RestartButton");
     e.step(0.0f);
     EXPECT_EQ(e.scenes().loadCount(), loads + 1);
-    EXPECT_TRUE(GameManager::isRestart);
+    EXPECT_TRUE(game::GameManager::isRestart);
     refresh();
-    EXPECT_EQ(gm->gameState, GameState::Menu);
+    EXPECT_EQ(gm->gameState, game::GameState::Menu);
     EXPECT_TRUE(gm->canRevive);
     EXPECT_TRUE(gm->ShowAD);
     EXPECT_FALSE(panel().activeSelf());

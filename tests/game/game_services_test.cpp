@@ -32,7 +32,7 @@ engine::EngineOptions quiet() {
 class GameServices : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
-    _ads_manager* ads = nullptr;
+    game::_ads_manager* ads = nullptr;
 
     void SetUp() override {
         resetGameStatics();
@@ -60,7 +60,7 @@ TEST_F(GameServices, TheStartSignsOutAndTheSignInThreeSecondsLaterTogglesItOn) {
 }
 
 TEST_F(GameServices, SignInTogglesAndReportsFailureWhileSignedInItSignsOutWithNoScreen) {
-    ads->cancelInvoke(&_ads_manager::init);
+    ads->cancelInvoke(&game::_ads_manager::init);
     auto& gs = services::gameServicesSimulation();
     gs.setSignInSucceeds(false);
     ads->Signin();
@@ -77,7 +77,7 @@ TEST_F(GameServices, SignInTogglesAndReportsFailureWhileSignedInItSignsOutWithNo
 }
 
 TEST_F(GameServices, ScreensShowOnlyWhileSignedIn) {
-    ads->cancelInvoke(&_ads_manager::init);
+    ads->cancelInvoke(&game::_ads_manager::init);
     auto& gs = services::gameServicesSimulation();
     ads->ShowLeaderBoard();
     ads->ShowAchievements();
@@ -107,9 +107,9 @@ TEST_P(Reports, EachModeReportsItsRecordToItsBoard) {
     store.setInt("bestDistance", 41);
     store.setInt("bestScore", 935);
     store.setFloat("bestTime", 12.99f);
-    ads->cancelInvoke(&_ads_manager::init);
+    ads->cancelInvoke(&game::_ads_manager::init);
     if (c.signedIn) signInNow(*ads);
-    GameManager::gameMode = c.mode;
+    game::GameManager::gameMode = c.mode;
     ads->reportScore();
     const auto reports = services::leaderboardReports();
     if (std::string(c.board).empty()) {
@@ -124,11 +124,11 @@ TEST_P(Reports, EachModeReportsItsRecordToItsBoard) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, Reports,
     ::testing::Values(
-        ReportCase{"Distance", 0, true, 41, LeaderboardIds::leaderboard_distance_mode},
-        ReportCase{"TimeTrialTruncated", 1, true, 12, LeaderboardIds::leaderboard_time_trail},
-        ReportCase{"Impossible", 2, true, 935, LeaderboardIds::leaderboard_impossible_mode},
+        ReportCase{"Distance", 0, true, 41, game::LeaderboardIds::leaderboard_distance_mode},
+        ReportCase{"TimeTrialTruncated", 1, true, 12, game::LeaderboardIds::leaderboard_time_trail},
+        ReportCase{"Impossible", 2, true, 935, game::LeaderboardIds::leaderboard_impossible_mode},
         ReportCase{"FourthModeReportsTheBestTime", 3, true, 12,
-                   LeaderboardIds::leaderboard_time_trail},
+                   game::LeaderboardIds::leaderboard_time_trail},
         ReportCase{"SignedOutSendsNothing", 0, false, 0, ""},
         ReportCase{"SignedOutTimeTrialSendsNothing", 1, false, 0, ""}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -151,8 +151,8 @@ TEST(Leaderboards, ReportsOutliveTheProgramInTheDataDirectory) {
     bool result = false;
     client.reportScore(7, odd, [&](bool ok) { result = ok; });
     EXPECT_TRUE(result);
-    client.reportScore(19, LeaderboardIds::leaderboard_distance_mode, nullptr);
-    client.reportScore(11, LeaderboardIds::leaderboard_distance_mode, nullptr);
+    client.reportScore(19, game::LeaderboardIds::leaderboard_distance_mode, nullptr);
+    client.reportScore(11, game::LeaderboardIds::leaderboard_distance_mode, nullptr);
 
     services::openLeaderboards({}, nullptr);  // as a program that ends
     EXPECT_TRUE(services::leaderboardReports().empty());
@@ -160,7 +160,7 @@ TEST(Leaderboards, ReportsOutliveTheProgramInTheDataDirectory) {
     const auto reports = services::leaderboardReports();
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_EQ(reports[0].leaderboardId, odd);
-    EXPECT_EQ(services::bestScore(LeaderboardIds::leaderboard_distance_mode), 19);
+    EXPECT_EQ(services::bestScore(game::LeaderboardIds::leaderboard_distance_mode), 19);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir / services::kLeaderboardsFileName));
     services::openLeaderboards({}, nullptr);

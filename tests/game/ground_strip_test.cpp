@@ -41,7 +41,7 @@ class GroundStrip : public ::testing::Test {
         o.screen = engine::Screen{1000, 1000};  // aspect 1: the look distance is 2 x the size
         return o;
     }()};
-    GroudController* ground = nullptr;
+    game::GroudController* ground = nullptr;
 
     // A main camera of the given orthographic size (none for 0), a holder at z with the
     // controller, and pieces already in the scene at the given centres.
@@ -61,7 +61,7 @@ class GroundStrip : public ::testing::Test {
                                             engine::Quat(1, 0, 0, 0)));
         engine::GameObject& holder = e.createObject("GroundHolder");
         holder.transform().setPosition(Vec3(0.0f, 0.0f, holderZ));
-        ground = &holder.addComponent<GroudController>();
+        ground = &holder.addComponent<game::GroudController>();
         ground->availableRooms = std::move(rooms);
         ground->currentRooms = std::move(laid);
     }

@@ -107,15 +107,15 @@ TEST_F(Track, EachLandingRecyclesThePlatformLeftBehindAndLaysOneAhead) {
 
 // Lays platforms until `slotCount` pickup slots have passed; returns what each slot received
 // ("" for nothing). Platforms between slots must receive nothing.
-std::size_t pickupsOnPlatforms(LevelGenerator& level) {
+std::size_t pickupsOnPlatforms(game::LevelGenerator& level) {
     std::size_t n = 0;
-    for (Pool* pool : {level.platformPool.get(), level.movingPlatformPool.get()})
+    for (game::Pool* pool : {level.platformPool.get(), level.movingPlatformPool.get()})
         for (std::size_t i = 0; i < pool->transform().childCount(); ++i)
             n += pool->transform().child(i)->childCount() - 1;  // all but the platform's look
     return n;
 }
 
-std::vector<std::string> layPickupSlots(LevelGenerator& level, int slotCount) {
+std::vector<std::string> layPickupSlots(game::LevelGenerator& level, int slotCount) {
     std::vector<std::string> slots;
     while (static_cast<int>(slots.size()) < slotCount) {
         const int laid = level.platformCount;

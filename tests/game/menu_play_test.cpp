@@ -67,7 +67,7 @@ TEST_F(PlaySetUp, AFreshInstallsFirstPlayStartsTheTutorialAndThePromptWaitsForTh
     }
 
     click("PlayTouchPanel");
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     e.step(1.0f / 60.0f);
     EXPECT_FALSE(promptShowing()) << "gone with the touch that starts the run";
     gm->PlayerFailed();

@@ -24,11 +24,11 @@ struct PagedCase {
     const char* name;
     const char* openButton;
     const char* continueButton;
-    engine::ObjectRef SongHolder::*panel;
-    engine::ObjectRef SongHolder::*closes;  // what the last press hides
-    engine::Ref<engine::Text> SongHolder::*text;
-    std::vector<std::string> SongHolder::*texts;
-    int SongHolder::*counter;
+    engine::ObjectRef game::SongHolder::*panel;
+    engine::ObjectRef game::SongHolder::*closes;  // what the last press hides
+    engine::Ref<engine::Text> game::SongHolder::*text;
+    std::vector<std::string> game::SongHolder::*texts;
+    int game::SongHolder::*counter;
     const char* key;
     bool thenPromo;
 };
@@ -100,18 +100,22 @@ TEST_P(PagedTutorial, AFiveChildPanelTurnsTwoPagesAndClosesOnTheThirdPress) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, PagedTutorial,
     ::testing::Values(
-        PagedCase{"MainMenu", "HelpButton", "MenuTutorialContinue", &SongHolder::TutorialPanelMM,
-                  &SongHolder::TutorialPanelMM, &SongHolder::MenuTutText,
-                  &SongHolder::NewMenuTutTex, &SongHolder::Menutempx, "Menututorial", false},
-        PagedCase{"About", "AboutButton", "AboutUsContinue", &SongHolder::TutorialPanelAboutUs,
-                  &SongHolder::TutorialPanelAboutUs, &SongHolder::AboutUsText,
-                  &SongHolder::MenuTutTextArr, &SongHolder::Abouttempx, "Abouttutorial", false},
-        PagedCase{"Mode", "ModeHelpButton", "ModeTutorialContinue", &SongHolder::TutorialPanelMode,
-                  &SongHolder::TutorialPanelMode, &SongHolder::ModeTutText,
-                  &SongHolder::ModeTutTextArr, &SongHolder::Modetempx, "Modetutorial", true},
-        PagedCase{"Map", "MapHelpButton", "MapTutorialContinue", &SongHolder::TutorialPanelMap,
-                  &SongHolder::TutorialMapParent, &SongHolder::MapTutText,
-                  &SongHolder::MapTutTextArr, &SongHolder::Maptempx, "Maptutorial", true}),
+        PagedCase{"MainMenu", "HelpButton", "MenuTutorialContinue",
+                  &game::SongHolder::TutorialPanelMM, &game::SongHolder::TutorialPanelMM,
+                  &game::SongHolder::MenuTutText, &game::SongHolder::NewMenuTutTex,
+                  &game::SongHolder::Menutempx, "Menututorial", false},
+        PagedCase{"About", "AboutButton", "AboutUsContinue",
+                  &game::SongHolder::TutorialPanelAboutUs, &game::SongHolder::TutorialPanelAboutUs,
+                  &game::SongHolder::AboutUsText, &game::SongHolder::MenuTutTextArr,
+                  &game::SongHolder::Abouttempx, "Abouttutorial", false},
+        PagedCase{"Mode", "ModeHelpButton", "ModeTutorialContinue",
+                  &game::SongHolder::TutorialPanelMode, &game::SongHolder::TutorialPanelMode,
+                  &game::SongHolder::ModeTutText, &game::SongHolder::ModeTutTextArr,
+                  &game::SongHolder::Modetempx, "Modetutorial", true},
+        PagedCase{"Map", "MapHelpButton", "MapTutorialContinue",
+                  &game::SongHolder::TutorialPanelMap, &game::SongHolder::TutorialMapParent,
+                  &game::SongHolder::MapTutText, &game::SongHolder::MapTutTextArr,
+                  &game::SongHolder::Maptempx, "Maptutorial", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class Tutorials : public MenuFixture {};
@@ -230,16 +234,16 @@ class Services : public MenuFixture {
 };
 
 TEST_F(Services, EachButtonAsksTheCoordinatorForItsOneThing) {
-    _ads_manager& ads = withAds();
+    game::_ads_manager& ads = withAds();
     open();
-    ads.cancelInvoke(&_ads_manager::init);  // only the presses toggle the sign-in here
+    ads.cancelInvoke(&game::_ads_manager::init);  // only the presses toggle the sign-in here
     for (int i = 0; i < 3; ++i)
         e.step(1.0f / 60.0f);  // the networks fill
     const int interstitialsBefore = interstitialShows();
     const std::int32_t starsBefore = store.getInt("Stars");
 
     click("WatchVideoButton");
-    EXPECT_EQ(GameManager::watchVid, 1) << "the video pays stars, not a revive";
+    EXPECT_EQ(game::GameManager::watchVid, 1) << "the video pays stars, not a revive";
     EXPECT_EQ(videoShows(), 1);
     e.step(1.0f / 60.0f);  // the video ends
     EXPECT_EQ(store.getInt("Stars"), starsBefore + 10);
@@ -274,7 +278,7 @@ TEST_F(Services, EachButtonAsksTheCoordinatorForItsOneThing) {
     EXPECT_EQ(videoShows(), 1) << "no other video was asked for";
 
     EXPECT_TRUE(services::simulatedAndroidBridge().shares().empty());
-    EXPECT_TRUE(_ads_manager::isOnLastExitBannerAvailable) << "no banner was hidden";
+    EXPECT_TRUE(game::_ads_manager::isOnLastExitBannerAvailable) << "no banner was hidden";
     EXPECT_EQ(life.quitRequests, 0);
     EXPECT_TRUE(urls.opened.empty());
     EXPECT_TRUE(names().empty());
@@ -285,7 +289,7 @@ TEST_F(Services, WithoutTheCoordinatorTheyDoNothing) {
     for (const char* b : {"WatchVideoButton", "LeaderboardButton", "SignInButton",
                           "HideBannerTestButton", "ShowBannerTestButton"})
         click(b);
-    EXPECT_EQ(GameManager::watchVid, 0);
+    EXPECT_EQ(game::GameManager::watchVid, 0);
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
     EXPECT_EQ(e.log().count(engine::LogLevel::Warning), 0u);
 }

@@ -103,13 +103,13 @@ TEST_F(MenuStart, AStoredCharacterOutsideTheCarouselFallsBackToTheFirstWithAWarn
 
 TEST_F(MenuStart, TheFirstLiveMenuRegistersAndTheNextSceneRegistersItsOwn) {
     open();
-    engine::Ref<SongHolder> first = SongHolder::Instance;
+    engine::Ref<game::SongHolder> first = game::SongHolder::Instance;
     ASSERT_TRUE(first);
-    EXPECT_EQ(first.get(), e.findFirst<SongHolder>());
+    EXPECT_EQ(first.get(), e.findFirst<game::SongHolder>());
     gm->Menu();
     reload();
     EXPECT_FALSE(first) << "the old menu went with its scene";
-    EXPECT_EQ(SongHolder::Instance.get(), e.findFirst<SongHolder>());
+    EXPECT_EQ(game::SongHolder::Instance.get(), e.findFirst<game::SongHolder>());
 }
 
 // ------------------------------------------------------------------------------ the carousel
@@ -289,10 +289,10 @@ TEST_F(Buying, ACharacterOwnedMeanwhileIsNotPaidForAgain) {
 class Play : public MenuFixture {};
 
 TEST_F(Play, HandsTheSongToTheTrackClosesTheMenuStopsItsMusicAndCountsTheRun) {
-    _ads_manager& ads = withAds();
+    game::_ads_manager& ads = withAds();
     store.setInt("TotalGames", 41);
     open();
-    engine::AudioSource& music = *SoundManager::Instance()->MMtrack;
+    engine::AudioSource& music = *game::SoundManager::Instance()->MMtrack;
     ASSERT_TRUE(music.isPlaying()) << "the sound manager starts the menu music";
     ASSERT_TRUE(level->platformList.empty());
     level->currentSong = nullptr;
@@ -305,14 +305,15 @@ TEST_F(Play, HandsTheSongToTheTrackClosesTheMenuStopsItsMusicAndCountsTheRun) {
     EXPECT_EQ(ui->menuAnim->triggerCount("Close"), 1u);
     EXPECT_TRUE(showingSelf(ui->gameUI));
     EXPECT_FALSE(music.isPlaying());
-    EXPECT_FALSE(_ads_manager::isOnLastExitBannerAvailable) << "the banner is hidden for good";
+    EXPECT_FALSE(game::_ads_manager::isOnLastExitBannerAvailable)
+        << "the banner is hidden for good";
     EXPECT_FALSE(currentBanner(ads).visible);
     EXPECT_EQ(store.getInt("TotalGames"), 42);
     // PLAY sets up the stored map as its button would, then starts the run.
     const Strings setUp{"map_selected", "mode_selected", "character_selected", "level_start"};
     ASSERT_EQ(names(), setUp);
     EXPECT_EQ(onlyInt(events.events()[3], "level_index"), 42);
-    EXPECT_EQ(gm->gameState, GameState::Menu) << "the run waits for the first touch";
+    EXPECT_EQ(gm->gameState, game::GameState::Menu) << "the run waits for the first touch";
 
     e.step(0.0f);
     EXPECT_FALSE(menu->gameObject().activeSelf()) << "the menu's panels close with the menu";
@@ -326,7 +327,7 @@ TEST_F(Play, HandsTheSongToTheTrackClosesTheMenuStopsItsMusicAndCountsTheRun) {
     EXPECT_EQ(names(), setUp);
 
     gm->StartGame();
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
 }
 
@@ -349,7 +350,7 @@ TEST_F(Play, EveryPlayAndEveryRestartCountsAGameAndSendsItsNumber) {
 
 TEST_F(Play, WithoutAPlayableSongNoRunIsStartedOrCounted) {
     open();
-    for (SongRef bad : {SongRef(), makeSong(0.2f, 120, "Too Short")}) {
+    for (game::SongRef bad : {game::SongRef(), makeSong(0.2f, 120, "Too Short")}) {
         menu->song = bad;
         click("PlaySongButton");
         EXPECT_TRUE(level->platformList.empty());
@@ -403,11 +404,11 @@ TEST_P(Restart, GoesStraightIntoTheNextRunOnTheStoredMap) {
 
     gm->Restart();
     reload();
-    EXPECT_FALSE(GameManager::isRestart);
+    EXPECT_FALSE(game::GameManager::isRestart);
     EXPECT_FALSE(menu->gameObject().activeSelf()) << "no menu on a restart";
     EXPECT_EQ(level->platformList.size(), static_cast<std::size_t>(level->platformsDrawn));
     EXPECT_TRUE(showingSelf(gm->PlayTouchPanel)) << "after it was hidden by the menu start";
-    EXPECT_EQ(GameManager::gameMode, c.mode) << "the mode of the last run stays";
+    EXPECT_EQ(game::GameManager::gameMode, c.mode) << "the mode of the last run stays";
     EXPECT_EQ(gm->timeTrialMode, c.timeTrial);
     EXPECT_EQ(store.getInt("map"), c.mapShown);
     EXPECT_TRUE(showingSelf(gm->maps[static_cast<std::size_t>(c.mapShown)]));
@@ -420,7 +421,7 @@ TEST_P(Restart, GoesStraightIntoTheNextRunOnTheStoredMap) {
 
     // The run goes on as any other: in the time trial the first landing starts the countdown.
     gm->StartGame();
-    Player& p = *e.findFirst<Player>();
+    game::Player& p = *e.findFirst<game::Player>();
     for (int i = 0; i < 3 && !(p.platformA && p.platformB); ++i)
         e.step(0.0f);
     ASSERT_TRUE(p.platformB);
@@ -444,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct UnlockCase {
     const char* name;
     const char* lockButton;
-    engine::ObjectRef SongHolder::*overlay;
+    engine::ObjectRef game::SongHolder::*overlay;
     const char* key;
     int price;
 };
@@ -484,11 +485,12 @@ TEST_P(Unlocks, OneStarShortBuysNothingAndExactlyThePriceBuysIt) {
 INSTANTIATE_TEST_SUITE_P(
     Prices, Unlocks,
     ::testing::Values(
-        UnlockCase{"TimeTrial", "TimeTrialLock", &SongHolder::UnlockMode0, "unlockmode0", 25},
-        UnlockCase{"Impossible", "ImpossibleLock", &SongHolder::UnlockMode1, "unlockmode1", 75},
-        UnlockCase{"SciFi", "SciFiLock", &SongHolder::UnlockMode2, "unlockmode2", 100},
-        UnlockCase{"City", "CityMapLock", &SongHolder::UnlockMap0, "unlockmap0", 50},
-        UnlockCase{"Jungle", "JungleMapLock", &SongHolder::UnlockMap1, "unlockmap1", 100}),
+        UnlockCase{"TimeTrial", "TimeTrialLock", &game::SongHolder::UnlockMode0, "unlockmode0", 25},
+        UnlockCase{"Impossible", "ImpossibleLock", &game::SongHolder::UnlockMode1, "unlockmode1",
+                   75},
+        UnlockCase{"SciFi", "SciFiLock", &game::SongHolder::UnlockMode2, "unlockmode2", 100},
+        UnlockCase{"City", "CityMapLock", &game::SongHolder::UnlockMap0, "unlockmap0", 50},
+        UnlockCase{"Jungle", "JungleMapLock", &game::SongHolder::UnlockMap1, "unlockmap1", 100}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Unlocks, AnUnlockCalledAgainAfterTheBuyChargesNothing) {
@@ -508,23 +510,23 @@ TEST_F(Choice, ALockedModeOrMapButtonDoesNothingUntilBought) {
     store.setInt("Stars", 200);
     open();
     click("TimeTrialModeButton");
-    EXPECT_EQ(GameManager::gameMode, 0) << "the press lands on the lock";
+    EXPECT_EQ(game::GameManager::gameMode, 0) << "the press lands on the lock";
     click("JungleMapButton");
     EXPECT_FALSE(store.hasKey("map"));
     EXPECT_TRUE(names().empty());
 
     click("TimeTrialLock");
     click("TimeTrialModeButton");
-    EXPECT_EQ(GameManager::gameMode, 1);
+    EXPECT_EQ(game::GameManager::gameMode, 1);
     EXPECT_TRUE(gm->timeTrialMode);
     EXPECT_TRUE(showingSelf(gm->TimeIcon));
     click("SciFiLock");
     click("SciFiModeButton");
-    EXPECT_EQ(GameManager::gameMode, 3);
+    EXPECT_EQ(game::GameManager::gameMode, 3);
     EXPECT_FALSE(gm->timeTrialMode);
     EXPECT_FLOAT_EQ(level->movingPlatformChance, 9.9f) << "laid out like the impossible mode";
     click("DistanceModeButton");
-    EXPECT_EQ(GameManager::gameMode, 0);
+    EXPECT_EQ(game::GameManager::gameMode, 0);
     EXPECT_TRUE(showingSelf(gm->DistanceIcon));
 }
 

@@ -49,9 +49,9 @@ class Bars : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
     engine::AudioSource* source = nullptr;
-    AudioProcessor* detector = nullptr;
+    game::AudioProcessor* detector = nullptr;
     engine::GameObject* row = nullptr;
-    SpectrumEffects* effects = nullptr;
+    game::SpectrumEffects* effects = nullptr;
     std::vector<engine::GameObject*> bars;
 
     // `barCount` bars under one row object; with a detector unless told otherwise. The first
@@ -63,10 +63,10 @@ class Bars : public ::testing::Test {
                 engine::GameObject& music = e.createObject("Music");
                 source = &music.addComponent<engine::AudioSource>();
                 source->clip = clickTrack(120.0, 20.0);
-                detector = &music.addComponent<AudioProcessor>();
+                detector = &music.addComponent<game::AudioProcessor>();
             }
             row = &e.createObject("Spectrum");
-            effects = &row->addComponent<SpectrumEffects>();
+            effects = &row->addComponent<game::SpectrumEffects>();
             effects->height = 10.0f;
             effects->width = 0.5f;
             for (std::size_t i = 0; i < barCount; ++i) {
@@ -195,7 +195,7 @@ TEST_F(Bars, WithoutADetectorNothingIsSubscribedAndTheBarsStayStill) {
 
     // A detector that turns up later is not looked for again: the bars stay where they are.
     engine::GameObject& music = e.createObject("Music");
-    auto& late = music.addComponent<AudioProcessor>();
+    auto& late = music.addComponent<game::AudioProcessor>();
     for (int f = 0; f < 5; ++f)
         e.step(frame());
     std::array<float, 12> levels{};
@@ -307,7 +307,7 @@ struct Recolour {
     engine::MaterialRef other = engine::makeMaterial("Floor", engine::Vec4(0.2f, 0.2f, 0.2f, 1));
     std::vector<engine::MeshRenderer*> glowing;
     engine::MeshRenderer* floor = nullptr;
-    ChangeMaterialColor* changer = nullptr;
+    game::ChangeMaterialColor* changer = nullptr;
 
     explicit Recolour(std::uint64_t seed, std::vector<engine::Vec4> colors = kPalette)
         : e(quiet(seed)) {
@@ -322,7 +322,7 @@ struct Recolour {
         }
         floor = &e.createObject("Floor").addComponent<engine::MeshRenderer>();
         floor->material = other;
-        changer = &e.createObject("Colours").addComponent<ChangeMaterialColor>();
+        changer = &e.createObject("Colours").addComponent<game::ChangeMaterialColor>();
         changer->targetMaterial = shared;
         changer->colors = std::move(colors);
         e.step(frame());
@@ -404,13 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct Decorations {
     engine::Engine e;
     std::vector<engine::GameObject*> gos;
-    RadomParticles* chooser = nullptr;
+    game::RadomParticles* chooser = nullptr;
 
     // `active` gives each decoration's state as the scene sets it.
     Decorations(std::uint64_t seed, const std::vector<bool>& active) : e(quiet(seed)) {
         engine::Engine::Construction scope(e);
         auto& holder = e.createObject("Particles");
-        chooser = &holder.addComponent<RadomParticles>();
+        chooser = &holder.addComponent<game::RadomParticles>();
         for (std::size_t i = 0; i < active.size(); ++i) {
             auto& g = e.createObject("Variant" + std::to_string(i), &holder.transform());
             g.setActive(active[i]);
@@ -471,7 +471,7 @@ TEST(RadomParticles, AnEmptyListOrARemovedDecorationIsSaidAndNothingElseChanges)
         {
             engine::Engine::Construction scope(e);
             auto& holder = e.createObject("Particles");
-            holder.addComponent<RadomParticles>().gos = gos;
+            holder.addComponent<game::RadomParticles>().gos = gos;
         }
         EXPECT_FALSE(kept.activeSelf()) << "no other variant takes the removed one's place";
         EXPECT_TRUE(e.log().contains(engine::LogLevel::Warning, "is missing or removed"));

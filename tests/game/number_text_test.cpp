@@ -86,11 +86,11 @@ const std::vector<PercentCase> kPercents = {
 
 void expectAllTables() {
     for (const IntCase& c : kIntegers)
-        EXPECT_EQ(NumberText::integer(c.value), c.text) << c.value;
+        EXPECT_EQ(game::NumberText::integer(c.value), c.text) << c.value;
     for (const TimeCase& c : kTimes)
-        EXPECT_EQ(NumberText::twoDecimals(c.value), c.text) << c.text;
+        EXPECT_EQ(game::NumberText::twoDecimals(c.value), c.text) << c.text;
     for (const PercentCase& c : kPercents)
-        EXPECT_EQ(NumberText::percent(c.progress), c.text) << c.progress;
+        EXPECT_EQ(game::NumberText::percent(c.progress), c.text) << c.progress;
 }
 
 TEST(NumberText, Tables) {
@@ -129,7 +129,7 @@ TEST(LoadingScreen, SetProgressFillsTheBarAndWritesThePercentage) {
     engine::GameObject& screen = e.createObject("LoadingScreen");
     auto& bar = e.createObject("BarFill", &screen.transform()).addComponent<engine::Image>();
     auto& text = e.createObject("Percent", &screen.transform()).addComponent<engine::Text>();
-    auto& loading = screen.addComponent<LoadingScreen>();
+    auto& loading = screen.addComponent<game::LoadingScreen>();
     loading.barFillRectTransform = engine::Ref<engine::Image>(bar);
     loading.percentLoadedText = engine::Ref<engine::Text>(text);
 

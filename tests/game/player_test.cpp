@@ -125,7 +125,7 @@ TEST_F(Hop, AMissHandsTheCharacterToPhysicsOnce) {
     ASSERT_EQ(misses, 1);
     EXPECT_EQ(landings, 0);
     EXPECT_FALSE(player->canMove);
-    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_EQ(gm->gameState, game::GameState::Lost);
     EXPECT_FALSE(gm->startTime) << "the time-trial clock stops";
     ASSERT_TRUE(player->jumpingPartRB);
     EXPECT_FALSE(player->jumpingPartRB->isKinematic);
@@ -182,7 +182,7 @@ TEST_F(Hop, ReviveWaitsOnTheLastPlatformAndStartMovingResumes) {
 
 TEST_F(Hop, ReviveOnAMovingPlatformStopsItsSwing) {
     engine::Transform& b = *player->platformB;
-    auto& loop = b.gameObject().addComponent<MovingLoop>();
+    auto& loop = b.gameObject().addComponent<game::MovingLoop>();
     landCentre();
     player->Revive();
     EXPECT_FALSE(loop.enabled());

@@ -20,9 +20,9 @@ class PoolTest : public ::testing::Test {
         return o;
     }()};
 
-    Pool& makePool(int startAmount, std::vector<engine::TemplateRef> templates) {
+    game::Pool& makePool(int startAmount, std::vector<engine::TemplateRef> templates) {
         engine::Engine::Construction scope(e);
-        Pool& pool = e.createObject("Pool").addComponent<Pool>();
+        game::Pool& pool = e.createObject("Pool").addComponent<game::Pool>();
         pool.startAmount = startAmount;
         pool.itemTemplate = std::move(templates);
         return pool;
@@ -30,7 +30,7 @@ class PoolTest : public ::testing::Test {
 };
 
 TEST_F(PoolTest, MakesItsStartAmountInactiveAsChildren) {
-    Pool& pool = makePool(4, {itemTemplate("A"), itemTemplate("B")});
+    game::Pool& pool = makePool(4, {itemTemplate("A"), itemTemplate("B")});
     EXPECT_EQ(pool.poolQueue.size(), 4u);
     EXPECT_EQ(pool.transform().childCount(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -40,7 +40,7 @@ TEST_F(PoolTest, MakesItsStartAmountInactiveAsChildren) {
 }
 
 TEST_F(PoolTest, HandsOutOldestFirstAndGrowsOneAtATimeWhenDry) {
-    Pool& pool = makePool(2, {itemTemplate("A")});
+    game::Pool& pool = makePool(2, {itemTemplate("A")});
     engine::GameObject* first = pool.poolQueue.at(0).get();
     engine::GameObject* a = pool.GetItem();
     EXPECT_EQ(a, first);
@@ -55,7 +55,7 @@ TEST_F(PoolTest, HandsOutOldestFirstAndGrowsOneAtATimeWhenDry) {
 }
 
 TEST_F(PoolTest, ReturnRenamesResetsPerfectAndLeavesTheItemActive) {
-    Pool& pool = makePool(1, {itemTemplate("A")});
+    game::Pool& pool = makePool(1, {itemTemplate("A")});
     engine::GameObject* item = pool.GetItem();
     item->setName("Start");
     item->getComponent<engine::Animator>()->setTrigger("Perfect");
@@ -67,7 +67,7 @@ TEST_F(PoolTest, ReturnRenamesResetsPerfectAndLeavesTheItemActive) {
 }
 
 TEST_F(PoolTest, APoolWithoutTemplatesSaysSoAndGivesNothing) {
-    Pool& pool = makePool(3, {});
+    game::Pool& pool = makePool(3, {});
     EXPECT_TRUE(pool.poolQueue.empty());
     EXPECT_EQ(pool.GetItem(), nullptr);
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "has no item templates"));

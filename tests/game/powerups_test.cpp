@@ -17,9 +17,9 @@ constexpr double kMargin = 2.0 / 60.0;  // two frames either side of a due time
 class PowerUpRun : public RunFixture {
   protected:
     // Touch a pickup of this kind on the platform just landed on; the game time of the touch.
-    double collect(int entry, engine::Ref<PowerUps>* pickup = nullptr) {
+    double collect(int entry, engine::Ref<game::PowerUps>* pickup = nullptr) {
         engine::GameObject& o = placePickup(entry);
-        if (pickup) *pickup = engine::Ref<PowerUps>(o.getComponent<PowerUps>());
+        if (pickup) *pickup = engine::Ref<game::PowerUps>(o.getComponent<game::PowerUps>());
         touch(o);
         return e.clock().gameTime;
     }
@@ -59,19 +59,19 @@ class PowerUpRun : public RunFixture {
 struct KindCase {
     int entry;
     const char* name;
-    bool GameManager::*flag;
+    bool game::GameManager::*flag;
     const char* param;
-    engine::ObjectRef (*visual)(GameManager&);
+    engine::ObjectRef (*visual)(game::GameManager&);
     bool jetpackSound;
 };
 
-engine::ObjectRef jetpack(GameManager& gm) {
+engine::ObjectRef jetpack(game::GameManager& gm) {
     return gm.Jetpack[0];
 }
-engine::ObjectRef jumpBoost(GameManager& gm) {
+engine::ObjectRef jumpBoost(game::GameManager& gm) {
     return gm.JumpingPU[0];
 }
-engine::ObjectRef car(GameManager& gm) {
+engine::ObjectRef car(game::GameManager& gm) {
     return gm.PlayerCarPU;
 }
 
@@ -79,7 +79,7 @@ class Kinds : public PowerUpRun, public ::testing::WithParamInterface<KindCase> 
 
 TEST_P(Kinds, ThePickupSwitchesItsKindOnForThePowerUpTime) {
     const KindCase c = GetParam();
-    engine::Ref<PowerUps> pickup;
+    engine::Ref<game::PowerUps> pickup;
     const double t0 = collect(c.entry, &pickup);
     ASSERT_TRUE(pickup);
     const engine::Vec3 at = pickup->transform().position();
@@ -119,21 +119,22 @@ TEST_P(Kinds, ThePickupSwitchesItsKindOnForThePowerUpTime) {
     rideUntil(t0 + lasts() + 1.0 + kMargin);
     EXPECT_FALSE(showing(gm->PowerUpCollider));
     EXPECT_EQ(misses, 0) << "the run went on under the power-up";
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pickups, Kinds,
-    ::testing::Values(KindCase{1, "Jetpack", &GameManager::isFlying, "fly", &jetpack, true},
-                      KindCase{2, "Jump", &GameManager::isJumpingPU, "jump", &jumpBoost, false},
-                      KindCase{3, "Car", &GameManager::isCarPU, "car", &car, false}),
+    ::testing::Values(KindCase{1, "Jetpack", &game::GameManager::isFlying, "fly", &jetpack, true},
+                      KindCase{2, "Jump", &game::GameManager::isJumpingPU, "jump", &jumpBoost,
+                               false},
+                      KindCase{3, "Car", &game::GameManager::isCarPU, "car", &car, false}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // The first pickup's end switches every kind off, whatever came since; the second's end comes
 // at its own time and switches them off again.
 TEST_F(PowerUpRun, AnOverlappingSecondPowerUpIsCutShortByTheFirstsEnd) {
-    engine::Ref<PowerUps> first;
-    engine::Ref<PowerUps> second;
+    engine::Ref<game::PowerUps> first;
+    engine::Ref<game::PowerUps> second;
     const double t0 = collect(1, &first);
     rideUntil(t0 + 2.0);
     const double t1 = collect(3, &second);
@@ -163,7 +164,7 @@ TEST_F(PowerUpRun, AnOverlappingSecondPowerUpIsCutShortByTheFirstsEnd) {
 
 // A collected pickup lives on, hidden, until its end; its platform can come round again.
 TEST_F(PowerUpRun, ACollectedPickupTouchedAgainGivesNothing) {
-    engine::Ref<PowerUps> pickup;
+    engine::Ref<game::PowerUps> pickup;
     const double t0 = collect(2, &pickup);
     ride(0.5f);  // one hop on: away from it
     touch(pickup->gameObject());
@@ -200,7 +201,7 @@ TEST_P(PowerUpTimes, LastTheModesTimeWithTheBarsValue) {
     while (e.clock().gameTime < t0 + seconds + kMargin)
         ride(kFrame);
     EXPECT_FALSE(gm->isJumpingPU);
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PowerUpTimes,

@@ -31,14 +31,14 @@ TEST(RoundTripTime, WritesAndReadsBackOffsetsEastAndWestOfUtc) {
     };
     for (const Case& c : cases) {
         const DateTime moment = DateTime::fromLocal(c.local, c.offset);
-        EXPECT_EQ(RoundTripTime::format(moment), c.text);
-        const RoundTripTime::Parsed back = RoundTripTime::parse(c.text);
+        EXPECT_EQ(game::RoundTripTime::format(moment), c.text);
+        const game::RoundTripTime::Parsed back = game::RoundTripTime::parse(c.text);
         ASSERT_TRUE(back.ok) << c.text << ": " << back.error;
         EXPECT_EQ(back.value, moment) << c.text;
     }
     // The same instant in two zones: two texts, one moment.
-    const auto india = RoundTripTime::parse("2026-06-01T15:30:00.0000000+05:30");
-    const auto california = RoundTripTime::parse("2026-06-01T02:00:00.0000000-08:00");
+    const auto india = game::RoundTripTime::parse("2026-06-01T15:30:00.0000000+05:30");
+    const auto california = game::RoundTripTime::parse("2026-06-01T02:00:00.0000000-08:00");
     ASSERT_TRUE(india.ok && california.ok);
     EXPECT_EQ(india.value.utcTicks, california.value.utcTicks);
 }
@@ -64,10 +64,10 @@ TEST(RoundTripTime, AcrossADaylightSavingChange) {
         const std::int64_t utc = engine::ticksFromCivil(c.utcBefore);
         const DateTime first = cet.toLocal(utc);
         const DateTime second = cet.toLocal(utc + engine::kTicksPerHour);
-        EXPECT_EQ(RoundTripTime::format(first), c.before);
-        EXPECT_EQ(RoundTripTime::format(second), c.after);
-        const auto a = RoundTripTime::parse(c.before);
-        const auto b = RoundTripTime::parse(c.after);
+        EXPECT_EQ(game::RoundTripTime::format(first), c.before);
+        EXPECT_EQ(game::RoundTripTime::format(second), c.after);
+        const auto a = game::RoundTripTime::parse(c.before);
+        const auto b = game::RoundTripTime::parse(c.after);
         ASSERT_TRUE(a.ok && b.ok);
         EXPECT_EQ((b.value - a.value).ticks, engine::kTicksPerHour) << c.before;
     }
@@ -106,7 +106,7 @@ TEST(RoundTripTime, RefusesEverythingElseWithAReason) {
         {"3/1/2026 9:00:00 AM", "digit of the year"},
     };
     for (const Case& c : cases) {
-        const RoundTripTime::Parsed p = RoundTripTime::parse(c.text);
+        const game::RoundTripTime::Parsed p = game::RoundTripTime::parse(c.text);
         EXPECT_FALSE(p.ok) << '"' << c.text << '"';
         EXPECT_NE(p.error.find(c.reason), std::string::npos)
             << '"' << c.text << "\" gave: " << p.error;
@@ -119,8 +119,8 @@ TEST(RoundTripTime, TheCLocaleChangesNothing) {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
         GTEST_SKIP() << "no comma-decimal locale on this machine";
     const DateTime m = DateTime::fromLocal({2026, 3, 1, 9, 0, 0, 5'000'000}, 60);
-    const std::string text = RoundTripTime::format(m);
-    const auto back = RoundTripTime::parse(text);
+    const std::string text = game::RoundTripTime::format(m);
+    const auto back = game::RoundTripTime::parse(text);
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(text, "2026-03-01T09:00:00.5000000+01:00");
     ASSERT_TRUE(back.ok);

@@ -48,7 +48,7 @@ TEST_P(ModeRun, LandsScoresAndFails) {
     setUpRun(c.mode);
     EXPECT_TRUE(e.find(c.icon)) << c.icon << " is shown with the run's counters";
     touchToPlay();
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     EXPECT_EQ(gm->star, 0);
     hop();
     EXPECT_EQ(gm->scoreText->text, c.afterPerfect);
@@ -57,7 +57,7 @@ TEST_P(ModeRun, LandsScoresAndFails) {
     EXPECT_EQ(gm->scoreAnim->triggerCount("Up"), 2u);
 
     miss();
-    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_EQ(gm->gameState, game::GameState::Lost);
     EXPECT_EQ(gm->yourscoreText->text, c.resultLabel);
     EXPECT_EQ(gm->levelScore->text, c.resultValue);
     EXPECT_EQ(gm->bestscoreText->text, c.recordLabel);
@@ -140,7 +140,7 @@ TEST_F(TimeTrial, TwelveAndAHalfSecondsSurvivedReadAsSuch) {
     openAndPlay(1);
     for (int i = 0; i < 25; ++i)
         hop();  // every landing perfect: the countdown never runs out
-    ASSERT_EQ(gm->gameState, GameState::Gameplay);
+    ASSERT_EQ(gm->gameState, game::GameState::Gameplay);
     miss();
     EXPECT_FLOAT_EQ(gm->time, 12.5f);
     EXPECT_EQ(gm->levelScore->text, "12.50 sec");
@@ -158,11 +158,11 @@ TEST_F(TimeTrial, TheCountdownEndsTheRunWhenItReachesExactlyZero) {
     EXPECT_EQ(gm->scoreText->text, ".50");
     aim(kOrdinary);
     e.step(0.25f);
-    EXPECT_EQ(gm->gameState, GameState::Gameplay) << "a quarter second is left";
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay) << "a quarter second is left";
 
     aim(kOrdinary);
     e.step(0.25f);  // the countdown is exactly 0.00 now
-    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_EQ(gm->gameState, game::GameState::Lost);
     EXPECT_FALSE(player->canMove);
     EXPECT_TRUE(panel().activeSelf());
     EXPECT_EQ(gm->Timer, 10.0f);
@@ -200,7 +200,7 @@ TEST_F(TimeTrial, TheClockStandsStillWhileTheOfferShowsAfterATimeOut) {
     openAndPlay(1);
     for (int i = 0; i < 20; ++i)
         hop(kOrdinary);
-    ASSERT_EQ(gm->gameState, GameState::Lost);
+    ASSERT_EQ(gm->gameState, game::GameState::Lost);
     ASSERT_EQ(gm->time, 10.0f);
     wait(12.0f);  // the character falls to the ground meanwhile
     EXPECT_EQ(gm->time, 10.0f);
@@ -219,11 +219,11 @@ TEST_F(TimeTrial, TheClockStandsStillWhileTheOfferShowsAfterATimeOut) {
 // Declining behind the rate-us prompt hides the revive panel; a countdown left running would
 // fail the run again there and offer the declined revive.
 TEST_F(TimeTrial, ADeclinedTimeOutIsNotFailedAgainBehindTheRateUsPrompt) {
-    GameManager::failCount = 1;  // one game over earlier in this app start
+    game::GameManager::failCount = 1;  // one game over earlier in this app start
     openAndPlay(1);
     for (int i = 0; i < 20; ++i)
         hop(kOrdinary);
-    ASSERT_EQ(gm->gameState, GameState::Lost);
+    ASSERT_EQ(gm->gameState, game::GameState::Lost);
     gm->NoThanks();
     ASSERT_TRUE(showing(gm->RateUSPanel));
     ASSERT_FALSE(panel().activeSelf());
@@ -390,9 +390,9 @@ TEST_F(Activation, DuringTheTutorialAFallIsForgivenAtOnceAndUsesNoRevive) {
         EXPECT_TRUE(gm->canreviveStar);
         EXPECT_EQ(e.clock().timeScale, 0.3f);
         touchToPlay();
-        EXPECT_EQ(gm->gameState, GameState::Gameplay);
+        EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     }
-    EXPECT_EQ(GameManager::failCount, 0);
+    EXPECT_EQ(game::GameManager::failCount, 0);
 }
 
 // ------------------------------------------------------------------------------ stored indices

@@ -128,7 +128,7 @@ TEST_F(SceneContent, EveryCharacterHasItsOwnLookGearAndPowerUpTime) {
         looks.insert(signature(parts));
         EXPECT_TRUE(drawable(renderers(gm->Jetpack[i].get())));
         EXPECT_TRUE(drawable(renderers(gm->JumpingPU[i].get())));
-        EXPECT_NE(character->getComponent<CharacterPresenter>(), nullptr);
+        EXPECT_NE(character->getComponent<game::CharacterPresenter>(), nullptr);
     }
     EXPECT_EQ(looks.size(), gm->PlayerMesh.size()) << "no two characters look alike";
     EXPECT_TRUE(drawable(renderers(gm->PlayerCarPU.get())));
@@ -240,18 +240,18 @@ TEST_F(SceneContent, ALockedModeIsChosenOnlyOnceBought) {
     store.setInt("Stars", 200);
     boot();
     engine::clickButton(e, "SciFiModeButton");
-    EXPECT_EQ(GameManager::gameMode, 0) << "the press lands on the lock";
+    EXPECT_EQ(game::GameManager::gameMode, 0) << "the press lands on the lock";
     click("SciFiLock");
     EXPECT_FALSE(
         e.find("SciFiModeButton")->transform().find("SciFiLock")->gameObject().activeSelf());
     EXPECT_EQ(store.getInt("unlockmode2"), 1);
     click("SciFiModeButton");
-    EXPECT_EQ(GameManager::gameMode, 3) << "the sci-fi button passes the fourth mode";
+    EXPECT_EQ(game::GameManager::gameMode, 3) << "the sci-fi button passes the fourth mode";
 }
 
 TEST_F(SceneContent, TheCalendarsSeventhDayGivesCharacterThree) {
     boot();
-    DailyRewards* calendar = DailyRewards::_instance.get();
+    game::DailyRewards* calendar = game::DailyRewards::_instance.get();
     ASSERT_NE(calendar, nullptr);
     ASSERT_EQ(calendar->rewards.size(), 7u);
     auto* clock = dynamic_cast<engine::SimulatedDeviceClock*>(&e.deviceClock());
@@ -279,18 +279,18 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(player->mainCamera.get(), camera);
     engine::Transform& rig = *camera->transform().parent();
-    const CameraFollow* follow = rig.gameObject().getComponent<CameraFollow>();
+    const game::CameraFollow* follow = rig.gameObject().getComponent<game::CameraFollow>();
     ASSERT_NE(follow, nullptr);
-    const GroudController* ground = e.findFirst<GroudController>();
+    const game::GroudController* ground = e.findFirst<game::GroudController>();
     ASSERT_NE(ground, nullptr);
-    const SceneryBelt* belt = e.findFirst<SceneryBelt>();
+    const game::SceneryBelt* belt = e.findFirst<game::SceneryBelt>();
     ASSERT_NE(belt, nullptr);
 
     // Each landing dips its platform (the one just left behind as the hop's start).
-    std::vector<PlatformPresenter*> landedOn;
+    std::vector<game::PlatformPresenter*> landedOn;
     player->landed.addListener([&](bool) {
         if (engine::Transform* a = player->platformA.get())
-            landedOn.push_back(a->gameObject().getComponent<PlatformPresenter>());
+            landedOn.push_back(a->gameObject().getComponent<game::PlatformPresenter>());
     });
     int dipsSeen = 0;
     float lastZ = player->transform().position().z;
@@ -338,13 +338,13 @@ TEST_F(SceneContent, ABotRunFollowsThePlayerLaysTheGroundAndLogsNoError) {
     }
     EXPECT_EQ(tally.misses, 0);
     EXPECT_GE(tally.landings, 30);
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     ASSERT_EQ(landedOn.size(), static_cast<std::size_t>(tally.landings));
     EXPECT_GE(dipsSeen, tally.landings) << "every landing dips its platform for a few frames";
     // The character runs, and the mode's card went with the first touch.
-    const auto* look = gm->PlayerMesh[0]->getComponent<CharacterPresenter>();
-    EXPECT_TRUE(look->state() == CharacterPresenter::State::Running ||
-                look->state() == CharacterPresenter::State::Fly);
+    const auto* look = gm->PlayerMesh[0]->getComponent<game::CharacterPresenter>();
+    EXPECT_TRUE(look->state() == game::CharacterPresenter::State::Running ||
+                look->state() == game::CharacterPresenter::State::Fly);
     EXPECT_FALSE(gm->ModeTutorials[0]->activeSelf());
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errors();
 }
@@ -417,11 +417,11 @@ TEST_P(BotRuns, TheBotPlaysEachModeWithoutAMissOrAnError) {
     if (c.unlock) store.setInt(c.unlock, 1);
     boot();
     startRun(c.button);
-    ASSERT_EQ(GameManager::gameMode, c.mode);
+    ASSERT_EQ(game::GameManager::gameMode, c.mode);
     steps(15 * 60);
     EXPECT_EQ(tally.misses, 0);
     EXPECT_GE(tally.landings, 25);
-    EXPECT_EQ(gm->gameState, GameState::Gameplay);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
     switch (c.mode) {
         case 1:  // every perfect landing adds a second: the clock never runs out
             EXPECT_GT(gm->Timer, 0.0f);
@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
     boot();
-    const SpectrumEffects* bars = e.findFirst<SpectrumEffects>();
+    const game::SpectrumEffects* bars = e.findFirst<game::SpectrumEffects>();
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->cubeList.size(), 12u);
     std::vector<float> before;
@@ -457,7 +457,7 @@ TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
 
     startRun();
     steps(8 * 60);
-    const AudioProcessor* detector = e.findFirst<AudioProcessor>();
+    const game::AudioProcessor* detector = e.findFirst<game::AudioProcessor>();
     ASSERT_NE(detector, nullptr);
     EXPECT_TRUE(detector->running());
     int moved = 0;
@@ -492,9 +492,9 @@ TEST_F(SceneContent, TheTouchSurfaceStartsARunButNeverResumesALostOne) {
     boot();
     startRun();
     e.findFirst<AutoplayBot>()->sidewaysError = 3.0f;  // aims beside the platforms
-    for (int i = 0; i < 20 * 60 && gm->gameState != GameState::Lost; ++i)
+    for (int i = 0; i < 20 * 60 && gm->gameState != game::GameState::Lost; ++i)
         e.step(kFrame);
-    ASSERT_EQ(gm->gameState, GameState::Lost);
+    ASSERT_EQ(gm->gameState, game::GameState::Lost);
     e.destroy(*e.find("TestBot"));
     steps(2);
     e.input().release(Vec2(270.0f, 480.0f));
@@ -503,10 +503,10 @@ TEST_F(SceneContent, TheTouchSurfaceStartsARunButNeverResumesALostOne) {
     steps(2);
     e.input().release(Vec2(270.0f, 480.0f));
     steps(2);
-    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_EQ(gm->gameState, game::GameState::Lost);
     engine::clickButton(e, "PlayTouchPanel");
     steps(2);
-    EXPECT_EQ(gm->gameState, GameState::Lost);
+    EXPECT_EQ(gm->gameState, game::GameState::Lost);
     EXPECT_TRUE(gm->revivePanel->activeSelf()) << "the offer waits";
 }
 
@@ -570,7 +570,7 @@ TEST_P(MapLooks, ChoosingAMapPutsOnItsSkyFogGroundAndScenery) {
         EXPECT_EQ(gm->maps[static_cast<std::size_t>(other)]->activeSelf(), other == map);
     e.step(kFrame);
     // The roadside shows the map's own dressing, one arrangement in each slot.
-    const SceneryBelt* belt = e.findFirst<SceneryBelt>();
+    const game::SceneryBelt* belt = e.findFirst<game::SceneryBelt>();
     ASSERT_NE(belt, nullptr);
     EXPECT_EQ(belt->shownMap(), map);
     ASSERT_EQ(belt->sets.size(), 3u);
@@ -623,7 +623,7 @@ TEST_P(PlatformLook, ATriggerMovesTheSlabAndComesToRest) {
     const PlatformCase c = GetParam();
     engine::GameObject& platform = e.instantiate(*scenes::stillPlatformTemplate());
     platform.transform().setPosition(Vec3(1.0f, 0.0f, 20.0f));
-    auto* presenter = platform.getComponent<PlatformPresenter>();
+    auto* presenter = platform.getComponent<game::PlatformPresenter>();
     ASSERT_NE(presenter, nullptr);
     engine::Transform& visual = *presenter->visual;
     steps(2);
@@ -659,18 +659,18 @@ TEST_F(Presentation, APerfectLightsOnlyItsOwnPlatform) {
     engine::GameObject& a = e.instantiate(*scenes::stillPlatformTemplate());
     engine::GameObject& b = e.instantiate(*scenes::stillPlatformTemplate());
     steps(1);
-    const Vec4 rest = b.getComponent<PlatformPresenter>()->trim->color;
+    const Vec4 rest = b.getComponent<game::PlatformPresenter>()->trim->color;
     a.getComponent<engine::Animator>()->setTrigger("Perfect");
     steps(5);
-    EXPECT_FALSE(sameColor(a.getComponent<PlatformPresenter>()->trim->color, rest));
-    EXPECT_TRUE(sameColor(b.getComponent<PlatformPresenter>()->trim->color, rest));
+    EXPECT_FALSE(sameColor(a.getComponent<game::PlatformPresenter>()->trim->color, rest));
+    EXPECT_TRUE(sameColor(b.getComponent<game::PlatformPresenter>()->trim->color, rest));
 }
 
 struct CharacterCase {
     const char* name;
     std::vector<std::pair<const char*, bool>> bools;
     bool dead;
-    CharacterPresenter::State expected;
+    game::CharacterPresenter::State expected;
 };
 
 void PrintTo(const CharacterCase& c, std::ostream* os) {
@@ -683,7 +683,7 @@ TEST_P(CharacterLook, TheModelTakesThePoseOfTheStrongestStateAndRests) {
     const CharacterCase c = GetParam();
     engine::GameObject& jumping = e.createObject("JumpingPart");
     engine::GameObject& character = scenes::buildRunCharacter(e, jumping.transform(), 1);
-    auto* presenter = character.getComponent<CharacterPresenter>();
+    auto* presenter = character.getComponent<game::CharacterPresenter>();
     auto* anim = character.getComponent<engine::Animator>();
     ASSERT_NE(presenter, nullptr);
     steps(30);
@@ -693,13 +693,13 @@ TEST_P(CharacterLook, TheModelTakesThePoseOfTheStrongestStateAndRests) {
     if (c.dead) anim->setTrigger("dead");
     steps(2);
     EXPECT_EQ(presenter->state(), c.expected);
-    if (c.expected != CharacterPresenter::State::Idle) {
+    if (c.expected != game::CharacterPresenter::State::Idle) {
         EXPECT_FALSE(presenter->atRest());
     }
     EXPECT_FALSE(anim->isTriggerSet("dead"));
     steps(90);
     EXPECT_TRUE(presenter->atRest());
-    const CharacterPresenter::Pose want = CharacterPresenter::poseOf(c.expected);
+    const game::CharacterPresenter::Pose want = game::CharacterPresenter::poseOf(c.expected);
     const engine::Transform& model = *presenter->model;
     EXPECT_TRUE(near(model.localPosition(), want.position, 1e-3f));
     EXPECT_TRUE(near(model.localScale(), want.scale, 1e-3f));
@@ -707,7 +707,7 @@ TEST_P(CharacterLook, TheModelTakesThePoseOfTheStrongestStateAndRests) {
     EXPECT_TRUE(near(model.localRotation() * Vec3(0, 0, 1), wantForward, 1e-3f));
 }
 
-using State = CharacterPresenter::State;
+using State = game::CharacterPresenter::State;
 INSTANTIATE_TEST_SUITE_P(
     Parameters, CharacterLook,
     ::testing::Values(
@@ -724,11 +724,11 @@ TEST_F(Presentation, AReviveStandsAFallenCharacterUpAndTheFallShakesTheCamera) {
     engine::GameObject& cameraObj = e.createObject("Main Camera");
     cameraObj.setTag("MainCamera");
     cameraObj.addComponent<engine::Camera>();
-    auto& shake = cameraObj.addComponent<CameraShake>();
+    auto& shake = cameraObj.addComponent<game::CameraShake>();
     shake.camTransform = engine::TransformRef(cameraObj.transform());
     engine::GameObject& jumping = e.createObject("JumpingPart");
     engine::GameObject& character = scenes::buildRunCharacter(e, jumping.transform(), 3);
-    auto* presenter = character.getComponent<CharacterPresenter>();
+    auto* presenter = character.getComponent<game::CharacterPresenter>();
     auto* anim = character.getComponent<engine::Animator>();
     anim->setBool("start", true);
     steps(60);
@@ -757,7 +757,7 @@ TEST_F(Presentation, TheHudCounterPopsOnUpAndSettles) {
     auto& text = o.addComponent<engine::Text>();
     auto& anim = o.addComponent<engine::Animator>();
     anim.declareTrigger("Up");
-    auto& pop = o.addComponent<ScorePopPresenter>();
+    auto& pop = o.addComponent<game::ScorePopPresenter>();
     pop.anim = engine::Ref<engine::Animator>(anim);
     pop.rect = engine::Ref<engine::UiRect>(rect);
     pop.text = engine::Ref<engine::Text>(text);
@@ -781,7 +781,7 @@ TEST_F(Presentation, TheMenuSlidesAwayOnCloseThenHides) {
     image.color = Vec4(0.0f, 0.0f, 0.0f, 0.5f);
     auto& anim = o.addComponent<engine::Animator>();
     anim.declareTrigger("Close");
-    auto& close = o.addComponent<MenuClosePresenter>();
+    auto& close = o.addComponent<game::MenuClosePresenter>();
     close.anim = engine::Ref<engine::Animator>(anim);
     close.rect = engine::Ref<engine::UiRect>(rect);
     close.background = engine::Ref<engine::Image>(image);
@@ -812,7 +812,7 @@ TEST_F(Presentation, NoSwapsTheOfferForTheResultAtOnceAndTheResultRisesIn) {
     auto& anim = panel.addComponent<engine::Animator>();
     anim.declareTrigger("No");
     panel.setActive(false);
-    auto& presenter = panel.addComponent<RevivePanelPresenter>();
+    auto& presenter = panel.addComponent<game::RevivePanelPresenter>();
     presenter.anim = engine::Ref<engine::Animator>(anim);
     presenter.offer = engine::ObjectRef(offer);
     presenter.result = engine::ObjectRef(result);
@@ -845,7 +845,7 @@ TEST_F(Presentation, ThePowerUpBarDrainsOverThePowerUpTimeInTheValuesColour) {
     anim.declareInteger("PUvalue");
     engine::GameObject& fillObj = e.createObject("Fill", &bar.transform());
     auto& fill = fillObj.addComponent<engine::Image>();
-    auto& presenter = bar.addComponent<PowerUpBarPresenter>();
+    auto& presenter = bar.addComponent<game::PowerUpBarPresenter>();
     presenter.anim = engine::Ref<engine::Animator>(anim);
     presenter.fill = engine::Ref<engine::Image>(fill);
     presenter.fallbackTime = 2.0f;  // no run rules in this scene

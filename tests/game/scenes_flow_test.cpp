@@ -68,22 +68,22 @@ class StartUp : public ::testing::TestWithParam<bool> {
     engine::Engine e{quiet()};
 
     void SetUp() override {
-        GameManager::gameMode = 0;
+        game::GameManager::gameMode = 0;
         // The first interstitial is in before it is asked for, and closes in the frame it shows.
         resetServices(0.5f, 0.0f);
         scenes::registerGameScenes(e);
         e.scenes().loadNow(scenes::kStartSceneIndex);
     }
-    void TearDown() override { GameManager::gameMode = 0; }
+    void TearDown() override { game::GameManager::gameMode = 0; }
 };
 
 // With the coordinator in place, and with it gone before the ad is due: the load comes at 5 s
 // either way.
 TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameScene) {
     const bool withAds = GetParam();
-    ASSERT_TRUE(_ads_manager::instance) << "the start scene brings the coordinator";
-    engine::Ref<_ads_manager> ads = _ads_manager::instance;
-    engine::Ref<LoadingScreen> screen(e.findFirst<LoadingScreen>());
+    ASSERT_TRUE(game::_ads_manager::instance) << "the start scene brings the coordinator";
+    engine::Ref<game::_ads_manager> ads = game::_ads_manager::instance;
+    engine::Ref<game::LoadingScreen> screen(e.findFirst<game::LoadingScreen>());
     ASSERT_TRUE(screen);
     engine::ObjectRef panel = screen->loadingScreenObject;
     ASSERT_TRUE(panel);
@@ -96,7 +96,7 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
     if (!withAds) {
         e.destroy(ads->gameObject());
         e.step(kFrame);
-        ASSERT_FALSE(_ads_manager::instance);
+        ASSERT_FALSE(game::_ads_manager::instance);
     }
 
     std::vector<Frame> frames;
@@ -146,7 +146,7 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
         // Show in the frame the load starts).
         const float expected = loadingFrames == 0 ? 0.0f : f.progressBefore;
         EXPECT_EQ(f.fill, expected) << "loading frame " << loadingFrames;
-        EXPECT_EQ(f.text, NumberText::percent(expected)) << "loading frame " << loadingFrames;
+        EXPECT_EQ(f.text, game::NumberText::percent(expected)) << "loading frame " << loadingFrames;
         ++loadingFrames;
     }
     EXPECT_GE(loadingFrames, 2) << "the screen showed the load over more than one frame";
@@ -157,13 +157,13 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
     // The start scene went with its loading screen; the game scene's managers are in place.
     EXPECT_FALSE(panel);
     EXPECT_FALSE(bar);
-    EXPECT_EQ(e.findFirst<LoadingScreen>(), nullptr);
-    EXPECT_NE(LevelGenerator::Instance(), nullptr);
-    EXPECT_NE(UIManager::Instance(), nullptr);
-    EXPECT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(e.findFirst<game::LoadingScreen>(), nullptr);
+    EXPECT_NE(game::LevelGenerator::Instance(), nullptr);
+    EXPECT_NE(game::UIManager::Instance(), nullptr);
+    EXPECT_NE(game::GameManager::Instance(), nullptr);
     if (withAds) {
         ASSERT_TRUE(ads) << "the coordinator survives the load";
-        EXPECT_EQ(_ads_manager::instance.get(), ads.get());
+        EXPECT_EQ(game::_ads_manager::instance.get(), ads.get());
         EXPECT_EQ(interstitialShows(), 1);
         EXPECT_EQ(shows(services::AdNetwork::First, services::AdFormat::Interstitial), 1)
             << "the first network's, loaded by then";
@@ -171,9 +171,9 @@ TEST_P(StartUp, AdAfterOneSecondLoadAfterFiveLoadingScreenMeanwhileThenTheGameSc
             e.log().contains(engine::LogLevel::Info, "[ads] first network shows an interstitial"));
     } else {
         // The game scene carries a coordinator of its own, which takes over when none is left.
-        ASSERT_TRUE(_ads_manager::instance);
+        ASSERT_TRUE(game::_ads_manager::instance);
         EXPECT_FALSE(ads);
-        EXPECT_EQ(_ads_manager::instance->gameObject().name(), "_ads_manager");
+        EXPECT_EQ(game::_ads_manager::instance->gameObject().name(), "_ads_manager");
     }
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errorsOf(e);
 
@@ -193,20 +193,20 @@ TEST(StartScene, BringsTheCoordinatorOnlyOnce) {
     engine::Engine e(quiet());
     scenes::registerGameScenes(e);
     e.scenes().loadNow(0);
-    engine::Ref<_ads_manager> first = _ads_manager::instance;
+    engine::Ref<game::_ads_manager> first = game::_ads_manager::instance;
     ASSERT_TRUE(first);
     e.step(kFrame);
     // Once through the game scene, which brings its own copy and the calendar that stays.
     e.scenes().loadNow(1);
     e.step(kFrame);
-    EXPECT_EQ(_ads_manager::instance.get(), first.get()) << "the game scene's copy went";
+    EXPECT_EQ(game::_ads_manager::instance.get(), first.get()) << "the game scene's copy went";
     e.scenes().loadNow(0);
     e.step(kFrame);
     const std::size_t objects = e.objectCount();
     e.scenes().loadNow(1);
     e.scenes().loadNow(0);  // back to the start scene: its own coordinator removes itself
     e.step(kFrame);
-    EXPECT_EQ(_ads_manager::instance.get(), first.get());
+    EXPECT_EQ(game::_ads_manager::instance.get(), first.get());
     EXPECT_EQ(e.objectCount(), objects) << "the copies went with their whole trees";
     e.step(kFrame);
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errorsOf(e);
@@ -221,7 +221,7 @@ TEST(LoadingScreen, HidesAndForgetsTheLoadOnceItIsDone) {
     auto& bar = e.createObject("BarFill", &panel.transform()).addComponent<engine::Image>();
     auto& text = e.createObject("Percent", &panel.transform()).addComponent<engine::Text>();
     panel.setActive(false);
-    auto& screen = holder.addComponent<LoadingScreen>();
+    auto& screen = holder.addComponent<game::LoadingScreen>();
     screen.barFillRectTransform = engine::Ref<engine::Image>(bar);
     screen.percentLoadedText = engine::Ref<engine::Text>(text);
     screen.loadingScreenObject = engine::ObjectRef(panel);
@@ -256,7 +256,7 @@ TEST(LoadingScreen, ShowAndHideSwitchItsOwnObjectWhenGivenNoScreen) {
     engine::Engine e(quiet());
     e.scenes().registerScene(1, "Next", [](engine::Engine&) {});
     engine::GameObject& o = e.createObject("LoadingScreen");
-    auto& screen = o.addComponent<LoadingScreen>();
+    auto& screen = o.addComponent<game::LoadingScreen>();
     o.setActive(false);
     screen.Show(e.scenes().loadSceneAsync(1));
     EXPECT_TRUE(o.activeSelf());
@@ -296,10 +296,10 @@ struct OneBehaviourScene {
     }
 };
 
-struct AdPanel : LoadingAd {
+struct AdPanel : game::LoadingAd {
     static constexpr const char* kName = "LoadingAd";
 };
-struct Splash : EndSplash {
+struct Splash : game::EndSplash {
     static constexpr const char* kName = "Splash";
 };
 
@@ -329,13 +329,13 @@ TEST(EndSplash, LoadsTheGameScene9SecondsAfterItsSceneStarts) {
 class GameInterface : public ::testing::Test {
   protected:
     engine::Engine e{quiet()};
-    UIManager* ui = nullptr;
+    game::UIManager* ui = nullptr;
 
     void load(int storedBest, bool store = true) {
         if (store) e.store().setInt("bestScore", storedBest);
         scenes::registerGameScenes(e);
         e.scenes().loadNow(scenes::kGameSceneIndex);
-        ui = UIManager::Instance();
+        ui = game::UIManager::Instance();
         ASSERT_NE(ui, nullptr);
         ASSERT_TRUE(ui->HUDPanel && ui->menuAnim && ui->gameUI && ui->bestScoreText);
     }
@@ -358,12 +358,12 @@ TEST_F(GameInterface, BestScoreTextShowsTheStoredRecordEachTimeItIsEnabled) {
 TEST_F(GameInterface, BestScoreTextOnLoadAndAfterAReload) {
     load(87);
     EXPECT_EQ(ui->bestScoreText->text, "87");
-    const engine::Ref<UIManager> old(ui);
+    const engine::Ref<game::UIManager> old(ui);
     e.store().setInt("bestScore", 90);
     e.scenes().loadNow(scenes::kGameSceneIndex);  // a restart
     EXPECT_FALSE(old);
-    ASSERT_NE(UIManager::Instance(), nullptr);
-    EXPECT_EQ(UIManager::Instance()->bestScoreText->text, "90");
+    ASSERT_NE(game::UIManager::Instance(), nullptr);
+    EXPECT_EQ(game::UIManager::Instance()->bestScoreText->text, "90");
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u) << errorsOf(e);
 }
 
@@ -392,12 +392,12 @@ TEST_F(GameInterface, CloseMenuAndShowHUD) {
 TEST(GameScene, KeepsTheChosenModeAcrossReloads) {
     engine::Engine e(quiet());
     scenes::registerGameScenes(e);
-    GameManager::gameMode = 2;
+    game::GameManager::gameMode = 2;
     e.scenes().loadNow(scenes::kGameSceneIndex);
-    EXPECT_EQ(GameManager::gameMode, 2);
+    EXPECT_EQ(game::GameManager::gameMode, 2);
     e.scenes().loadNow(scenes::kGameSceneIndex);
-    EXPECT_EQ(GameManager::gameMode, 2) << "a reload does not reset the mode";
-    GameManager::gameMode = 0;
+    EXPECT_EQ(game::GameManager::gameMode, 2) << "a reload does not reset the mode";
+    game::GameManager::gameMode = 0;
 }
 
 }  // namespace

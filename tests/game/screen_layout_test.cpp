@@ -125,8 +125,8 @@ class Layout : public ::testing::Test {
 
 class ScreenLayout : public Layout {
   protected:
-    GameManager* gm = nullptr;
-    SongHolder* menu = nullptr;
+    game::GameManager* gm = nullptr;
+    game::SongHolder* menu = nullptr;
 
     void SetUp() override {
         e.store().setInt("firstTime", 1);  // no first-run cards over the menu
@@ -134,8 +134,8 @@ class ScreenLayout : public Layout {
         e.scenes().loadNow(scenes::kGameSceneIndex);
         for (int i = 0; i < 3; ++i)
             e.step(kFrame);
-        gm = GameManager::Instance();
-        menu = e.findFirst<SongHolder>();
+        gm = game::GameManager::Instance();
+        menu = e.findFirst<game::SongHolder>();
         ASSERT_NE(gm, nullptr);
         ASSERT_NE(menu, nullptr);
     }

@@ -6,16 +6,16 @@
 namespace {
 
 // A manager with creation steps of its own, which run even when its registration is refused.
-class TestManager : public Singleton<TestManager> {
+class TestManager : public game::Singleton<TestManager> {
   public:
     int ownCreateSteps = 0;
     void onCreate() override {
-        Singleton<TestManager>::onCreate();
+        game::Singleton<TestManager>::onCreate();
         ++ownCreateSteps;
     }
 };
 
-class OtherManager : public Singleton<OtherManager> {};
+class OtherManager : public game::Singleton<OtherManager> {};
 
 constexpr const char* kDuplicate =
     "[Singleton] Trying to instantiate a second instance of a singleton class";

@@ -24,7 +24,7 @@ TEST_P(TempoTable, BeatsAndSpacingFollowTheClipAndTempo) {
         engine::Engine::Construction scope(e);
         scenes::buildTrackDemoScene(e, s);
     }
-    LevelGenerator* level = LevelGenerator::Instance();
+    game::LevelGenerator* level = game::LevelGenerator::Instance();
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->beatPerSong(), c.beats);
     EXPECT_NEAR(level->distanceBetweenPlatforms(), c.spacing, 1e-3f);
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Songs, TempoTable,
                                            TempoCase{1.0f, 60, 1, 10.0f}));
 
 TEST(Song, TimeFromBeatIsTheStartOfThatBeat) {
-    const SongRef song = makeSong(180.0f, 120);
+    const game::SongRef song = makeSong(180.0f, 120);
     EXPECT_FLOAT_EQ(song->TimeFromBeat(0), 0.0f);
     EXPECT_FLOAT_EQ(song->TimeFromBeat(4), 2.0f);
     EXPECT_FLOAT_EQ(song->TimeFromBeat(360), 180.0f);
@@ -53,7 +53,7 @@ TEST(Song, ASongShorterThanOneBeatIsRejectedWithAReason) {
     EXPECT_NE(why.find("shorter than one beat"), std::string::npos) << why;
     EXPECT_NE(why.find("Blip"), std::string::npos) << why;
     EXPECT_FALSE(makeSong(30.0f, 0)->isPlayable(&why));
-    Song noClip;
+    game::Song noClip;
     EXPECT_FALSE(noClip.isPlayable(&why));
     EXPECT_TRUE(makeSong(0.5f, 120)->isPlayable());  // exactly one beat
 }

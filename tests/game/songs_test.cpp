@@ -142,11 +142,11 @@ Tempo measureTempo(const engine::AudioClip& clip) {
 class BundledSongs : public ::testing::Test {
   protected:
     engine::Log log;
-    std::vector<SongRef> songs;
+    std::vector<game::SongRef> songs;
 
     void SetUp() override {
         log.setEcho(false);
-        songs = SongLibrary::readFolder(VELMORA_BUILD_SONGS, log);
+        songs = game::SongLibrary::readFolder(VELMORA_BUILD_SONGS, log);
     }
 };
 
@@ -155,7 +155,7 @@ TEST_F(BundledSongs, EveryRecordLoadsAndDecodes) {
     EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);
     EXPECT_EQ(log.count(engine::LogLevel::Warning), 0u);
     std::set<std::string> names;
-    for (const SongRef& s : songs) {
+    for (const game::SongRef& s : songs) {
         names.insert(s->name);
         EXPECT_EQ(s->stars, 1) << s->name;
         ASSERT_TRUE(s->song) << s->name;
@@ -169,7 +169,7 @@ TEST_F(BundledSongs, EveryRecordLoadsAndDecodes) {
 
 TEST_F(BundledSongs, StatedTempoIsTheTempoTheMusicPlays) {
     std::set<int> tempos;
-    for (const SongRef& s : songs) {
+    for (const game::SongRef& s : songs) {
         ASSERT_TRUE(s->song) << s->name;
         const Tempo t = measureTempo(*s->song);
         std::cout << s->name << ": stated " << s->BPM << " BPM, measured " << t.bpm
@@ -191,7 +191,7 @@ TEST_F(BundledSongs, StatedTempoIsTheTempoTheMusicPlays) {
 }
 
 TEST_F(BundledSongs, SoundFromTheFirstSample) {
-    for (const SongRef& s : songs) {
+    for (const game::SongRef& s : songs) {
         ASSERT_TRUE(s->song) << s->name;
         float loudest = 0.0f;  // the first 3 ms: the attack of the first kick
         for (std::size_t i = 0; i < 2 * 132; ++i)
@@ -263,7 +263,7 @@ TEST_F(SongRecords, GoodRecordsLoadInFileNameOrderWithTheirValues) {
     record("zebra.json", R"({"audio": "tone.wav", "BPM": 90})");
     record("apple.json", R"({"name": "Apple Pie", "audio": "tone.wav", "BPM": 120, "stars": 7})");
     record("readme.txt", "not a record");
-    const std::vector<SongRef> songs = SongLibrary::readFolder(dir.path(), log);
+    const std::vector<game::SongRef> songs = game::SongLibrary::readFolder(dir.path(), log);
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs[0]->name, "Apple Pie");
     EXPECT_EQ(songs[0]->BPM, 120);
@@ -303,7 +303,7 @@ TEST_F(SongRecords, EachBadRecordIsSkippedWithItsFileNamedAndTheOthersLoad) {
     record("good.json", R"({"name": "Good", "audio": "tone.wav", "BPM": 100})");
     for (const BadRecord& bad : kBadRecords)
         record(bad.fileName, bad.json);
-    const std::vector<SongRef> songs = SongLibrary::readFolder(dir.path(), log);
+    const std::vector<game::SongRef> songs = game::SongLibrary::readFolder(dir.path(), log);
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0]->name, "Good");
     for (const BadRecord& bad : kBadRecords)
@@ -314,17 +314,17 @@ TEST_F(SongRecords, EachBadRecordIsSkippedWithItsFileNamedAndTheOthersLoad) {
 
 TEST_F(SongRecords, BadStarsFallBackToANewRecordsValueWithAWarning) {
     record("song.json", R"({"audio": "tone.wav", "BPM": 120, "stars": -4})");
-    const std::vector<SongRef> songs = SongLibrary::readFolder(dir.path(), log);
+    const std::vector<game::SongRef> songs = game::SongLibrary::readFolder(dir.path(), log);
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0]->stars, 1);
     EXPECT_TRUE(log.contains(engine::LogLevel::Warning, (dir / "song.json").string()));
 }
 
 TEST_F(SongRecords, AMissingOrEmptyFolderIsReportedAndGivesNoSongs) {
-    EXPECT_TRUE(SongLibrary::readFolder(dir / "Nothing", log).empty());
+    EXPECT_TRUE(game::SongLibrary::readFolder(dir / "Nothing", log).empty());
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, (dir / "Nothing").string()));
     std::filesystem::create_directory(dir / "Empty");
-    EXPECT_TRUE(SongLibrary::readFolder(dir / "Empty", log).empty());
+    EXPECT_TRUE(game::SongLibrary::readFolder(dir / "Empty", log).empty());
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "holds no usable song record"));
 }
 
@@ -333,25 +333,25 @@ TEST_F(SongRecords, LoadingAResourceFolderAgainGivesTheSameSharedRecords) {
     std::filesystem::copy_file(dir / "tone.wav", dir / "Songs" / "tone.wav");
     record("Songs/one.json", R"({"audio": "tone.wav", "BPM": 120})");
     record("Songs/bad.json", R"({"audio": "tone.wav"})");
-    const std::filesystem::path before = SongLibrary::assetDir();
-    SongLibrary::setAssetDir(dir.path());
+    const std::filesystem::path before = game::SongLibrary::assetDir();
+    game::SongLibrary::setAssetDir(dir.path());
 
-    const std::vector<SongRef> first = SongLibrary::loadAll("Songs", log);
+    const std::vector<game::SongRef> first = game::SongLibrary::loadAll("Songs", log);
     ASSERT_EQ(first.size(), 1u);
     first[0]->stars = 12;  // a run's record, seen by every later holder
     const std::size_t errors = log.count(engine::LogLevel::Error);
-    const std::vector<SongRef> again = SongLibrary::loadAll("Songs", log);
+    const std::vector<game::SongRef> again = game::SongLibrary::loadAll("Songs", log);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0], first[0]);
     EXPECT_EQ(again[0]->stars, 12);
     EXPECT_EQ(log.count(engine::LogLevel::Error), errors) << "read once: reported once";
 
-    SongLibrary::setAssetDir(before);
+    game::SongLibrary::setAssetDir(before);
 }
 
 // Any positive whole number is a valid tempo in a record; the beat count must not overflow.
 TEST(SongBeats, AnAbsurdTempoSaturatesTheBeatCountInsteadOfOverflowing) {
-    Song song;
+    game::Song song;
     song.name = "Hummingbird";
     song.song = engine::AudioClip::lengthOnly("hum", 96.0f);
     song.BPM = std::numeric_limits<std::int32_t>::max();
@@ -365,7 +365,7 @@ TEST(SongBeats, AnAbsurdTempoSaturatesTheBeatCountInsteadOfOverflowing) {
 TEST(SongSaveData, WritesStarsUnderTheNameFollowedByStars) {
     engine::MemoryStore store;
     store.setInt("Stars", 40);
-    Song song;
+    game::Song song;
     song.name = "Neon Steps";
     song.stars = 9;
     song.SaveData(store);

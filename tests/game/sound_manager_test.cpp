@@ -152,17 +152,17 @@ void buildSceneWithSwitches(engine::Engine& e) {
     scenes::buildTrackDemoScene(e, s);
     for (const char* name : {"Sound", "Tutorial", "Vibration"}) {
         engine::GameObject& obj = e.createObject(std::string(name) + "Switch");
-        auto& setting = obj.addComponent<Setting>();
+        auto& setting = obj.addComponent<game::Setting>();
         setting.settingName = name;
         setting.on = engine::ObjectRef(e.createObject("On", &obj.transform()));
         setting.off = engine::ObjectRef(e.createObject("Off", &obj.transform()));
     }
 }
 
-Setting& switchNamed(engine::Engine& e, const std::string& name) {
+game::Setting& switchNamed(engine::Engine& e, const std::string& name) {
     engine::GameObject* obj = e.find(name + "Switch");
     EXPECT_NE(obj, nullptr) << name;
-    return *obj->getComponent<Setting>();
+    return *obj->getComponent<game::Setting>();
 }
 
 class Switches : public ::testing::Test {
@@ -181,7 +181,7 @@ class Switches : public ::testing::Test {
     }
 
     static void expectShows(engine::Engine& e, const std::string& name, bool on) {
-        Setting& s = switchNamed(e, name);
+        game::Setting& s = switchNamed(e, name);
         EXPECT_EQ(s.isOn, on) << name;
         EXPECT_EQ(s.on->activeSelf(), on) << name;
         EXPECT_EQ(s.off->activeSelf(), !on) << name;
@@ -193,7 +193,7 @@ TEST_F(Switches, OnAFreshStoreSoundShowsOnPlaysAndStoresNothing) {
     expectShows(*e, "Sound", true);
     expectShows(*e, "Tutorial", true);
     EXPECT_FLOAT_EQ(musicVolume(*e), 0.0f);
-    EXPECT_TRUE(SoundManager::Instance()->MMtrack->isPlaying()) << "the menu music starts";
+    EXPECT_TRUE(game::SoundManager::Instance()->MMtrack->isPlaying()) << "the menu music starts";
     EXPECT_FALSE(store.hasKey("Sound")) << "absent until the switch is pressed";
     EXPECT_FALSE(store.hasKey("Tutorial"));
     EXPECT_EQ(e->log().count(engine::LogLevel::Error), 0u);
@@ -233,15 +233,15 @@ TEST_F(Switches, StoredSettingsShowAtCreationWithoutBeingApplied) {
     expectShows(*e, "Vibration", false);
     // The run manager reads "Tutorial" itself when it is created; the switch's creation applies
     // nothing on top of that.
-    EXPECT_FALSE(GameManager::Instance()->isTutorialOn);
+    EXPECT_FALSE(game::GameManager::Instance()->isTutorialOn);
     EXPECT_EQ(store.getInt("Vibration"), 7) << "nor writes anything";
 }
 
 TEST_F(Switches, EveryOtherSwitchStoresItsOwnKeyAndSetsTheTutorialFlag) {
     auto e = launch();
-    GameManager* gm = GameManager::Instance();
+    game::GameManager* gm = game::GameManager::Instance();
     for (const char* name : {"Tutorial", "Vibration"}) {
-        Setting& s = switchNamed(*e, name);
+        game::Setting& s = switchNamed(*e, name);
         s.ChangeSetting();
         EXPECT_FALSE(gm->isTutorialOn) << name;
         EXPECT_EQ(store.getInt(name, -1), 0) << name;
@@ -259,7 +259,7 @@ TEST(SoundsSetting, AMixerWithoutTheLevelIsReportedNotCrashedOn) {
     engine::EngineOptions o;
     o.echoLog = false;
     engine::Engine e(o);
-    auto& sound = e.createObject("SoundManager").addComponent<SoundManager>();
+    auto& sound = e.createObject("SoundManager").addComponent<game::SoundManager>();
     sound.Sounds(false);
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "No mixer is set"));
     sound.mainMixer = &e.mixer();
@@ -273,7 +273,7 @@ TEST(SoundsSetting, AMixerWithoutTheLevelIsReportedNotCrashedOn) {
 class MenuSong : public ::testing::Test {
   protected:
     audiotest::ScratchDir dir;
-    std::filesystem::path assetsBefore = SongLibrary::assetDir();
+    std::filesystem::path assetsBefore = game::SongLibrary::assetDir();
     engine::Engine e{quiet()};
 
     static engine::EngineOptions quiet() {
@@ -292,25 +292,25 @@ class MenuSong : public ::testing::Test {
                                          SF_FORMAT_WAV | SF_FORMAT_PCM_16, tone));
         audiotest::writeText(dir / "Songs" / "b.json", R"({"audio": "tone.wav", "BPM": 90})");
         audiotest::writeText(dir / "Songs" / "a.json", R"({"audio": "tone.wav", "BPM": 120})");
-        SongLibrary::setAssetDir(dir.path());
+        game::SongLibrary::setAssetDir(dir.path());
     }
-    void TearDown() override { SongLibrary::setAssetDir(assetsBefore); }
+    void TearDown() override { game::SongLibrary::setAssetDir(assetsBefore); }
 };
 
 TEST_F(MenuSong, CreationLoadsTheSongsHandsTheMenuItsSongAndShowsTheFirstChildLater) {
-    SongManager* manager = nullptr;
+    game::SongManager* manager = nullptr;
     engine::GameObject* menu = nullptr;
     engine::GameObject* firstChild = nullptr;
-    auto menuSong = std::make_shared<Song>();
+    auto menuSong = std::make_shared<game::Song>();
     {
         engine::Engine::Construction scope(e);
         menu = &e.createObject("Menu");
-        menu->addComponent<SongHolder>();
+        menu->addComponent<game::SongHolder>();
         firstChild = &e.createObject("Carousel", &menu->transform());
         firstChild->setActive(false);
         e.createObject("Panel", &menu->transform()).setActive(false);
         menu->setActive(false);
-        manager = &e.createObject("SongManager").addComponent<SongManager>();
+        manager = &e.createObject("SongManager").addComponent<game::SongManager>();
         manager->songHolderObject = engine::ObjectRef(*menu);
         manager->song = menuSong;
     }
@@ -318,7 +318,7 @@ TEST_F(MenuSong, CreationLoadsTheSongsHandsTheMenuItsSongAndShowsTheFirstChildLa
     EXPECT_EQ(manager->songs[0]->name, "a");
     EXPECT_EQ(manager->songs[1]->name, "b");
     EXPECT_TRUE(menu->activeSelf());
-    EXPECT_EQ(menu->getComponent<SongHolder>()->song, menuSong);
+    EXPECT_EQ(menu->getComponent<game::SongHolder>()->song, menuSong);
     EXPECT_FALSE(firstChild->activeSelf()) << "not yet: 0.15 s later";
 
     e.step(0.1f);
@@ -333,7 +333,7 @@ TEST_F(MenuSong, AMenuObjectWithoutAControllerOrChildIsReported) {
     {
         engine::Engine::Construction scope(e);
         engine::GameObject& bare = e.createObject("Bare");
-        auto& manager = e.createObject("SongManager").addComponent<SongManager>();
+        auto& manager = e.createObject("SongManager").addComponent<game::SongManager>();
         manager.songHolderObject = engine::ObjectRef(bare);
     }
     EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "has no SongHolder"));

@@ -20,7 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace sp = StoredProgress;
+namespace sp = game::StoredProgress;
 
 TEST(StoredProgressKeys, ComposedKeysArePrefixAndPlainDecimal) {
     EXPECT_EQ(sp::unlockKey(0), "unlock0");
@@ -166,8 +166,8 @@ TEST(SavingHandler, ReadsBestScoreWhenCreatedAndOnLoadAndWritesItOnSave) {
     engine::Engine e(options);
     e.store().setInt("bestScore", 42);
 
-    auto& handler = e.createObject("SavingHandler").addComponent<SavingHandler>();
-    EXPECT_EQ(SavingHandler::Instance(), &handler);
+    auto& handler = e.createObject("SavingHandler").addComponent<game::SavingHandler>();
+    EXPECT_EQ(game::SavingHandler::Instance(), &handler);
     EXPECT_EQ(handler.bestScore, 42);
 
     e.store().setInt("bestScore", 50);
@@ -185,8 +185,8 @@ TEST(SavingHandler, ReadsBestScoreWhenCreatedAndOnLoadAndWritesItOnSave) {
 
     // A refused second manager still runs its own creation step.
     e.store().setInt("bestScore", 9);
-    auto& second = e.createObject("Second").addComponent<SavingHandler>();
-    EXPECT_EQ(SavingHandler::Instance(), &handler);
+    auto& second = e.createObject("Second").addComponent<game::SavingHandler>();
+    EXPECT_EQ(game::SavingHandler::Instance(), &handler);
     EXPECT_EQ(second.bestScore, 9);
 }
 
