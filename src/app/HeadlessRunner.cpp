@@ -10,6 +10,7 @@
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "audio/SongLibrary.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
@@ -91,7 +92,7 @@ int runBoot(const HeadlessOptions& options, std::int64_t seconds, std::FILE* out
     line["sceneName"] = std::string(e.scenes().activeSceneName());
     line["loads"] = e.scenes().loadCount();
     line["songs"] = game::SongLibrary::loadAll("Songs", e.log()).size();
-    line["stars"] = e.store().getInt("Stars", 0);
+    line["stars"] = game::StoredProgress::stars(e.store());
     line["errors"] =
         e.log().count(engine::LogLevel::Error) + session.startupLog.count(engine::LogLevel::Error);
     std::fprintf(out, "%s\n", line.dump().c_str());

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ExitStatus.h"
+
 namespace app {
 
 struct HeadlessOptions {
@@ -18,11 +20,6 @@ struct HeadlessOptions {
     std::string dataDir;     // empty: $XDG_DATA_HOME/velmora
     bool testBuild = false;  // --test-build: the scenes of a test build (GameManager's isTestApp)
 };
-
-// Exit statuses of the headless program.
-constexpr int kExitOk = 0;
-constexpr int kExitScriptFailed = 1;  // a command could not be carried out (or a wait timed out)
-constexpr int kExitBadUsage = 2;      // a bad option or a script line that does not parse
 
 // Plays `scriptText`; dump lines go to `out`, the reason for a failure to `err`.
 int runScript(const HeadlessOptions& options, std::string_view scriptText, std::FILE* out,

@@ -13,17 +13,18 @@
 // keeps its progress in memory unless --data-dir is given.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/ServiceSetup.h"
 #include "app/TrackDemo.h"
@@ -32,6 +33,7 @@
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
+#include "run/GameMode.h"
 
 namespace {
 
@@ -53,16 +55,6 @@ void usage(std::FILE* to) {
         "  --assets   the folder holding \"Songs\" (default: the build's assets)\n"
         "  --test-build  a test build: the menu's test controls, 5000 stars on a fresh\n"
         "             install's first run, the calendar's debug controls\n");
-}
-
-bool parseNumber(const char* text, long long min, long long max, long long* out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    *out = v;
-    return true;
 }
 
 struct Options {
@@ -119,64 +111,44 @@ int main(int argc, char** argv) {
                      [](const char* a) { return std::string_view(a) == "--headless"; }))
         return desktop::runFromCommandLine(argc, argv);
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto number = [&](long long min, long long max) {
-            long long n = 0;
-            if (i + 1 >= argc || !parseNumber(argv[i + 1], min, max, &n)) {
-                std::fprintf(stderr, "velmora: %s needs a whole number from %lld to %lld\n",
-                             argv[i], min, max);
-                std::exit(app::kExitBadUsage);
-            }
-            ++i;
-            return n;
-        };
-        auto text = [&]() -> std::string {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                std::fprintf(stderr, "velmora: %s needs a value\n", argv[i]);
-                std::exit(app::kExitBadUsage);
-            }
-            return argv[++i];
-        };
-        if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--demo") {
-            o.demo = true;
-        } else if (arg == "--list-controls") {
-            o.listControls = true;
-        } else if (arg == "--script") {
-            o.script = true;
-            // A script file, or standard input for "-" or nothing.
-            if (i + 1 < argc && (argv[i + 1][0] != '-' || std::string_view(argv[i + 1]) == "-"))
-                o.scriptFile = argv[++i];
-        } else if (arg == "--seed") {
-            o.demoOptions.seed = static_cast<std::uint64_t>(number(0, 0x7fffffffffffffffLL));
-        } else if (arg == "--frames") {
-            o.demoOptions.frames = number(0, 1000000000LL);
-        } else if (arg == "--fps") {
-            o.demoOptions.fps = static_cast<int>(number(1, 1000));
-        } else if (arg == "--mode") {
-            o.demoOptions.gameMode = static_cast<int>(number(0, 3));
-        } else if (arg == "--seconds") {
-            o.seconds = number(0, 24 * 3600);
-        } else if (arg == "--song") {
-            o.demoOptions.song = text();
-        } else if (arg == "--data-dir") {
-            o.dataDir = text();
-            o.dataDirGiven = true;
-        } else if (arg == "--assets") {
-            game::SongLibrary::setAssetDir(text());
-        } else if (arg == "--test-build") {
-            o.testBuild = true;
-        } else if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "velmora: unknown option %s\n", argv[i]);
-            usage(stderr);
-            return app::kExitBadUsage;
-        }
-    }
+    const app::CommandOption options[] = {
+        app::switchOption("--headless", o.headless),
+        app::switchOption("--demo", o.demo),
+        app::switchOption("--list-controls", o.listControls),
+        // A script file, or standard input for "-" or nothing.
+        {.name = "--script",
+         .values = 1,
+         .valueOptional = true,
+         .needs = {},
+         .take =
+             [&o](std::span<const char* const> values) {
+                 o.script = true;
+                 if (!values.empty()) o.scriptFile = values[0];
+                 return true;
+             }},
+        app::numberOption(
+            "--seed", 0, 0x7fffffffffffffffLL,
+            [&o](long long n) { o.demoOptions.seed = static_cast<std::uint64_t>(n); }),
+        app::numberOption("--frames", 0, 1000000000LL,
+                          [&o](long long n) { o.demoOptions.frames = n; }),
+        app::numberOption("--fps", 1, 1000,
+                          [&o](long long n) { o.demoOptions.fps = static_cast<int>(n); }),
+        app::numberOption("--mode", game::modeNumber(game::GameMode::Distance),
+                          game::modeNumber(game::GameMode::SciFi),
+                          [&o](long long n) { o.demoOptions.gameMode = static_cast<int>(n); }),
+        app::numberOption("--seconds", 0, 24 * 3600, [&o](long long n) { o.seconds = n; }),
+        app::textOption("--song", "a value", [&o](const char* v) { o.demoOptions.song = v; }),
+        app::textOption("--data-dir", "a value",
+                        [&o](const char* v) {
+                            o.dataDir = v;
+                            o.dataDirGiven = true;
+                        }),
+        app::textOption("--assets", "a value",
+                        [](const char* v) { game::SongLibrary::setAssetDir(v); }),
+        app::switchOption("--test-build", o.testBuild),
+    };
+    if (const std::optional<int> status = app::readCommandLine(argc, argv, options, usage))
+        return *status;
     if (o.demo + o.script + o.listControls > 1) {
         std::fprintf(stderr, "velmora: --demo, --script and --list-controls go alone\n");
         return app::kExitBadUsage;

@@ -1,13 +1,14 @@
 #include "audio/Setting.h"
 
 #include "audio/SoundManager.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
 namespace game {
 
 void Setting::onCreate() {
-    isOn = engine().store().getInt(settingName, 1) == 1;
+    isOn = StoredProgress::isSettingOn(engine().store(), settingName);
     show();
 }
 
@@ -15,7 +16,7 @@ void Setting::ChangeSetting() {
     isOn = !isOn;
     show();
     engine().store().setInt(settingName, isOn ? 1 : 0);
-    if (settingName == "Sound") {
+    if (settingName == StoredProgress::kSound) {
         if (SoundManager* sound = SoundManager::Instance()) sound->Sounds(isOn);
     } else if (GameManager* gm = GameManager::Instance()) {
         gm->isTutorialOn = isOn;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calibration/Calibration.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 #include "track/LevelGenerator.h"
 
@@ -13,7 +14,7 @@ constexpr const char* kMusicVolume = "Music Volume";
 }
 
 void SoundManager::onStart() {
-    Sounds(engine().store().getInt("Sound", 1) == 1);
+    Sounds(StoredProgress::isSettingOn(engine().store(), StoredProgress::kSound));
     if (MMtrack) MMtrack->play();
 }
 

@@ -1,9 +1,13 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "app/CommandLine.h"
 #include "audio/SongLibrary.h"
 #include "desktop/Desktop.h"
 
@@ -54,68 +58,53 @@ bool parseSize(std::string_view text, int* w, int* h) {
     return true;
 }
 
+// Any whole number in plain decimal that fits 64 bits without a sign.
+bool parseSeed(const char* text, std::uint64_t* out) {
+    if (text[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
 }  // namespace
 
 int runFromCommandLine(int argc, char** argv) {
     DesktopOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc && argv[i + 1][0] != '\0';
-        auto bad = [&](const char* what) {
-            std::fprintf(stderr, "velmora: %s needs %s\n", argv[i], what);
-            return 2;
-        };
-        if (arg == "--data-dir") {
-            if (!hasValue) return bad("a folder");
-            o.dataDir = argv[++i];
-        } else if (arg == "--assets") {
-            if (!hasValue) return bad("a folder");
-            game::SongLibrary::setAssetDir(argv[++i]);
-        } else if (arg == "--script") {
-            if (!hasValue) return bad("a file");
-            o.script = argv[++i];
-        } else if (arg == "--screenshot-after") {
-            if (i + 2 >= argc || !parseSeconds(argv[i + 1], &o.screenshotAfter) ||
-                argv[i + 2][0] == '\0')
-                return bad("seconds (0 to 86400) and a PNG file");
-            o.screenshotFile = argv[i + 2];
-            i += 2;
-        } else if (arg == "--quit-after") {
-            if (!hasValue || !parseSeconds(argv[i + 1], &o.quitAfter))
-                return bad("seconds (0 to 86400)");
-            ++i;
-        } else if (arg == "--autoplay") {
-            o.autoplay = true;
-        } else if (arg == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (arg == "--uncapped") {
-            o.uncapped = true;
-        } else if (arg == "--test-build") {
-            o.testBuild = true;
-        } else if (arg == "--size") {
-            if (!hasValue || !parseSize(argv[i + 1], &o.width, &o.height))
-                return bad("WIDTHxHEIGHT, each from 180 to 8192");
-            ++i;
-        } else if (arg == "--seed") {
-            char* end = nullptr;
-            if (!hasValue) return bad("a whole number");
-            errno = 0;
-            const unsigned long long v = std::strtoull(argv[i + 1], &end, 10);
-            if (errno != 0 || *end != '\0' || argv[i + 1][0] == '-') return bad("a whole number");
-            o.seed = v;
-            ++i;
-        } else if (arg == "--fps-report") {
-            if (!hasValue) return bad("a file");
-            o.fpsReport = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        } else {
-            std::fprintf(stderr, "velmora: unknown option %s\n", argv[i]);
-            usage(stderr);
-            return 2;
-        }
-    }
+    auto text = [](std::string_view name, const char* needs, std::string& to) {
+        return app::textOption(name, needs, [&to](const char* v) { to = v; });
+    };
+    auto seconds = [](std::string_view name, double& to) {
+        return app::CommandOption{
+            name, 1, false, "seconds (0 to 86400)",
+            [&to](std::span<const char* const> v) { return parseSeconds(v[0], &to); }};
+    };
+    const app::CommandOption options[] = {
+        text("--data-dir", "a folder", o.dataDir),
+        app::textOption("--assets", "a folder",
+                        [](const char* v) { game::SongLibrary::setAssetDir(v); }),
+        text("--script", "a file", o.script),
+        {"--screenshot-after", 2, false, "seconds (0 to 86400) and a PNG file",
+         [&o](std::span<const char* const> v) {
+             if (!parseSeconds(v[0], &o.screenshotAfter)) return false;
+             o.screenshotFile = v[1];
+             return true;
+         }},
+        seconds("--quit-after", o.quitAfter),
+        app::switchOption("--autoplay", o.autoplay),
+        app::switchOption("--fullscreen", o.fullscreen),
+        app::switchOption("--uncapped", o.uncapped),
+        app::switchOption("--test-build", o.testBuild),
+        {"--size", 1, false, "WIDTHxHEIGHT, each from 180 to 8192",
+         [&o](std::span<const char* const> v) { return parseSize(v[0], &o.width, &o.height); }},
+        {"--seed", 1, false, "a whole number",
+         [&o](std::span<const char* const> v) { return parseSeed(v[0], &o.seed); }},
+        text("--fps-report", "a file", o.fpsReport),
+    };
+    if (const std::optional<int> status = app::readCommandLine(argc, argv, options, usage))
+        return *status;
     return run(o);
 }
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "app/ExitStatus.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "app/ServiceSetup.h"
@@ -146,7 +147,7 @@ int run(const DesktopOptions& o) {
         app::Script parsed;
         if (!loadScript(o.script, &parsed, &error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
+            return app::kExitBadUsage;
         }
         app::ScriptRunner::Options ro;
         ro.fps = 60;         // the nominal rate of a scripted tap's frame
@@ -161,7 +162,7 @@ int run(const DesktopOptions& o) {
     // The font is checked before a window flashes up and goes.
     if (findFont("DejaVuSans.ttf").empty()) {
         std::fprintf(stderr, "%s\n", missingFontMessage().c_str());
-        return 1;
+        return app::kExitCannotStart;
     }
     Session s;
     WindowSettings ws;
@@ -172,11 +173,11 @@ int run(const DesktopOptions& o) {
     if (!s.window) {
         std::fprintf(stderr, "%s\n", error.c_str());
         SDL_Quit();
-        return 1;
+        return app::kExitCannotStart;
     }
     if (!s.painter.init(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return app::kExitCannotStart;
     }
 
     engine::Log startupLog;
@@ -215,7 +216,7 @@ int run(const DesktopOptions& o) {
                 &o.avsync->recording, &error)) {
             std::fprintf(stderr, "velmora: %s\n", error.c_str());
             e.setHeardPosition(nullptr);
-            return 2;
+            return app::kExitBadUsage;
         }
         e.scenes().loadNow(kAvSyncScene);
     } else {

@@ -1,21 +1,13 @@
 #include "menu/DailyRewardsInterface.h"
 
 #include "menu/NumberText.h"
+#include "menu/UiHelpers.h"
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
 namespace game {
 
 namespace {
-
-void show(const engine::ObjectRef& object, bool on) {
-    if (engine::GameObject* o = object.get()) o->setActive(on);
-}
-
-template <class C>
-void show(const engine::Ref<C>& component, bool on) {
-    if (C* c = component.get()) c->gameObject().setActive(on);
-}
 
 // A test control that may be missing from the scene.
 template <class Fn>

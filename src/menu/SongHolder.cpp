@@ -8,6 +8,7 @@
 #include "menu/NumberText.h"
 #include "menu/StoredProgress.h"
 #include "menu/UIManager.h"
+#include "menu/UiHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppLifetime.h"
@@ -24,21 +25,6 @@ namespace {
 
 constexpr int kCharacterPrice = 25;  // character i costs 25 × i
 
-void show(const engine::ObjectRef& object, bool on) {
-    if (engine::GameObject* o = object.get()) o->setActive(on);
-}
-
-void setText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) t->text = std::move(value);
-}
-
-engine::GameObject* childOf(const engine::ObjectRef& parent, int index) {
-    engine::GameObject* p = parent.get();
-    if (!p || index < 0) return nullptr;
-    engine::Transform* c = p->transform().child(static_cast<std::size_t>(index));
-    return c ? &c->gameObject() : nullptr;
-}
-
 void setInteractable(const engine::ObjectRef& object, bool on) {
     if (engine::GameObject* o = object.get())
         if (auto* button = o->getComponent<engine::Button>()) button->interactable = on;
@@ -49,10 +35,6 @@ std::string plainNumber(float value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-_ads_manager* ads() {
-    return _ads_manager::instance.get();
 }
 
 }  // namespace
@@ -80,9 +62,9 @@ void SongHolder::onStart() {
         gameObject().setActive(false);
         PlaySong();
         MapSelection(gm ? gm->storedMap() : 0);
-        if (GameManager::gameMode == 1 && gm) {
+        if (GameManager::currentMode() == GameMode::TimeTrial && gm) {
             // The fresh run manager knows nothing of the countdown until the mode is chosen again.
-            gm->SelectMode(1);
+            gm->SelectMode(modeNumber(GameMode::TimeTrial));
             if (LevelGenerator* level = LevelGenerator::Instance()) level->NormalMode();
         }
     }

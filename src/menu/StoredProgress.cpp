@@ -52,6 +52,10 @@ std::int32_t stars(engine::Store& store) {
     return store.getInt(kStars, 0);
 }
 
+void setStars(engine::Store& store, std::int32_t balance) {
+    store.setInt(kStars, balance);
+}
+
 std::int32_t addStars(engine::Store& store, std::int32_t amount) {
     const std::int32_t balance = store.getInt(kStars, 0);
     if (amount <= 0) return balance;

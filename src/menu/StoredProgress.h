@@ -56,6 +56,8 @@ void setFlag(engine::Store& store, std::string_view key);
 bool isSettingOn(engine::Store& store, std::string_view key);
 
 std::int32_t stars(engine::Store& store);
+// Writes the balance as it is given (a test build's opening balance).
+void setStars(engine::Store& store, std::int32_t balance);
 // Adds a non-negative amount to the balance and writes it at once; returns the new balance. The
 // balance stops at the largest integer rather than wrapping round.
 std::int32_t addStars(engine::Store& store, std::int32_t amount);

@@ -1,6 +1,7 @@
 #include "menu/UIManager.h"
 
 #include "menu/NumberText.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 
 namespace game {
@@ -8,7 +9,8 @@ namespace game {
 void UIManager::onEnable() {
     // Read afresh: a run may have raised the record since the last time.
     if (bestScoreText)
-        bestScoreText->text = NumberText::integer(engine().store().getInt("bestScore", 0));
+        bestScoreText->text =
+            NumberText::integer(engine().store().getInt(StoredProgress::kBestScore, 0));
 }
 
 void UIManager::CloseMenu() {

@@ -5,6 +5,7 @@
 #include "audio/SoundManager.h"
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
+#include "run/TutorialSlowMotion.h"
 #include "track/LevelGenerator.h"
 #include "track/MovingLoop.h"
 #include "track/Platform.h"
@@ -169,7 +170,7 @@ void Player::CheckPlatform() {
             platform->Hit(perfect);
 
     engine::FrameClock& clock = engine().clock();
-    if (clock.timeScale != 1.0f && platformHitCount <= 6 && gm) {
+    if (inTutorialSlowMotion(clock) && platformHitCount <= 6 && gm) {
         auto marker = [&](int i) -> engine::GameObject* {
             if (i < 0 || static_cast<std::size_t>(i) >= gm->tutEffect.size()) return nullptr;
             return gm->tutEffect[static_cast<std::size_t>(i)].get();
@@ -187,7 +188,7 @@ void Player::CheckPlatform() {
     ++platformHitCount;
     ++TotalHit;
     if (gm) {
-        if (GameManager::gameMode == 2) {
+        if (GameManager::currentMode() == GameMode::Impossible) {
             if (TotalHit % 20 == 0) gm->IncreaseGameSpeed();
         } else if (TotalHit % 5000 == 0) {
             gm->IncreaseGameSpeed();
@@ -195,7 +196,7 @@ void Player::CheckPlatform() {
     }
     if (TotalHit % 100 == 0 && level) level->SpawnHurdles();
     if (gm) gm->AddScore(perfect);
-    if (platformHitCount == 6 && clock.timeScale != 1.0f) {
+    if (platformHitCount == 6 && inTutorialSlowMotion(clock)) {
         clock.timeScale = 1.0f;
         // The music played on at full speed through the slow motion: back to this platform's
         // beat, so the rest of the run's hops land on beats.

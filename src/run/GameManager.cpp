@@ -4,41 +4,26 @@
 
 #include "audio/SoundManager.h"
 #include "menu/NumberText.h"
+#include "menu/StoredProgress.h"
 #include "menu/UIManager.h"
+#include "menu/UiHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/UrlOpener.h"
 #include "player/Player.h"
+#include "run/TutorialSlowMotion.h"
 #include "services/_ads_manager.h"
 #include "track/LevelGenerator.h"
 
 namespace game {
 
+namespace sp = StoredProgress;
+
 namespace {
 
-void show(const engine::ObjectRef& object, bool on) {
-    if (engine::GameObject* o = object.get()) o->setActive(on);
-}
-
-void show(const std::vector<engine::ObjectRef>& list, int index, bool on) {
-    if (index >= 0 && static_cast<std::size_t>(index) < list.size())
-        show(list[static_cast<std::size_t>(index)], on);
-}
-
-void setText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.get()) t->text = std::move(value);
-}
-
-engine::GameObject* childOf(const engine::ObjectRef& parent, std::size_t index) {
-    engine::GameObject* p = parent.get();
-    engine::Transform* c = p ? p->transform().child(index) : nullptr;
-    return c ? &c->gameObject() : nullptr;
-}
-
-_ads_manager* ads() {
-    return _ads_manager::instance.get();
-}
+constexpr std::int32_t kStarRevivePrice = 3;
+constexpr std::int32_t kTestBuildStars = 5000;  // a test build's balance on its first run
 
 }  // namespace
 
@@ -46,21 +31,21 @@ float GameManager::GameSpeed() const {
     return 1.0f + static_cast<float>(gameSpeed - 1) * 0.2f;
 }
 
-int GameManager::checkedIndex(const char* key, std::size_t count, const char* what) const {
+int GameManager::checkedIndex(std::string_view key, std::size_t count, const char* what) const {
     const int stored = engine().store().getInt(key, 0);
     if (stored >= 0 && static_cast<std::size_t>(stored) < count) return stored;
     if (count == 0) return 0;
-    engine().log().warning(std::string("[GameManager] stored \"") + key + "\" is " +
+    engine().log().warning("[GameManager] stored \"" + std::string(key) + "\" is " +
                            std::to_string(stored) + " but the scene has " + std::to_string(count) +
                            " " + what + "; using 0");
     return 0;
 }
 
 int GameManager::selectedCharacter() const {
-    return checkedIndex("player", PlayerMesh.size(), "characters");
+    return checkedIndex(sp::kPlayer, PlayerMesh.size(), "characters");
 }
 int GameManager::storedMap() const {
-    return checkedIndex("map", currentMap.size(), "maps");
+    return checkedIndex(sp::kMap, currentMap.size(), "maps");
 }
 
 engine::Animator* GameManager::characterAnimator() const {
@@ -76,10 +61,10 @@ void GameManager::onCreate() {
     Singleton<GameManager>::onCreate();
     player = engine::Ref<Player>(engine().findFirst<Player>());
     engine::Store& store = engine().store();
-    bestScore = store.getInt("bestScore", 0);
-    bestTime = store.getFloat("bestTime", 0.0f);
-    bestDistance = store.getInt("bestDistance", 0);
-    isTutorialOn = store.getInt("Tutorial", 1) == 1;
+    bestScore = store.getInt(sp::kBestScore, 0);
+    bestTime = store.getFloat(sp::kBestTime, 0.0f);
+    bestDistance = store.getInt(sp::kBestDistance, 0);
+    isTutorialOn = sp::isSettingOn(store, sp::kTutorial);
 }
 
 void GameManager::onStart() {
@@ -87,17 +72,18 @@ void GameManager::onStart() {
     if (DeletePlayerPref) store.deleteAll();
     canRevive = true;
     canreviveStar = true;
-    if (gameMode == 1) {
+    const GameMode mode = currentMode();
+    if (mode == GameMode::TimeTrial) {
         setText(scoreText, NumberText::twoDecimals(Timer));
-        setText(BestScoreValue, NumberText::twoDecimals(store.getFloat("bestTime", 0.0f)));
+        setText(BestScoreValue, NumberText::twoDecimals(store.getFloat(sp::kBestTime, 0.0f)));
         show(TimeIcon, true);
-    } else if (gameMode == 0) {
+    } else if (mode == GameMode::Distance) {
         setText(scoreText, NumberText::integer(distance));
-        setText(BestScoreValue, NumberText::integer(store.getInt("bestDistance", 0)));
+        setText(BestScoreValue, NumberText::integer(store.getInt(sp::kBestDistance, 0)));
         show(DistanceIcon, true);
     } else {
         setText(scoreText, NumberText::integer(score));
-        setText(BestScoreValue, NumberText::integer(store.getInt("bestScore", 0)));
+        setText(BestScoreValue, NumberText::integer(store.getInt(sp::kBestScore, 0)));
         show(ScoreIcon, true);
     }
     setText(Showtext, NumberText::integer(star));
@@ -128,10 +114,11 @@ void GameManager::update() {
 // scoring
 
 void GameManager::AddScore(bool perfect) {
-    if (gameMode == 2) {
+    const GameMode mode = currentMode();
+    if (mode == GameMode::Impossible) {
         score += perfect ? 10 : 5;
         setText(scoreText, NumberText::integer(score));
-    } else if (gameMode == 0 || gameMode == 3) {
+    } else if (countsDistance(mode)) {
         distance += 1;
         setText(scoreText, NumberText::integer(distance));
     } else if (perfect) {
@@ -165,15 +152,16 @@ void GameManager::SelectMode(int selectedMode) {
     gameMode = selectedMode;
     // Exactly when the time trial is chosen: picking it and then another mode in the same menu
     // visit must not leave a countdown running in a distance run.
-    timeTrialMode = selectedMode == 1;
+    const GameMode mode = modeFromNumber(selectedMode);
+    timeTrialMode = mode == GameMode::TimeTrial;
     LevelGenerator* level = LevelGenerator::Instance();
-    if (selectedMode == 0) {
+    if (mode == GameMode::Distance) {
         show(DistanceIcon, true);
         show(TimeIcon, false);
         show(ScoreIcon, false);
         setText(scoreText, NumberText::integer(distance));
         if (level) level->NormalMode();
-    } else if (selectedMode == 1) {
+    } else if (mode == GameMode::TimeTrial) {
         show(TimeIcon, true);
         show(DistanceIcon, false);
         show(ScoreIcon, false);
@@ -217,7 +205,7 @@ void GameManager::ActivateMap(int selectMap) {
     for (std::size_t i = 0; i < PlayerMesh.size(); ++i)
         if (static_cast<int>(i) != character) show(PlayerMesh[i], false);
     show(PlayerMesh, character, true);
-    if (gameMode == 2) {
+    if (currentMode() == GameMode::Impossible) {
         PowerUpTime = 4.0f;
     } else if (static_cast<std::size_t>(character) < PowerUpTimeArray.size()) {
         PowerUpTime = PowerUpTimeArray[static_cast<std::size_t>(character)];
@@ -231,13 +219,13 @@ void GameManager::ActivateMap(int selectMap) {
         show(ModeTutorials, gameMode, true);
     }
     engine::Store& store = engine().store();
-    if (store.getInt("firstTime", 0) != 1) {
+    if (!sp::isFlagSet(store, sp::kFirstTime)) {
         show(Tutorial, true);
-        store.setInt("firstTime", 1);
-        engine().clock().timeScale = 0.3f;
+        sp::setFlag(store, sp::kFirstTime);
+        engine().clock().timeScale = kTutorialTimeScale;
         show(tutEffect, 0, true);
         show(startBarrier, false);
-        if (isTestApp) store.setInt("Stars", 5000);
+        if (isTestApp) sp::setStars(store, kTestBuildStars);
     }
     if (engine::GameObject* cam = PlayerCamera.get())
         if (engine::Transform* parent = cam->transform().parent())
@@ -262,11 +250,10 @@ void GameManager::PlayerFailed() {
     SoundManager* sound = SoundManager::Instance();
     if (sound) sound->StopTrack();
 
-    const float timeScale = engine().clock().timeScale;
     if (canRevive) {
         show(revivePanel, true);
         show(reviveStar, false);
-    } else if (canreviveStar || timeScale == 0.3f) {
+    } else if (canreviveStar || inTutorialSlowMotion(engine().clock())) {
         show(revivePanel, true);
         show(reviveStar, true);
     } else {
@@ -286,16 +273,17 @@ void GameManager::PlayerFailed() {
     }
 
     engine::Store& store = engine().store();
-    if (gameMode == 2) {
-        if (score > bestScore) store.setInt("bestScore", score);
-        setText(BestScoreValue, NumberText::integer(store.getInt("bestScore", 0)));
-    } else if (gameMode == 1) {
-        if (time > bestTime) store.setFloat("bestTime", time);
-        setText(BestScoreValue, NumberText::twoDecimals(store.getFloat("bestTime", 0.0f)));
+    const GameMode mode = currentMode();
+    if (mode == GameMode::Impossible) {
+        if (score > bestScore) store.setInt(sp::kBestScore, score);
+        setText(BestScoreValue, NumberText::integer(store.getInt(sp::kBestScore, 0)));
+    } else if (mode == GameMode::TimeTrial) {
+        if (time > bestTime) store.setFloat(sp::kBestTime, time);
+        setText(BestScoreValue, NumberText::twoDecimals(store.getFloat(sp::kBestTime, 0.0f)));
         setText(bestscoreText, "Best Time");
     } else {
-        if (distance > bestDistance) store.setInt("bestDistance", distance);
-        setText(BestScoreValue, NumberText::integer(store.getInt("bestDistance", 0)));
+        if (distance > bestDistance) store.setInt(sp::kBestDistance, distance);
+        setText(BestScoreValue, NumberText::integer(store.getInt(sp::kBestDistance, 0)));
         setText(bestscoreText, "Best Distance");
     }
     if (sound && sound->fallSound) sound->fallSound->play();
@@ -308,17 +296,18 @@ void GameManager::PlayerFailed() {
 }
 
 void GameManager::ShowLevelProgress() {
-    if (gameMode == 0 || gameMode == 3) {
+    const GameMode mode = currentMode();
+    if (countsDistance(mode)) {
         setText(yourscoreText, "Distance Covered");
         setText(levelScore, NumberText::integer(distance));
-    } else if (gameMode == 1) {
+    } else if (mode == GameMode::TimeTrial) {
         setText(yourscoreText, "Time Survived");
         setText(levelScore, NumberText::twoDecimals(time) + " sec");
     } else {
         setText(levelScore, NumberText::integer(score));
     }
     setText(starText, NumberText::integer(star));
-    setText(totalStarText, NumberText::integer(engine().store().getInt("Stars", 0)));
+    setText(totalStarText, NumberText::integer(sp::stars(engine().store())));
 }
 
 engine::Routine GameManager::WaitAndFail(float waitTime) {
@@ -331,9 +320,8 @@ void GameManager::ShowGameOverPanel() {
     if (engine::Animator* anim = reviveAnim.get()) anim->setTrigger("No");
     engine::Store& store = engine().store();
     services::analytics().CustomEvent("level_complete",
-                                      {{"level_index", store.getInt("TotalGames", 0)}});
-    services::analytics().CustomEvent("totalstars_collected",
-                                      {{"_index", store.getInt("Stars", 0)}});
+                                      {{"level_index", store.getInt(sp::kTotalGames, 0)}});
+    services::analytics().CustomEvent("totalstars_collected", {{"_index", sp::stars(store)}});
 }
 
 void GameManager::Revive() {
@@ -342,17 +330,14 @@ void GameManager::Revive() {
 }
 
 void GameManager::ReviveWithStar() {
-    engine::Store& store = engine().store();
-    const std::int32_t bank = store.getInt("Stars", 0);
-    if (bank < 3) return;
-    store.setInt("Stars", bank - 3);
+    if (!sp::spendStars(engine().store(), kStarRevivePrice)) return;
     star = star > 2 ? star - 3 : 0;
     ReviveSucceed();
 }
 
 void GameManager::ReviveSucceed() {
     if (!canRevive) canreviveStar = false;
-    if (engine().clock().timeScale != 0.3f) canRevive = false;
+    if (!inTutorialSlowMotion(engine().clock())) canRevive = false;
     if (Player* p = player.get()) p->Revive();
     show(revivePanel, false);
     show(playButton, true);
@@ -381,7 +366,7 @@ void GameManager::NoThanks() {
     ShowAD = false;
     ++failCount;
     engine().log().info("FAIL COUNT + " + std::to_string(failCount));
-    if (failCount % 2 == 0 && failCount != 0 && engine().store().getInt("rate", 0) != 1) {
+    if (failCount % 2 == 0 && failCount != 0 && !sp::isFlagSet(engine().store(), sp::kRate)) {
         ShowRateUSPanel();
     } else if (reviveAnim) {
         ShowGameOverPanel();
@@ -400,7 +385,7 @@ void GameManager::ShowRateUSPanel() {
 }
 
 void GameManager::RateUS() {
-    engine().store().setInt("rate", 1);
+    sp::setFlag(engine().store(), sp::kRate);
     show(RateUSPanel, false);
     show(revivePanel, true);
     // The prompt hid the result; bring it back as the decline does, whatever the animator does.
@@ -427,7 +412,7 @@ void GameManager::StartFlyPowerUp(bool isFlyPU, bool isjumpPU, bool IsCar) {
     const int character = selectedCharacter();
     if (engine::GameObject* bar = PUProgressBar.get())
         if (auto* anim = bar->getComponent<engine::Animator>())
-            anim->setInteger("PUvalue", gameMode == 2 ? 1 : character);
+            anim->setInteger("PUvalue", currentMode() == GameMode::Impossible ? 1 : character);
     engine::Animator* anim = characterAnimator();
     if (isFlyPU) {
         if (anim) anim->setBool("fly", true);

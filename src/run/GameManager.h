@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "menu/Singleton.h"
@@ -15,6 +16,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Ui.h"
+#include "run/GameMode.h"
 
 namespace game {
 
@@ -89,11 +91,12 @@ class GameManager : public Singleton<GameManager> {
     static inline std::int32_t failCount = 0;
     static inline std::int32_t watchVid = 0;
     static inline bool isRestart = false;
-    static inline std::int32_t gameMode = 0;
+    static inline std::int32_t gameMode = 0;  // a GameMode number, any number kept
 
     // 1.0 at step 1, then 0.2 more per step up to 1.8 at step 5.
     float GameSpeed() const;
     GameState CurrentGameState() const { return gameState; }
+    static GameMode currentMode() { return modeFromNumber(gameMode); }
 
     void onCreate() override;
     void onStart() override;
@@ -142,7 +145,7 @@ class GameManager : public Singleton<GameManager> {
 
   private:
     engine::Routine WaitAndFail(float waitTime);
-    int checkedIndex(const char* key, std::size_t count, const char* what) const;
+    int checkedIndex(std::string_view key, std::size_t count, const char* what) const;
 
     bool gameOverPending_ = false;
 };

@@ -3,12 +3,14 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "audio/Setting.h"
 #include "menu/DailyRewardsInterface.h"
 #include "menu/SongHolder.h"
+#include "menu/StoredProgress.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Behaviour.h"
@@ -447,13 +449,14 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
         engine::TextAlignment::Left;
     GameObject& modes = uiChild(e, "ModeButtons", menu, Vec2(0.0f, 4.0f), Vec2(520.0f, 84.0f));
     const LockableChoice modeButtons[] = {
-        {"DistanceModeButton", "Distance", 0, 0, nullptr, nullptr, nullptr},
-        {"TimeTrialModeButton", "Time trial", 25, 1, "TimeTrialLock",
-         &game::SongHolder::UnlockTimeMode, &game::SongHolder::UnlockMode0},
-        {"ImpossibleModeButton", "Impossible", 75, 2, "ImpossibleLock",
-         &game::SongHolder::UnlockImpossibleMode, &game::SongHolder::UnlockMode1},
-        {"SciFiModeButton", "Sci-fi", 100, 3, "SciFiLock", &game::SongHolder::UnlockScifiMode,
-         &game::SongHolder::UnlockMode2},
+        {"DistanceModeButton", "Distance", 0, game::modeNumber(game::GameMode::Distance), nullptr,
+         nullptr, nullptr},
+        {"TimeTrialModeButton", "Time trial", 25, game::modeNumber(game::GameMode::TimeTrial),
+         "TimeTrialLock", &game::SongHolder::UnlockTimeMode, &game::SongHolder::UnlockMode0},
+        {"ImpossibleModeButton", "Impossible", 75, game::modeNumber(game::GameMode::Impossible),
+         "ImpossibleLock", &game::SongHolder::UnlockImpossibleMode, &game::SongHolder::UnlockMode1},
+        {"SciFiModeButton", "Sci-fi", 100, game::modeNumber(game::GameMode::SciFi), "SciFiLock",
+         &game::SongHolder::UnlockScifiMode, &game::SongHolder::UnlockMode2},
     };
     lockableRow(e, holder, modes, modeButtons, -195.0f, 130.0f, Vec2(124.0f, 84.0f), 20, 19,
                 &game::SongHolder::SelectMode);
@@ -548,8 +551,9 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
             "X", 28);
 
     // The settings: sound and the mode tutorials, each a switch with an on and an off picture.
-    const std::pair<const char*, const char*> switches[] = {{"SoundSwitch", "Sound"},
-                                                            {"TutorialSwitch", "Tutorial"}};
+    const std::pair<const char*, std::string_view> switches[] = {
+        {"SoundSwitch", game::StoredProgress::kSound},
+        {"TutorialSwitch", game::StoredProgress::kTutorial}};
     float y = kCornerTopY;
     for (const auto& [name, key] : switches) {
         GameObject& sw = uiChild(e, name, menu, Vec2(kCornerX, y), kCornerButton);
@@ -560,9 +564,9 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
         off.addComponent<engine::Image>().color = Vec4(0.38f, 0.38f, 0.44f, 1.0f);
         // Over both pictures: what the switch is for (its colour says on or off).
         uiText(e, std::string(name) + "Label", sw, Vec2(0.0f, 0.0f),
-               kCornerButton - Vec2(4.0f, 4.0f), key, 16);
+               kCornerButton - Vec2(4.0f, 4.0f), std::string(key), 16);
         auto& setting = sw.addComponent<game::Setting>();
-        setting.settingName = key;
+        setting.settingName = std::string(key);
         setting.on = engine::ObjectRef(on);
         setting.off = engine::ObjectRef(off);
         sw.addComponent<engine::Button>().clicked.bind([s = engine::Ref<game::Setting>(setting)] {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
@@ -52,7 +53,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
     bodyCollider.isTrigger = true;
     jumping.addComponent<engine::Animator>().declareBool("levitate", true);
     // The characters of the carousel, by index; the run shows the selected one.
-    const int selected = e.store().getInt("player", 0);
+    const int selected = e.store().getInt(game::StoredProgress::kPlayer, 0);
     const int count = static_cast<int>(kCharacters.size());
     std::vector<engine::ObjectRef> characters;
     for (int i = 0; i < count; ++i) {
@@ -177,7 +178,7 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
         sound.MMtrack->clip = s.menuMusic->song;
         sound.MMtrack->loop = true;
     }
-    if (s.gameMode == 0 || s.gameMode == 1) {
+    if (game::hasNormalLayout(game::modeFromNumber(s.gameMode))) {
         level.NormalMode();
     } else {
         level.ImpossibleMode();

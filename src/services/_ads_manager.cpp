@@ -7,6 +7,7 @@
 #include "menu/NumberText.h"
 #include "menu/SongHolder.h"
 #include "menu/StoredProgress.h"
+#include "menu/UiHelpers.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "platform/services/AndroidBridge.h"
@@ -28,16 +29,6 @@ void guarded(F&& f) {
         f();
     } catch (...) {
     }
-}
-
-engine::GameObject* childOf(const engine::ObjectRef& parent, std::size_t index) {
-    engine::GameObject* p = parent.get();
-    if (!p || index >= p->transform().childCount()) return nullptr;
-    return &p->transform().child(index)->gameObject();
-}
-
-void setActive(engine::GameObject* o, bool on) {
-    if (o) o->setActive(on);
 }
 
 // A float record as a whole number of the leaderboard: truncated toward zero, and a value no
@@ -444,14 +435,15 @@ void _ads_manager::reportScore() {
         engine::Store& store = engine().store();
         std::int64_t value = 0;
         const char* board = LeaderboardIds::leaderboard_time_trail;
-        if (GameManager::gameMode == 2) {
-            value = store.getInt("bestScore", 0);
+        const GameMode mode = GameManager::currentMode();
+        if (mode == GameMode::Impossible) {
+            value = store.getInt(StoredProgress::kBestScore, 0);
             board = LeaderboardIds::leaderboard_impossible_mode;
-        } else if (GameManager::gameMode == 0) {
-            value = store.getInt("bestDistance", 0);
+        } else if (mode == GameMode::Distance) {
+            value = store.getInt(StoredProgress::kBestDistance, 0);
             board = LeaderboardIds::leaderboard_distance_mode;
         } else {
-            value = truncated(store.getFloat("bestTime", 0.0f));
+            value = truncated(store.getFloat(StoredProgress::kBestTime, 0.0f));
         }
         platform->reportScore(value, board, [](bool) {});
     });

@@ -1,8 +1,10 @@
 #include "track/GroundScript.h"
 
+#include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
+#include "run/TutorialSlowMotion.h"
 #include "services/_ads_manager.h"
 
 namespace game {
@@ -16,7 +18,7 @@ void GroundScript::onStart() {
     if (!isFAIL || !gm || !gm->ShowAD) return;
     GameManager::failCount += 1;
     if (GameManager::failCount % 2 == 0 && GameManager::failCount != 0 &&
-        engine().store().getInt("rate", 0) != 1)
+        !StoredProgress::isFlagSet(engine().store(), StoredProgress::kRate))
         gm->ShowRateUSPanel();
     if (_ads_manager* ads = _ads_manager::instance.get()) {
         ads->Comp_ad();
@@ -28,7 +30,7 @@ void GroundScript::onTriggerEnter(engine::Collider& other) {
     if (!other.gameObject().compareTag("Player")) return;
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (engine().clock().timeScale != 1.0f) {
+    if (inTutorialSlowMotion(engine().clock())) {
         gm->ReviveSucceed();  // the slowed first-run tutorial forgives the fall
         return;
     }

@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
+#include "run/TutorialSlowMotion.h"
 #include "track/Pool.h"
 
 namespace game {
@@ -57,7 +58,7 @@ void LevelGenerator::StartWithSong() {
 
 void LevelGenerator::Reposition(engine::GameObject& platform, int id) {
     posX = id < 4 ? 0.0f : engine().random().range(-levelWidth, levelWidth);
-    if (engine().clock().timeScale != 1.0f) {
+    if (inTutorialSlowMotion(engine().clock())) {
         if (id == 4) posX = 2.5f;
         if (id == 5) posX = -2.5f;
         if (id == 6) posX = 0.0f;
@@ -141,7 +142,7 @@ void LevelGenerator::SpawnStar_PowerUp(engine::Transform& plat) {
     if (!checkPU) {
         make(0);
         checkPU = true;
-    } else if (GameManager::gameMode == 1) {
+    } else if (GameManager::currentMode() == GameMode::TimeTrial) {
         make(0);
     } else if (!checkMode2) {
         checkMode2 = true;

@@ -1,6 +1,7 @@
 #include "track/Star.h"
 
 #include "audio/SoundManager.h"
+#include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
 #include "run/GameManager.h"
 
@@ -18,8 +19,7 @@ void Star::onTriggerEnter(engine::Collider& other) {
     if (SoundManager* sound = SoundManager::Instance())
         if (sound->starCollect) sound->starCollect->play();
     if (GameManager* gm = GameManager::Instance()) gm->star += 1;
-    engine::Store& store = engine().store();
-    store.setInt("Stars", store.getInt("Stars", 0) + 1);
+    StoredProgress::addStars(engine().store(), 1);
     engine().destroy(gameObject());
 }
 
