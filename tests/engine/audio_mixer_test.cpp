@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -447,8 +448,10 @@ TEST(AudioThreads, AnotherThreadPullsWhileTheGameChangesSources) {
     std::atomic<bool> deviceDone{false};
     std::thread device([&] {
         std::vector<float> out(2 * 512);
-        // Bounded even if the game thread stalls.
-        for (long i = 0; i < 200000 && !done.load(); ++i) {
+        // Bounded in time even if the game thread stalls; not in blocks, since a busy machine
+        // can keep the game thread waiting while this one renders hundreds of thousands.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done.load() && std::chrono::steady_clock::now() < giveUp) {
             e.mixer().render(out);
             for (float v : out)
                 if (!(std::fabs(v) <= 0.25f + 0.1f * engine::kOneShotVoices + 0.5f))
