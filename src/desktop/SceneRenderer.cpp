@@ -64,6 +64,10 @@ Vec3 horizonColor(const Vec4& c) {
     return glm::mix(Vec3(c), Vec3(1.0f), 0.18f);
 }
 
+SceneRenderer::~SceneRenderer() {
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
 bool SceneRenderer::init(std::string* error) {
     if (!lit_.build(error) || !sky_.build(error)) return false;
     meshes_.build();
@@ -126,16 +130,16 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
     // they are shaded), then see-through far to near without writing depth.
     draws_.clear();
-    engine.forEachObject([&](const engine::GameObject& object) {
-        if (!object.activeInHierarchy()) return;
-        const engine::MeshRenderer* r = object.getComponent<engine::MeshRenderer>();
-        if (!r || !r->enabled || !r->material || r->material->color.w <= 0.0f) return;
+    for (const engine::MeshRenderer* r : engine.meshRenderers()) {
+        const engine::GameObject& object = r->gameObject();
+        if (!object.activeInHierarchy()) continue;
+        if (!r->enabled || !r->material || r->material->color.w <= 0.0f) continue;
         const Mat4 model = object.transform().localToWorld();
-        if (!inView(viewProjection, model)) return;
+        if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
         draws_.push_back(Draw{model, r->material->color, r->shape, depth});
-    });
+    }
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
         const bool aSolid = a.color.w >= 0.999f;
         const bool bSolid = b.color.w >= 0.999f;

@@ -19,6 +19,12 @@ namespace desktop {
 
 class SceneRenderer {
   public:
+    SceneRenderer() = default;
+    // Frees what init made; the window's context must still be current.
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
     bool init(std::string* error);
     // Draw into the current framebuffer of `width` by `height` pixels.
     void draw(const engine::Engine& engine, int width, int height);

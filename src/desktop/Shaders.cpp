@@ -133,6 +133,15 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::s
     return 0;
 }
 
+ProgramObject::~ProgramObject() {
+    if (!id) return;
+    // A program in use would only be flagged, and freed whenever another one is used.
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) == id) glUseProgram(0);
+    glDeleteProgram(id);
+}
+
 bool LitProgram::build(std::string* error) {
     id = buildProgram(kLitVertex, kLitFragment, error);
     if (!id) return false;

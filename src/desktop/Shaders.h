@@ -10,9 +10,18 @@ namespace desktop {
 // A linked program, or 0 with the compiler's or linker's message in `error`.
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string* error);
 
-// The lit, fogged shader of the 3D objects and particles.
-struct LitProgram {
+// A linked program, deleted with its owner, while the window's context is still current.
+struct ProgramObject {
     GLuint id = 0;
+
+    ProgramObject() = default;
+    ~ProgramObject();
+    ProgramObject(const ProgramObject&) = delete;
+    ProgramObject& operator=(const ProgramObject&) = delete;
+};
+
+// The lit, fogged shader of the 3D objects and particles.
+struct LitProgram : ProgramObject {
     GLint model = -1;
     GLint viewProjection = -1;
     GLint normalMatrix = -1;
@@ -26,16 +35,14 @@ struct LitProgram {
 };
 
 // The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white).
-struct UiProgram {
-    GLuint id = 0;
+struct UiProgram : ProgramObject {
     GLint screenSize = -1;
     GLint atlas = -1;
     bool build(std::string* error);
 };
 
 // The sky behind the scene: a vertical gradient from the zenith to the horizon colour.
-struct SkyProgram {
-    GLuint id = 0;
+struct SkyProgram : ProgramObject {
     GLint top = -1;
     GLint horizon = -1;
     GLint horizonY = -1;

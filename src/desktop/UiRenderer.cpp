@@ -45,6 +45,11 @@ std::string labelFromName(std::string_view name) {
     return out;
 }
 
+UiRenderer::~UiRenderer() {
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
 bool UiRenderer::init(FontAtlas& font, std::string* error) {
     font_ = &font;
     if (!program_.build(error)) return false;
@@ -151,12 +156,6 @@ const std::string& UiRenderer::labelOf(const engine::GameObject& object) {
     return it->second;
 }
 
-bool UiRenderer::isLock(const engine::GameObject& object) {
-    constexpr std::string_view kLock = "Lock";
-    const std::string_view name = object.name();
-    return name.size() > kLock.size() && name.substr(name.size() - kLock.size()) == kLock;
-}
-
 bool UiRenderer::drawButton(const engine::UiItem& item, bool pressed) {
     const engine::Button& b = *item.button;
     Rect r = item.rect;
@@ -166,7 +165,7 @@ bool UiRenderer::drawButton(const engine::UiItem& item, bool pressed) {
         static_cast<float>(width_) * static_cast<float>(height_) / (scale_ * scale_);
     if (!item.image && r.size.x * r.size.y >= 0.6f * screenArea) return false;
     // A lock over a control the player has not bought yet: the control shows through, dimmed.
-    if (!item.image && isLock(*item.object)) {
+    if (!item.image && b.look == engine::ButtonLook::Lock) {
         fill(r, theme::kLock);
         if (item.hasLabel) return false;  // it says itself what it costs
         const Rect band{r.min, Vec2(r.size.x, std::min(r.size.y * 0.32f, 30.0f))};
@@ -253,7 +252,7 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
             labelsDue_.pop_back();
         }
         // A lock goes over its control's label too.
-        if (item.button && isLock(*item.object))
+        if (item.button && item.button->look == engine::ButtonLook::Lock)
             while (!labelsDue_.empty()) {
                 drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
                 labelsDue_.pop_back();

@@ -39,6 +39,12 @@ std::string labelFromName(std::string_view objectName);
 
 class UiRenderer {
   public:
+    UiRenderer() = default;
+    // Frees what init made; the window's context must still be current.
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
     bool init(FontAtlas& font, std::string* error);
 
     // Start a frame of `width` by `height` framebuffer pixels, `scale` of them per UI unit.
@@ -62,7 +68,6 @@ class UiRenderer {
     // The button's look; true when it wants its name as a label (drawn after its subtree).
     bool drawButton(const engine::UiItem& item, bool pressed);
     void drawLabel(const engine::UiItem& item, bool pressed);
-    static bool isLock(const engine::GameObject& object);
     void drawScrollBar(const engine::UiItem& item);
     const std::string& labelOf(const engine::GameObject& object);
 

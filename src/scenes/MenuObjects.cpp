@@ -170,6 +170,7 @@ void lockableRow(engine::Engine& e, game::SongHolder& holder, GameObject& row,
         engine::ObjectRef lock;
         if (m.lock) {
             GameObject& overlay = button(e, m.lock, b, Vec2(0.0f, 0.0f), size, call(h, m.unlock));
+            overlay.getComponent<engine::Button>()->look = engine::ButtonLook::Lock;
             priceTag(e, overlay, m.price);
             lock = engine::ObjectRef(overlay);
             holder.*m.overlay = lock;

@@ -99,8 +99,40 @@ TEST(Removal, AReusedSlotDoesNotReviveAnOldHandle) {
     ASSERT_EQ(second.id().index, oldId.index) << "the freed slot should be reused for this check";
     EXPECT_NE(second.id().generation, oldId.generation);
     EXPECT_FALSE(oldRef);
-    EXPECT_EQ(engine::ObjectRegistry::instance().find(oldId), nullptr);
+    EXPECT_EQ(e.findById(oldId), nullptr);
     EXPECT_EQ(ObjectRef(second).get(), &second);
+}
+
+// Each engine keeps its own table: ids of one never find objects of another, even where slot
+// and generation are the same, and an engine's end leaves the others' objects alone.
+TEST(Registries, EachEngineKeepsItsOwn) {
+    auto first = std::make_unique<Engine>(quietOptions());
+    Engine second(quietOptions());
+    GameObject& a = first->createObject("a");
+    GameObject& b = second.createObject("b");
+    ASSERT_EQ(a.id().index, b.id().index) << "the same slot in each, for this check";
+    ASSERT_EQ(a.id().generation, b.id().generation);
+    EXPECT_NE(a.id(), b.id());
+    EXPECT_EQ(first->findById(a.id()), &a);
+    EXPECT_EQ(second.findById(a.id()), nullptr);
+    EXPECT_EQ(first->findById(b.id()), nullptr);
+
+    ObjectRef refA = a;
+    ObjectRef refB = b;
+    const engine::ObjectId idA = a.id();
+    first.reset();
+    EXPECT_FALSE(refA) << "its engine is gone";
+    EXPECT_EQ(refB.get(), &b);
+    EXPECT_EQ(second.objectCount(), 1u);
+
+    // A new engine takes the freed place in the list of registries, with the same first slot.
+    Engine third(quietOptions());
+    GameObject& c = third.createObject("c");
+    ASSERT_EQ(c.id().registry, idA.registry) << "the freed place is taken again, for this check";
+    ASSERT_EQ(c.id().index, idA.index);
+    EXPECT_FALSE(refA) << "a later engine in its place does not revive it";
+    EXPECT_EQ(third.findById(idA), nullptr);
+    EXPECT_EQ(ObjectRef(c).get(), &c);
 }
 
 struct DelayCase {

@@ -61,7 +61,7 @@ class TouchRouterTest : public ::testing::Test {
     }
     std::string pressedName() {
         const engine::ObjectId id = e.input().pressedControl();
-        const engine::GameObject* o = engine::ObjectRegistry::instance().find(id);
+        const engine::GameObject* o = e.findById(id);
         return o ? o->name() : "";
     }
     void tap(Vec2 at) {

@@ -134,9 +134,11 @@ std::vector<std::string> layPickupSlots(game::LevelGenerator& level, int slotCou
 }
 
 TEST_F(Track, PickupSlotsCycleStarEmptyPowerUp) {
+    constexpr int kEmptyScene = 99;  // loaded to start each mode on a bare scene
+    e.scenes().registerScene(kEmptyScene, "Empty", nullptr);
     for (int mode : {0, 2}) {
         SCOPED_TRACE(mode);
-        e.removeSceneObjects();
+        e.scenes().loadNow(kEmptyScene);
         build(makeSong(180.0f, 120), mode);
         level->StartWithSong();
         const auto slots = layPickupSlots(*level, 7);

@@ -220,6 +220,12 @@ TEST_P(Locks, EachModeAndMapButtonShowsItsLockAsTheStoreHasIt) {
                                              return k == b;
                                          }) != GetParam().bought.end();
         EXPECT_EQ(overlay->activeSelf(), !bought);
+        // The window draws it as a lock over its button, whatever its name.
+        const engine::Button* overlayButton = overlay->getComponent<engine::Button>();
+        ASSERT_NE(overlayButton, nullptr);
+        EXPECT_EQ(overlayButton->look, engine::ButtonLook::Lock);
+        ASSERT_NE(owner->getComponent<engine::Button>(), nullptr);
+        EXPECT_EQ(owner->getComponent<engine::Button>()->look, engine::ButtonLook::Raised);
     }
     // The open buttons of the menu are always there.
     EXPECT_NE(e.find("DistanceModeButton"), nullptr);

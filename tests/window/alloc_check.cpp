@@ -1,15 +1,19 @@
 // Counts the heap allocations of drawing the window's frames during a bot run, after a warm-up:
 // any frame that allocates (outside the few reads of the banners, whose read-out is a fresh list)
 // is reported with its number and fails the check. The engine's own step is not counted here
-// (bench/ measures it). Run under a display: tests/window/smoke.sh runs it under Xvfb.
+// (bench/ measures it). Then the renderer goes, and every GL object it made must have gone
+// with it. Run under a display: tests/window/smoke.sh runs it under Xvfb.
 //
 //   velmora_window_alloc_check
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
+
+#include <epoxy/gl.h>
 
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -21,7 +25,29 @@
 
 namespace {
 std::atomic<long> allocations{0};
+
+// The GL objects still alive in the window's context, each reported. Mesa hands out names of
+// each kind from 1 upward, so the first thousand cover everything a renderer makes.
+int glObjectsLeft() {
+    int left = 0;
+    for (GLuint n = 1; n <= 1024; ++n) {
+        const struct {
+            const char* kind;
+            GLboolean alive;
+        } kinds[] = {{"buffer", glIsBuffer(n)},
+                     {"vertex array", glIsVertexArray(n)},
+                     {"texture", glIsTexture(n)},
+                     {"program", glIsProgram(n)},
+                     {"shader", glIsShader(n)}};
+        for (const auto& k : kinds)
+            if (k.alive) {
+                std::fprintf(stderr, "a %s (GL name %u) outlived the renderer\n", k.kind, n);
+                ++left;
+            }
+    }
+    return left;
 }
+}  // namespace
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
@@ -51,7 +77,8 @@ int main() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    desktop::FrameRenderer painter;
+    auto owned = std::make_unique<desktop::FrameRenderer>();
+    desktop::FrameRenderer& painter = *owned;
     if (!painter.init(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -108,5 +135,8 @@ int main() {
         "drawing %d frames of a bot run: %ld allocations, all in the banners' reads; "
         "%d other frames allocated\n",
         kCountedFrames, counted, framesThatAllocated);
-    return framesThatAllocated == 0 ? 0 : 1;
+    owned.reset();
+    const int left = glObjectsLeft();
+    std::printf("GL objects left once the renderer is gone: %d\n", left);
+    return framesThatAllocated == 0 && left == 0 ? 0 : 1;
 }

@@ -347,6 +347,23 @@ class Walk:
                   "%s shows Pip's orange %d/1000 and Cubo's teal %d/1000 in %s" %
                   (os.path.basename(path), pip, cubo, crop))
 
+    def shoot_ad(self, name, dump, what="the full-screen ad's card"):
+        """A full-screen ad as the screen shows it. On a loaded machine the dump can run a frame
+        or two ahead of the picture the X server holds, so a picture without the ad's card is
+        taken again while the game still says the ad shows, for up to two seconds; an ad the
+        window never draws still fails."""
+        deadline = time.monotonic() + 2.0
+        while True:
+            path = self.shoot(name, dump)
+            s = share(path, AD_CARD, "540x960+0+0")
+            now = self.read()
+            showing = now is not None and now["ads"]["fullScreen"] is not None
+            if s >= 150 or not showing or time.monotonic() > deadline:
+                return self.expect_share(path, AD_CARD, 150, "540x960+0+0", what)
+            self.note("%s has %d/1000 of the ad's card: the picture lags the game; again" %
+                      (os.path.basename(path), s))
+            time.sleep(0.2)
+
     def expect_share(self, path, colour, least, crop, what):
         s = share(path, colour, crop)
         self.soft(s >= least, "%s: %s has %d/1000 of %s in %s, wanted %d" %
@@ -417,9 +434,7 @@ class Game(Walk):
                 if holds(d) and not (close_ads and d["ads"]["fullScreen"]):
                     return d
                 if close_ads and d["ads"]["fullScreen"]:
-                    self.shoot("ad-" + d["ads"]["fullScreen"]["format"], d,
-                               lambda p: self.expect_share(p, AD_CARD, 150, "540x960+0+0",
-                                                           "the full-screen ad's card"))
+                    self.shoot_ad("ad-" + d["ads"]["fullScreen"]["format"], d)
                     self.close_ad()
                     acted = self.read()["frame"]
                     continue
@@ -592,8 +607,7 @@ def first_run(g):
     g.press_until("VideoReviveButton", "the rewarded video starts",
                   lambda d: d["ads"]["fullScreen"] is not None, seconds=8)
     d = g.until("the video shows", lambda d: d["ads"]["fullScreen"] is not None, 10)
-    g.shoot("video", d, lambda p: g.expect_share(p, AD_CARD, 150, "540x960+0+0",
-                                                 "the rewarded video's card"))
+    g.shoot_ad("video", d, "the rewarded video's card")
     g.close_ad()
     d = g.settle("the revive after the video",
                  lambda d: d["ads"]["fullScreen"] is None and d["focus"] and

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/internal/EngineInternals.h"
 
 namespace engine {
 
@@ -33,12 +34,12 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequenc
 // ----------------------------------------------------------------------------- AudioSource
 
 void AudioSource::attached() {
-    engine().addAudioSource(this);
+    EngineInternals::addAudioSource(engine(), *this);
     slot_ = engine().mixer().attach(*this);
 }
 
 void AudioSource::detached() {
-    engine().removeAudioSource(this);
+    EngineInternals::removeAudioSource(engine(), *this);
     engine().mixer().detach(slot_);
     slot_ = -1;
 }

@@ -5,11 +5,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/internal/EngineInternals.h"
 
 namespace engine {
 
-void Camera::attached() { engine().addCamera(this); }
-void Camera::detached() { engine().removeCamera(this); }
+void Camera::attached() {
+    EngineInternals::addCamera(engine(), *this);
+}
+void Camera::detached() {
+    EngineInternals::removeCamera(engine(), *this);
+}
 
 float Camera::aspect() const {
     const Screen& s = engine().screen();
@@ -44,10 +49,10 @@ Mat4 Camera::projectionMatrix() const {
     // Camera space (+z forward) to clip space: flip z so that GL's conventions hold.
     Mat4 flip(1.0f);
     flip[2][2] = -1.0f;
-    const Mat4 proj =
-        orthographic ? glm::ortho(-orthographicSize * aspect(), orthographicSize * aspect(),
-                                  -orthographicSize, orthographicSize, nearClip, farClip)
-                     : glm::perspective(fieldOfView * kDegToRad, aspect(), nearClip, farClip);
+    const Mat4 proj = orthographic
+                          ? glm::ortho(-orthographicSize * aspect(), orthographicSize * aspect(),
+                                       -orthographicSize, orthographicSize, nearClip, farClip)
+                          : glm::perspective(fieldOfView * kDegToRad, aspect(), nearClip, farClip);
     return proj * flip;
 }
 

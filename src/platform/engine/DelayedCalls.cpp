@@ -8,9 +8,10 @@ namespace engine {
 
 void DelayedCalls::add(Behaviour& target, Behaviour::Method method, double dueAt) {
     const Call call{&target, target.gameObject().id(), method, dueAt, nextSeq_++};
-    auto at = std::upper_bound(calls_.begin(), calls_.end(), call, [](const Call& a, const Call& b) {
-        return a.dueAt < b.dueAt || (a.dueAt == b.dueAt && a.seq < b.seq);
-    });
+    auto at =
+        std::upper_bound(calls_.begin(), calls_.end(), call, [](const Call& a, const Call& b) {
+            return a.dueAt < b.dueAt || (a.dueAt == b.dueAt && a.seq < b.seq);
+        });
     calls_.insert(at, call);
 }
 
@@ -40,14 +41,14 @@ void DelayedCalls::tick(double now, Engine& engine) {
         if (it == calls_.end() || it->dueAt > now) break;
         const Call call = *it;
         calls_.erase(it);
-        if (ObjectRegistry::instance().alive(call.object)) (call.target->*call.method)();
+        if (engine.findById(call.object)) (call.target->*call.method)();
     }
     for (std::size_t i = 0; i < removals_.size();) {
         if (removals_[i].dueAt <= now) {
             const ObjectId id = removals_[i].object;
             removals_[i] = removals_.back();
             removals_.pop_back();
-            if (GameObject* obj = ObjectRegistry::instance().find(id)) engine.destroy(*obj);
+            if (GameObject* obj = engine.findById(id)) engine.destroy(*obj);
         } else {
             ++i;
         }

@@ -4,15 +4,27 @@
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/TouchRouter.h"
 
 namespace engine {
 
 // ----------------------------------------------------------------------------- registry
 
-ObjectRegistry& ObjectRegistry::instance() {
-    static ObjectRegistry registry;
-    return registry;
+ObjectRegistry::ObjectRegistry() {
+    std::vector<Entry>& all = registries();
+    auto freePlace = std::find_if(all.begin(), all.end(),
+                                  [](const Entry& entry) { return entry.registry == nullptr; });
+    if (freePlace == all.end()) freePlace = all.insert(all.end(), Entry{});
+    freePlace->registry = this;
+    number_ = static_cast<std::uint32_t>(freePlace - all.begin());
+    numberGeneration_ = freePlace->generation;
+}
+
+ObjectRegistry::~ObjectRegistry() {
+    Entry& entry = registries()[number_];
+    entry.registry = nullptr;
+    if (++entry.generation == 0) entry.generation = 1;
 }
 
 ObjectId ObjectRegistry::add(GameObject* object) {
@@ -26,7 +38,7 @@ ObjectId ObjectRegistry::add(GameObject* object) {
     }
     slots_[index].object = object;
     ++live_;
-    return ObjectId{index, slots_[index].generation};
+    return ObjectId{index, slots_[index].generation, number_, numberGeneration_};
 }
 
 void ObjectRegistry::remove(ObjectId id) {
@@ -51,11 +63,12 @@ Engine& Component::engine() const {
 
 GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {
-    id_ = ObjectRegistry::instance().add(this);
+    id_ = engine.registry_.add(this);
+    creationOrder_ = engine.objectsMade_++;
 }
 
 GameObject::~GameObject() {
-    ObjectRegistry::instance().remove(id_);
+    engine_->registry_.remove(id_);
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
@@ -128,6 +141,7 @@ Engine::Engine(EngineOptions options)
     startQueue_.reserve(64);
     removals_.reserve(64);
     removalScratch_.reserve(64);
+    meshRenderers_.reserve(1024);
 }
 
 Engine::~Engine() {
@@ -208,11 +222,12 @@ Camera* Engine::mainCamera() const {
     return nullptr;
 }
 
-void Engine::removeCamera(Camera* c) {
-    std::erase(cameras_, c);
-}
-void Engine::removeAudioSource(AudioSource* s) {
-    std::erase(audioSources_, s);
+void Engine::addMeshRenderer(MeshRenderer& r) {
+    const std::uint64_t order = r.gameObject().creationOrder_;
+    auto at = std::upper_bound(
+        meshRenderers_.begin(), meshRenderers_.end(), order,
+        [](std::uint64_t o, const MeshRenderer* m) { return o < m->gameObject().creationOrder_; });
+    meshRenderers_.insert(at, &r);
 }
 
 void Engine::registerBehaviour(Behaviour& b) {
@@ -351,7 +366,7 @@ void Engine::flushRemovals() {
         removalScratch_.clear();
         removalScratch_.swap(removals_);
         for (ObjectId id : removalScratch_)
-            if (GameObject* o = ObjectRegistry::instance().find(id)) destroyNow(*o);
+            if (GameObject* o = registry_.find(id)) destroyNow(*o);
     }
 }
 

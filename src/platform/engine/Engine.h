@@ -42,6 +42,7 @@ namespace engine {
 
 class AudioSource;
 class Camera;
+class MeshRenderer;
 class TouchRouter;
 
 struct Screen {
@@ -83,6 +84,8 @@ class Engine {
     }
     // The first active object with this name.
     GameObject* find(std::string_view name) const;
+    // The object of an id, active or not; null once removed, and for an id of another engine.
+    GameObject* findById(ObjectId id) const { return registry_.find(id); }
     std::size_t objectCount() const;
     std::size_t behaviourCount() const;
     // Every live object, active or not, in creation order: for tools and dumps, not for play.
@@ -150,19 +153,19 @@ class Engine {
     void addFrameService(FrameService& service);
     void removeFrameService(FrameService& service);
 
-    // For engine parts ---------------------------------------------------------------------
-    void addCamera(Camera* c) { cameras_.push_back(c); }
-    void removeCamera(Camera* c);
-    void addAudioSource(AudioSource* s) { audioSources_.push_back(s); }
-    void removeAudioSource(AudioSource* s);
+    // Every audio source on a live object, in the order they joined.
     const std::vector<AudioSource*>& audioSources() const { return audioSources_; }
-    void dispatchTriggerEnter(Collider& self, Collider& other);
-    // Remove every root object that is not kept across loads, at once, with its hooks.
-    void removeSceneObjects();
+    // Every mesh renderer on a live object, in the order of their objects' creation (a second
+    // one on an object after the first): the order the window draws them from.
+    const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
 
   private:
     friend class GameObject;
     friend class Behaviour;
+    friend struct EngineInternals;  // the engine parts' door (internal/EngineInternals.h)
+    void addMeshRenderer(MeshRenderer& r);
+    void dispatchTriggerEnter(Collider& self, Collider& other);
+    void removeSceneObjects();
     void registerBehaviour(Behaviour& b);
     void refresh(Behaviour& b);
     void releaseDeferred();
@@ -172,6 +175,7 @@ class Engine {
     void runPendingStarts();
     void compact();
 
+    ObjectRegistry registry_;  // first: it outlives every object
     FrameClock clock_;
     AudioClockSync clockSync_;
     const HeardPosition* heard_ = nullptr;
@@ -200,6 +204,8 @@ class Engine {
     std::size_t scratchDepth_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<AudioSource*> audioSources_;
+    std::vector<MeshRenderer*> meshRenderers_;  // by their objects' creation
+    std::uint64_t objectsMade_ = 0;             // gives each object its place in creation order
     std::vector<FrameService*> frameServices_;
     int constructionDepth_ = 0;
     bool needsCompaction_ = false;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Assert.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Transform.h"
@@ -18,7 +19,7 @@ namespace engine {
 class Engine;
 
 class GameObject {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -33,7 +34,11 @@ public:
     void setTag(std::string_view tag) { tag_.assign(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer & 31; }
+    // 0 to 31. Out of range is a programmer error; where contracts are off it wraps into range.
+    void setLayer(int layer) {
+        VELMORA_ASSERT(layer >= 0 && layer <= 31, "GameObject::setLayer: a layer is 0 to 31");
+        layer_ = layer & 31;
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -79,15 +84,15 @@ public:
     bool keptAcrossLoads() const { return keepAcrossLoads_; }
     bool pendingRemoval() const { return pendingRemoval_; }
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     void attach(std::unique_ptr<Component> component);
     void hierarchyChanged();  // parent or own activation changed
-    void refreshActivation();
 
     Engine* engine_;
     ObjectId id_{};
+    std::uint64_t creationOrder_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -103,9 +108,15 @@ using ObjectRef = Ref<GameObject>;
 using TransformRef = Ref<Transform>;
 
 namespace detail {
-inline GameObject& ownerOf(GameObject& o) { return o; }
-inline GameObject& ownerOf(Transform& t) { return t.gameObject(); }
-inline GameObject& ownerOf(Component& c) { return c.gameObject(); }
+inline GameObject& ownerOf(GameObject& o) {
+    return o;
+}
+inline GameObject& ownerOf(Transform& t) {
+    return t.gameObject();
+}
+inline GameObject& ownerOf(Component& c) {
+    return c.gameObject();
+}
 }  // namespace detail
 
 template <class T>

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/internal/EngineInternals.h"
 
 namespace engine {
 namespace {
@@ -283,9 +284,9 @@ void Physics::step(float dt, Engine& engine) {
 
     for (auto& [a, b] : began_) {
         if (!a->participates() || !b->participates()) continue;
-        engine.dispatchTriggerEnter(*a, *b);
+        EngineInternals::dispatchTriggerEnter(engine, *a, *b);
         if (!a->participates() || !b->participates()) continue;
-        engine.dispatchTriggerEnter(*b, *a);
+        EngineInternals::dispatchTriggerEnter(engine, *b, *a);
     }
 }
 

@@ -2,7 +2,17 @@
 
 #include <utility>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/internal/EngineInternals.h"
+
 namespace engine {
+
+void MeshRenderer::attached() {
+    EngineInternals::addMeshRenderer(engine(), *this);
+}
+void MeshRenderer::detached() {
+    EngineInternals::removeMeshRenderer(engine(), *this);
+}
 
 MaterialRef makeMaterial(std::string name, const Vec4& color) {
     return std::make_shared<Material>(Material{std::move(name), color});

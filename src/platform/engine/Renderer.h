@@ -33,6 +33,11 @@ class MeshRenderer : public Component {
     PrimitiveShape shape = PrimitiveShape::Box;
     MaterialRef material;  // null draws nothing
     bool enabled = true;
+
+  protected:
+    // Joins the engine's list of renderers (Engine::meshRenderers), which the window draws from.
+    void attached() override;
+    void detached() override;
 };
 
 }  // namespace engine

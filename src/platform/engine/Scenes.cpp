@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/internal/EngineInternals.h"
 
 namespace engine {
 
@@ -18,7 +19,9 @@ const SceneManager::Entry* SceneManager::entry(int buildIndex) const {
     return nullptr;
 }
 
-bool SceneManager::hasScene(int buildIndex) const { return entry(buildIndex) != nullptr; }
+bool SceneManager::hasScene(int buildIndex) const {
+    return entry(buildIndex) != nullptr;
+}
 
 std::string_view SceneManager::activeSceneName() const {
     const Entry* e = entry(active_);
@@ -54,7 +57,7 @@ void SceneManager::loadNow(int buildIndex) {
     }
     // Copy: a scene's build may register scenes again.
     const Build build = e->build;
-    engine_.removeSceneObjects();
+    EngineInternals::removeSceneObjects(engine_);
     active_ = buildIndex;
     ++loads_;
     Engine::Construction scope(engine_);
@@ -66,7 +69,8 @@ void SceneManager::endOfFrame() {
         --async_->framesLeft_;
         const int done = async_->framesTotal_ - async_->framesLeft_;
         // Progress climbs to 0.9 while "loading" and reaches 1 when the scene is in place.
-        async_->progress_ = 0.9f * static_cast<float>(done) / static_cast<float>(async_->framesTotal_);
+        async_->progress_ =
+            0.9f * static_cast<float>(done) / static_cast<float>(async_->framesTotal_);
         if (async_->framesLeft_ <= 0) {
             auto load = std::move(async_);
             async_.reset();

@@ -85,9 +85,16 @@ class Image : public Component {
     float fillAmount_ = 1.0f;
 };
 
+// How the window draws a button with no image of its own.
+enum class ButtonLook {
+    Raised,  // a face over a drop edge, labelled with its object's name when it has no text
+    Lock,    // over a control not bought yet: the control shows through, dimmed, "LOCKED"
+};
+
 class Button : public Component {
   public:
     bool interactable = true;
+    ButtonLook look = ButtonLook::Raised;
     Event<> clicked;
 
     // Raise `clicked` when the button is interactable and its object is active in the hierarchy;
