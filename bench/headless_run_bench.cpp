@@ -23,9 +23,8 @@ constexpr float kFrameDelta = 1.0f / 60.0f;
 
 // Into a distance run with the bot on, 20 landings in, as a script would get there.
 constexpr const char* kIntoARun =
-    "wait scene 1 timeout 10\nadvance 10 frames\n"
-    // The day's calendar opens over the menu of a store with no reward claimed yet.
-    "click ButtonCloseWindow\nclick DistanceModeButton\nclick Map0Button\n"
+    "wait scene 1 timeout 10\nadvance 10 frames\nclick ButtonCloseWindow\nadvance 30 frames\nclick "
+    "DistanceModeButton\nclick Map0Button\n"
     "click PlaySongButton\nbot on\nwait hits 20 timeout 60\n";
 
 struct Session {

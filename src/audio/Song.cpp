@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "menu/StoredProgress.h"
+#include "platform/engine/AudioLoader.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Store.h"
 
 namespace game {
@@ -36,6 +38,26 @@ bool Song::isPlayable(std::string* why) const {
         return fail("song \"" + name + "\" is shorter than one beat (" + std::to_string(length()) +
                     " s at " + std::to_string(BPM) + " BPM)");
     return true;
+}
+
+bool Song::prepare(engine::Log& log) {
+    if (!song) return false;
+    if (song->hasSamples()) return true;
+    if (audioFile.empty() || decodeFailed_) return false;
+    std::string error;
+    engine::AudioClipRef decoded = engine::loadAudioClip(audioFile, &error);
+    if (!decoded) {
+        decodeFailed_ = true;
+        log.error("[Song] \"" + name + "\" cannot be played and stays silent: " + error);
+        return false;
+    }
+    header_ = std::move(song);
+    song = std::move(decoded);
+    return true;
+}
+
+void Song::release() {
+    if (header_) song = std::move(header_);
 }
 
 void Song::SaveData(engine::Store& store) const {

@@ -1,16 +1,21 @@
 #pragma once
 // A song record: its clip, its tempo and the most stars collected in one run with it. Records
 // are shared (SongRef): every holder sees the same `stars`.
+//
+// A record read from a folder starts with a header-only clip (its length, no samples): a song is
+// decoded when it is about to play (prepare()), so the ones that never play take no memory.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/engine/AudioClip.h"
 
 namespace engine {
+class Log;
 class Store;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -20,6 +25,17 @@ class Song {
     engine::AudioClipRef song;
     std::int32_t BPM = 0;
     std::int32_t stars = 1;  // a new record starts at 1
+    // The file `song` is decoded from; empty when the clip is all there is (made in memory).
+    std::filesystem::path audioFile;
+
+    // Decodes the song's audio file when only its header has been read, replacing `song` with
+    // the decoded clip. A file that cannot be decoded is reported once; the song keeps its
+    // header-only clip, so it plays in silence with its length and beats unchanged. True when
+    // `song` has samples to play.
+    bool prepare(engine::Log& log);
+    // Gives the decoded samples back (the header-only clip again) once no source plays them:
+    // a song that cannot play soon takes no memory. The next prepare() decodes it afresh.
+    void release();
 
     float length() const { return song ? song->length() : 0.0f; }
     // Whole beats in one pass of the clip (truncated).
@@ -32,6 +48,10 @@ class Song {
     // Writes `stars` under the record's name followed by "Stars". The record is data, not a
     // scene object, so the caller hands it the engine's store. Nothing reads the key back.
     void SaveData(engine::Store& store) const;
+
+  private:
+    engine::AudioClipRef header_;  // the header-only clip, while `song` is the decoded one
+    bool decodeFailed_ = false;
 };
 
 using SongRef = std::shared_ptr<Song>;

@@ -141,7 +141,9 @@ SongRef SongLibrary::readRecord(const std::filesystem::path& file, engine::Log& 
     if (audioPath.is_absolute())
         return skip(log, file, "its audio file must be given relative to the record");
     std::string error;
-    song->song = engine::loadAudioClip(file.parent_path() / audioPath, &error);
+    // Only the header now: the song is decoded when it is about to play.
+    song->audioFile = file.parent_path() / audioPath;
+    song->song = engine::probeAudioFile(song->audioFile, &error);
     if (!song->song) return skip(log, file, error);
 
     std::string why;

@@ -27,7 +27,8 @@ class SongLibrary {
     static void setAssetDir(std::filesystem::path dir);
 
     // Every usable record of the resource folder `folder` ("Songs") under assetDir(), sorted by
-    // file name. The folder is read and its audio decoded once per run of the program; later
+    // file name. The folder is read once per run of the program (each audio file's header only:
+    // a song is decoded when it is about to play, Song::prepare); later
     // calls (every scene load) give the same shared records, so a change of `stars` is seen
     // everywhere until the app ends, as the records themselves would be.
     static const std::vector<SongRef>& loadAll(std::string_view folder, engine::Log& log);

@@ -11,7 +11,9 @@ namespace game {
 
 namespace {
 constexpr const char* kMusicVolume = "Music Volume";
-}
+// Seconds from leaving the menu to decoding the run's song: longer than any audio block.
+constexpr float kRunSongDelay = 0.1f;
+}  // namespace
 
 void SoundManager::onStart() {
     Sounds(StoredProgress::isSettingOn(engine().store(), StoredProgress::kSound));
@@ -32,6 +34,7 @@ void SoundManager::Sounds(bool on) {
 void SoundManager::PlayMusicFromBeat(int beat) {
     LevelGenerator* level = LevelGenerator::Instance();
     if (!track || !level || !level->currentSong) return;
+    level->currentSong->prepare(engine().log());  // already done as the scene loaded, normally
     track->clip = level->currentSong->song;
     // A player who hears late (a positive calibrated offset) hears each beat that much after it
     // leaves: the song starts that much ahead so the beat reaches them as the hop lands. A
@@ -46,9 +49,34 @@ void SoundManager::PlayMusicFromBeat(int beat) {
 void SoundManager::PlayMusic() {
     LevelGenerator* level = LevelGenerator::Instance();
     if (!track || !level || !level->currentSong) return;
+    level->currentSong->prepare(engine().log());  // already done as the scene loaded, normally
     track->clip = level->currentSong->song;
     track->setTime(0.0f);
     track->play();
+}
+
+void SoundManager::MusicForTheRun() {
+    LevelGenerator* level = LevelGenerator::Instance();
+    const SongRef runSong = level ? level->currentSong : nullptr;
+    if (menuMusic && menuMusic != runSong) {
+        if (MMtrack) {
+            MMtrack->stop();
+            MMtrack->clip = nullptr;  // the source lets go first, then the record
+        }
+        menuMusic->release();
+        if (MMtrack) MMtrack->clip = menuMusic->song;
+    }
+    // The audio thread lets go of the menu music's samples within a block or two: the run's song
+    // is decoded after that, so the two are never held at once. (A hop before then decodes it
+    // at once, PlayMusicFromBeat.)
+    invoke(&SoundManager::decodeRunSong, kRunSongDelay);
+}
+
+void SoundManager::decodeRunSong() {
+    LevelGenerator* level = LevelGenerator::Instance();
+    if (!level || !level->currentSong) return;
+    level->currentSong->prepare(engine().log());
+    if (track && !track->isPlaying()) track->clip = level->currentSong->song;
 }
 
 void SoundManager::StopTrack() {

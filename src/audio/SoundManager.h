@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "audio/Song.h"
 #include "menu/Singleton.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/AudioMixer.h"
@@ -29,6 +30,7 @@ class SoundManager : public Singleton<SoundManager> {
     engine::AudioClipRef blip;  // first click of a four-count
     engine::AudioClipRef blop;  // the other three
     std::int32_t bitCount = 0;  // position in the four-count, 0 to 3
+    SongRef menuMusic;          // the record MMtrack plays, when it plays one
 
     // Applies the stored sound setting, then starts the menu music.
     void onStart() override;
@@ -40,10 +42,16 @@ class SoundManager : public Singleton<SoundManager> {
     void PlayMusicFromBeat(int beat);
     // Play the run's song from the start of its clip.
     void PlayMusic();
+    // The menu is left for a run: the menu music's samples are given back, and the run's song is
+    // decoded a moment later, so the two are never held at once.
+    void MusicForTheRun();
     // Pause the run's song where it is; the next PlayMusicFromBeat sets where it goes on.
     void StopTrack();
     // One click of a four-count: blip, blop, blop, blop, then blip again.
     void BitSound();
+
+  private:
+    void decodeRunSong();
 };
 
 }  // namespace game

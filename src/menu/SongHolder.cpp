@@ -278,8 +278,10 @@ void SongHolder::PlaySong() {
         level->StartWithSong();
     }
     if (UIManager* ui = UIManager::Instance()) ui->CloseMenu();
-    if (SoundManager* sound = SoundManager::Instance())
+    if (SoundManager* sound = SoundManager::Instance()) {
         if (engine::AudioSource* menuMusic = sound->MMtrack.get()) menuMusic->stop();
+        sound->MusicForTheRun();
+    }
     if (_ads_manager* a = ads()) a->hideBanner(false);
 
     engine::Store& store = engine().store();

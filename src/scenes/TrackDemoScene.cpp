@@ -172,9 +172,20 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
                            pickupTemplate(3)};
     level.hurdles = {hurdleTemplate(0), hurdleTemplate(1)};
     level.currentSong = s.song ? s.song : demoSong();
-    // The song's clip is on the track from the start, so the beat detector knows its rate.
-    if (level.currentSong) sound.track->clip = level.currentSong->song;
+    // The song's clip is on the track from the start, so the beat detector knows its rate. Only
+    // the song that plays next is decoded as the scene loads: the menu's music when there is a
+    // menu (the run's song follows as the menu is left, SoundManager::MusicForTheRun), else the
+    // run's song. What the last scene decoded for its run is given back.
+    if (level.currentSong) {
+        if (s.menuMusic && s.menuMusic != level.currentSong)
+            level.currentSong->release();
+        else
+            level.currentSong->prepare(e.log());
+        sound.track->clip = level.currentSong->song;
+    }
     if (s.menuMusic) {
+        s.menuMusic->prepare(e.log());
+        sound.menuMusic = s.menuMusic;
         sound.MMtrack->clip = s.menuMusic->song;
         sound.MMtrack->loop = true;
     }

@@ -24,8 +24,8 @@ int zeroCrossings(const engine::AudioClip& clip, int channel, std::size_t from, 
     const auto ch = static_cast<std::size_t>(clip.channels);
     int count = 0;
     for (std::size_t i = from + 1; i < to; ++i) {
-        const float a = clip.samples[(i - 1) * ch + static_cast<std::size_t>(channel)];
-        const float b = clip.samples[i * ch + static_cast<std::size_t>(channel)];
+        const float a = clip.sample((i - 1) * ch + static_cast<std::size_t>(channel));
+        const float b = clip.sample(i * ch + static_cast<std::size_t>(channel));
         if ((a < 0.0f) != (b < 0.0f)) ++count;
     }
     return count;
@@ -35,7 +35,7 @@ double rms(const engine::AudioClip& clip, int channel, std::size_t from, std::si
     const auto ch = static_cast<std::size_t>(clip.channels);
     double sum = 0.0;
     for (std::size_t i = from; i < to; ++i) {
-        const double v = clip.samples[i * ch + static_cast<std::size_t>(channel)];
+        const double v = clip.sample(i * ch + static_cast<std::size_t>(channel));
         sum += v * v;
     }
     return std::sqrt(sum / static_cast<double>(to - from));
@@ -67,8 +67,8 @@ TEST_P(DecodesFormat, ASineKeepsItsPitchChannelsLevelsAndLength) {
     EXPECT_EQ(clip->frequency, c.rate);
     EXPECT_EQ(clip->channels, c.channels);
     const auto frames =
-        static_cast<long>(clip->samples.size() / static_cast<std::size_t>(c.channels));
-    EXPECT_EQ(clip->samples.size() % static_cast<std::size_t>(c.channels), 0u);
+        static_cast<long>(clip->sampleCount() / static_cast<std::size_t>(c.channels));
+    EXPECT_EQ(clip->sampleCount() % static_cast<std::size_t>(c.channels), 0u);
     EXPECT_NEAR(frames, std::lround(1.5 * c.rate), c.frameSlack);
     EXPECT_NEAR(clip->length(), static_cast<double>(frames) / c.rate, 1e-4);
 

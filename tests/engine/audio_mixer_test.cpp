@@ -145,8 +145,8 @@ TEST_F(Mixing, BadParametersAndLevelsChangeNothing) {
     EXPECT_FALSE(e.mixer().setLevel(AudioMixer::kMaster, std::nanf("")));
     EXPECT_EQ(e.mixer().level(AudioMixer::kMaster), 0.0f);
     EXPECT_EQ(e.mixer().addGroup("Master")->index, 0) << "the master is there from the start";
-    // The name appended, not "g" + ...: GCC 12 warns falsely (-Wrestrict) on that in release.
     for (int i = 1; i < engine::kMaxMixerGroups; ++i) {
+        // Appended, not "g" + ...: GCC 12 warns falsely (-Wrestrict) on that in a release build.
         std::string name = "g";
         name += std::to_string(i);
         ASSERT_TRUE(e.mixer().addGroup(name));

@@ -32,7 +32,7 @@ struct Tempo {
 // tempos, then a straight line fitted through the onsets found near every beat of that period.
 Tempo measureTempo(const engine::AudioClip& clip) {
     const auto channels = static_cast<std::size_t>(clip.channels);
-    const std::size_t frames = clip.samples.size() / channels;
+    const std::size_t frames = clip.sampleCount() / channels;
     const double rate = clip.frequency;
     constexpr std::size_t kHop = 128;      // onset resolution: 2.9 ms at 44.1 kHz
     constexpr std::size_t kWindow = 1024;  // longer than a kick's period, so energy is smooth
@@ -44,7 +44,7 @@ Tempo measureTempo(const engine::AudioClip& clip) {
     for (std::size_t i = 0; i < frames; ++i) {
         double mono = 0.0;
         for (std::size_t c = 0; c < channels; ++c)
-            mono += clip.samples[i * channels + c];
+            mono += clip.sample(i * channels + c);
         y1 += a * (mono / static_cast<double>(channels) - y1);
         y2 += a * (y1 - y2);
         energy[i + 1] = energy[i] + y2 * y2;
@@ -147,6 +147,9 @@ class BundledSongs : public ::testing::Test {
     void SetUp() override {
         log.setEcho(false);
         songs = game::SongLibrary::readFolder(VELMORA_BUILD_SONGS, log);
+        // A record holds only its file's header until the song is about to play.
+        for (const game::SongRef& s : songs)
+            if (s) s->prepare(log);
     }
 };
 
@@ -159,6 +162,7 @@ TEST_F(BundledSongs, EveryRecordLoadsAndDecodes) {
         names.insert(s->name);
         EXPECT_EQ(s->stars, 1) << s->name;
         ASSERT_TRUE(s->song) << s->name;
+        EXPECT_TRUE(s->song->hasSamples()) << s->name;
         EXPECT_EQ(s->song->frequency, 44100) << s->name;
         EXPECT_EQ(s->song->channels, 2) << s->name;
         EXPECT_GE(s->length(), 60.0f) << s->name;
@@ -183,7 +187,7 @@ TEST_F(BundledSongs, StatedTempoIsTheTempoTheMusicPlays) {
         EXPECT_GE(t.beatsOnGrid, s->beatCount() * 9 / 10) << s->name;
         // A whole number of beats, so every pass of the song ends on a beat.
         const double beats =
-            static_cast<double>(s->song->samples.size() / 2) * s->BPM / (60.0 * s->song->frequency);
+            static_cast<double>(s->song->sampleCount() / 2) * s->BPM / (60.0 * s->song->frequency);
         EXPECT_NEAR(beats, std::round(beats), 1e-6) << s->name;
         tempos.insert(s->BPM);
     }
@@ -195,7 +199,7 @@ TEST_F(BundledSongs, SoundFromTheFirstSample) {
         ASSERT_TRUE(s->song) << s->name;
         float loudest = 0.0f;  // the first 3 ms: the attack of the first kick
         for (std::size_t i = 0; i < 2 * 132; ++i)
-            loudest = std::max(loudest, std::fabs(s->song->samples[i]));
+            loudest = std::max(loudest, std::fabs(s->song->sample(i)));
         EXPECT_GT(loudest, 0.2f) << s->name;
     }
 }
@@ -327,6 +331,80 @@ TEST_F(SongRecords, AMissingOrEmptyFolderIsReportedAndGivesNoSongs) {
     EXPECT_TRUE(game::SongLibrary::readFolder(dir / "Empty", log).empty());
     EXPECT_TRUE(log.contains(engine::LogLevel::Error, "holds no usable song record"));
 }
+
+// A record reads only its file's header: the song is decoded when it is about to play, with the
+// length and beats the header gave.
+TEST_F(SongRecords, ASongIsDecodedOnlyWhenItIsAboutToPlay) {
+    record("song.json", R"({"audio": "tone.wav", "BPM": 120})");
+    const game::SongRef song = game::SongLibrary::readRecord(dir / "song.json", log);
+    ASSERT_TRUE(song);
+    ASSERT_TRUE(song->song);
+    EXPECT_FALSE(song->song->hasSamples());
+    EXPECT_EQ(song->song->frameCount(), 24000u);
+    const float length = song->length();
+    EXPECT_NEAR(length, 3.0f, 1e-6f);
+    EXPECT_EQ(song->beatCount(), 6);
+
+    EXPECT_TRUE(song->prepare(log));
+    ASSERT_TRUE(song->song->hasSamples());
+    EXPECT_EQ(song->song->frameCount(), 24000u);
+    EXPECT_EQ(song->length(), length);
+    EXPECT_EQ(song->beatCount(), 6);
+    const engine::AudioClipRef decoded = song->song;
+    EXPECT_TRUE(song->prepare(log));
+    EXPECT_EQ(song->song, decoded) << "decoded once";
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);
+}
+
+// The file went bad between the menu reading its header and the song's turn to play: one error
+// naming the song, then the song stays silent with its length, and asking again reports nothing.
+struct LaterFailureCase {
+    const char* label;
+    void (*spoil)(const std::filesystem::path& file);
+};
+
+class SongFileFailsLater : public SongRecords,
+                           public ::testing::WithParamInterface<LaterFailureCase> {};
+
+TEST_P(SongFileFailsLater, IsReportedOnceAndTheSongStaysSilent) {
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 3.0;
+    ASSERT_TRUE(audiotest::writeSine(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
+    record("song.json", R"({"name": "Fragile", "audio": "tone.flac", "BPM": 120})");
+    const game::SongRef song = game::SongLibrary::readRecord(dir / "song.json", log);
+    ASSERT_TRUE(song);
+    const float length = song->length();
+
+    GetParam().spoil(dir / "tone.flac");
+    EXPECT_FALSE(song->prepare(log));
+    EXPECT_FALSE(song->prepare(log));
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(reported("tone.flac", "")) << "the file is named";
+    ASSERT_TRUE(song->song);
+    EXPECT_FALSE(song->song->hasSamples());
+    EXPECT_EQ(song->length(), length);
+    EXPECT_EQ(song->beatCount(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoils, SongFileFailsLater,
+    ::testing::Values(LaterFailureCase{"Removed",
+                                       [](const std::filesystem::path& f) {
+                                           std::filesystem::remove(f);
+                                       }},
+                      LaterFailureCase{"CutShort",
+                                       [](const std::filesystem::path& f) {
+                                           const auto whole = f.string() + ".whole";
+                                           std::filesystem::rename(f, whole);
+                                           audiotest::cutFile(whole, f, 0.5);
+                                       }},
+                      LaterFailureCase{"Garbled",
+                                       [](const std::filesystem::path& f) {
+                                           audiotest::writeText(f, "fLaC but nothing after it\n");
+                                       }}),
+    [](const ::testing::TestParamInfo<LaterFailureCase>& p) { return std::string(p.param.label); });
 
 TEST_F(SongRecords, LoadingAResourceFolderAgainGivesTheSameSharedRecords) {
     std::filesystem::create_directory(dir / "Songs");

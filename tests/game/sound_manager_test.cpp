@@ -53,6 +53,76 @@ INSTANTIATE_TEST_SUITE_P(Beats, PlayFromBeat,
                                     std::to_string(p.param.beat);
                          });
 
+// Thirty seconds of a quiet tone, for a song record of its own.
+bool writeTone(const std::filesystem::path& file, int format) {
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 30.0;
+    return audiotest::writeSine(file, format, tone);
+}
+
+// A song whose file can no longer be decoded when the run starts plays in silence: the run goes
+// on with the song's length and beats, the track's position moves, and one error says why.
+TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
+    audiotest::ScratchDir dir;
+    ASSERT_TRUE(writeTone(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "song.json",
+                         R"({"name": "Gone", "audio": "tone.flac", "BPM": 120})");
+    const game::SongRef song = game::SongLibrary::readRecord(dir / "song.json", e.log());
+    ASSERT_TRUE(song);
+    std::filesystem::remove(dir / "tone.flac");  // after the menu read it, before it is played
+
+    build(song);
+    ASSERT_NE(sound, nullptr);
+    sound->PlayMusicFromBeat(5);
+    ASSERT_TRUE(sound->track->clip);
+    EXPECT_FALSE(sound->track->clip->hasSamples());
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_NEAR(sound->track->time(), 2.0f, 1e-4f);
+    for (int i = 0; i < 30; ++i)
+        e.step(kFrame);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(song->beatCount(), 60);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
+}
+
+// With a menu, the scene decodes only the menu's music; leaving the menu gives its samples back
+// and decodes the run's song a moment later, so the two are never held at once.
+TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
+    audiotest::ScratchDir dir;
+    ASSERT_TRUE(writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
+    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
+    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    ASSERT_TRUE(run && menu);
+    scenes::TrackDemoSettings s;
+    s.song = run;
+    s.menuMusic = menu;
+    {
+        engine::Engine::Construction scope(e);
+        scenes::buildTrackDemoScene(e, s);
+    }
+    sound = game::SoundManager::Instance();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(menu->song->hasSamples());
+    EXPECT_FALSE(run->song->hasSamples());
+    EXPECT_EQ(sound->MMtrack->clip, menu->song);
+
+    sound->MusicForTheRun();
+    EXPECT_FALSE(menu->song->hasSamples());
+    EXPECT_FALSE(sound->MMtrack->isPlaying());
+    EXPECT_FALSE(run->song->hasSamples()) << "not while the audio thread may hold the menu's";
+    for (int i = 0; i < 12; ++i)
+        e.step(kFrame);
+    EXPECT_TRUE(run->song->hasSamples());
+    EXPECT_EQ(sound->track->clip, run->song);
+    sound->PlayMusicFromBeat(1);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
 // The calibrated offset: positive, the player hears late, so the song starts that much ahead of
 // the beat; a negative one at the clip's start cannot start before it.
 struct OffsetCase {

@@ -18,16 +18,37 @@ std::shared_ptr<AudioClip> AudioClip::lengthOnly(std::string name, float seconds
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,
-                                                  std::vector<float> samples) {
+std::shared_ptr<AudioClip> AudioClip::blank(std::string name, int frequency, int channels) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->frequency = frequency > 0 ? frequency : 44100;
     clip->channels = channels > 0 ? channels : 1;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, int frequency, int channels,
+                                                  std::vector<float> samples) {
+    auto clip = blank(std::move(name), frequency, channels);
     clip->samples = std::move(samples);
-    clip->length_ = static_cast<float>(
-        static_cast<double>(clip->samples.size() / static_cast<std::size_t>(clip->channels)) /
-        clip->frequency);
+    clip->length_ =
+        lengthOf(clip->samples.size() / static_cast<std::size_t>(clip->channels), clip->frequency);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::headerOnly(std::string name, int frequency, int channels,
+                                                 std::size_t frames) {
+    auto clip = blank(std::move(name), frequency, channels);
+    clip->statedFrames_ = frames;
+    clip->length_ = lengthOf(frames, clip->frequency);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromPcm16(std::string name, int frequency, int channels,
+                                                std::vector<std::int16_t> pcm) {
+    auto clip = blank(std::move(name), frequency, channels);
+    clip->pcm16 = std::move(pcm);
+    clip->length_ =
+        lengthOf(clip->pcm16.size() / static_cast<std::size_t>(clip->channels), clip->frequency);
     return clip;
 }
 

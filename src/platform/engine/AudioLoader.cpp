@@ -2,8 +2,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -72,66 +74,107 @@ std::optional<std::uint64_t> wavMissingBytes(const std::filesystem::path& file) 
     return missing;
 }
 
-}  // namespace
+std::unique_ptr<SNDFILE, SndFileCloser> failOpen(std::string* error,
+                                                 const std::filesystem::path& file,
+                                                 const std::string& what) {
+    fail(error, file, what);
+    return nullptr;
+}
 
-AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error) {
+// Opens `file` for reading after the checks every clip needs: it exists, is a readable, non-empty
+// audio file with a usable rate and channel count. Null (and `error`) otherwise.
+std::unique_ptr<SNDFILE, SndFileCloser> openAudio(const std::filesystem::path& file,
+                                                  std::string* error, SF_INFO& info,
+                                                  std::uintmax_t& bytes, bool& sizeKnown) {
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) return fail(error, file, "does not exist");
+    if (!std::filesystem::exists(status)) return failOpen(error, file, "does not exist");
     if (std::filesystem::is_directory(status))
-        return fail(error, file, "is a directory, not an audio file");
+        return failOpen(error, file, "is a directory, not an audio file");
     {
         // Open it ourselves first: libsndfile's reasons for an unreadable file are vague.
         std::FILE* probe = std::fopen(file.c_str(), "rb");
         if (!probe)
-            return fail(error, file, std::string("cannot be opened: ") + std::strerror(errno));
+            return failOpen(error, file, std::string("cannot be opened: ") + std::strerror(errno));
         std::fclose(probe);
     }
-    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    if (!ec && bytes == 0) return fail(error, file, "is empty");
+    bytes = std::filesystem::file_size(file, ec);
+    sizeKnown = !ec;
+    if (sizeKnown && bytes == 0) return failOpen(error, file, "is empty");
 
-    SF_INFO info{};
+    info = SF_INFO{};
     std::unique_ptr<SNDFILE, SndFileCloser> sf(sf_open(file.c_str(), SFM_READ, &info));
     if (!sf) {
         const int code = sf_error(nullptr);
         const std::string reason = std::string(" (") + sf_strerror(nullptr) + ")";
         if (code == SF_ERR_MALFORMED_FILE)
-            return fail(error, file, "is damaged or truncated" + reason);
+            return failOpen(error, file, "is damaged or truncated" + reason);
         if (code == SF_ERR_UNRECOGNISED_FORMAT)
-            return fail(error, file, "is not audio in a format that can be read" + reason);
-        return fail(error, file, "cannot be decoded" + reason);
+            return failOpen(error, file, "is not audio in a format that can be read" + reason);
+        return failOpen(error, file, "cannot be decoded" + reason);
     }
     if (info.samplerate < kMinRate || info.samplerate > kMaxRate)
-        return fail(error, file,
-                    "has a sample rate of " + std::to_string(info.samplerate) + " Hz (expected " +
-                        std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + ")");
+        return failOpen(error, file,
+                        "has a sample rate of " + std::to_string(info.samplerate) +
+                            " Hz (expected " + std::to_string(kMinRate) + " to " +
+                            std::to_string(kMaxRate) + ")");
     if (info.channels < 1 || info.channels > kMaxChannels)
-        return fail(error, file,
-                    "has " + std::to_string(info.channels) + " channels (expected 1 to " +
-                        std::to_string(kMaxChannels) + ")");
+        return failOpen(error, file,
+                        "has " + std::to_string(info.channels) + " channels (expected 1 to " +
+                            std::to_string(kMaxChannels) + ")");
+    return sf;
+}
+
+// Empty, or why a WAV file is cut short of what its header declares.
+std::string wavTruncation(const std::filesystem::path& file, const SF_INFO& info) {
+    const int type = info.format & SF_FORMAT_TYPEMASK;
+    if (type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX) return {};
+    const auto missing = wavMissingBytes(file);
+    if (!missing) return {};
+    return "is truncated: its audio data is " + std::to_string(*missing) +
+           " bytes short of what its header declares";
+}
+
+// Whether the frames a header states could come out of a file of this size.
+bool plausibleFrames(const SF_INFO& info, std::uintmax_t bytes, bool sizeKnown) {
+    return sizeKnown && static_cast<std::uintmax_t>(info.frames) *
+                                static_cast<std::uintmax_t>(info.channels) * sizeof(float) <=
+                            bytes * kMostDecodedBytesPerFileByte;
+}
+
+}  // namespace
+
+AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error) {
+    SF_INFO info{};
+    std::uintmax_t bytes = 0;
+    bool sizeKnown = false;
+    const auto sf = openAudio(file, error, info, bytes, sizeKnown);
+    if (!sf) return nullptr;
 
     const auto channels = static_cast<std::size_t>(info.channels);
     const auto maxFrames = static_cast<sf_count_t>(kMaxSeconds * info.samplerate);
     // MP3 headers only estimate the length; every other format states it exactly.
     const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
 
-    std::vector<float> samples;
-    const bool plausible =
-        !ec && static_cast<std::uintmax_t>(info.frames) * channels * sizeof(float) <=
-                   bytes * kMostDecodedBytesPerFileByte;
+    std::vector<std::int16_t> pcm;
+    const bool plausible = plausibleFrames(info, bytes, sizeKnown);
     if (info.frames > 0 && info.frames <= maxFrames && plausible)
-        samples.reserve(static_cast<std::size_t>(info.frames + kChunkFrames) * channels);
+        pcm.reserve(static_cast<std::size_t>(info.frames + kChunkFrames) * channels);
+    // Decoded as float a chunk at a time and kept as 16-bit: what the player hears is no worse,
+    // and a song takes half the memory.
+    std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
     sf_count_t read = 0;
     for (;;) {
         if (read > maxFrames)
             return fail(error, file,
                         "is longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) +
                             " minutes");
-        const std::size_t at = samples.size();
-        samples.resize(at + static_cast<std::size_t>(kChunkFrames) * channels);
-        const sf_count_t got = sf_readf_float(sf.get(), samples.data() + at, kChunkFrames);
-        samples.resize(at + static_cast<std::size_t>(got > 0 ? got : 0) * channels);
+        const sf_count_t got = sf_readf_float(sf.get(), chunk.data(), kChunkFrames);
         if (got <= 0) break;
+        const std::size_t values = static_cast<std::size_t>(got) * channels;
+        for (std::size_t i = 0; i < values; ++i)
+            pcm.push_back(static_cast<std::int16_t>(
+                std::lrint(std::clamp(chunk[i], -1.0f, 1.0f) * AudioClip::kPcm16Scale)));
         read += got;
     }
     if (sf_error(sf.get()) != SF_ERR_NO_ERROR)
@@ -143,17 +186,34 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
         return fail(error, file,
                     "is truncated: " + std::to_string(read) + " of " + std::to_string(info.frames) +
                         " frames could be read");
-    if (const int type = info.format & SF_FORMAT_TYPEMASK;
-        type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX)
-        if (const auto missing = wavMissingBytes(file))
-            return fail(error, file,
-                        "is truncated: its audio data is " + std::to_string(*missing) +
-                            " bytes short of what its header declares");
+    if (const std::string cut = wavTruncation(file, info); !cut.empty())
+        return fail(error, file, cut);
 
     // A header that overstated the length (MP3) leaves spare room worth giving back.
-    if (samples.capacity() - samples.size() > samples.size() / 8) samples.shrink_to_fit();
-    return AudioClip::fromSamples(file.stem().string(), info.samplerate, info.channels,
-                                  std::move(samples));
+    if (pcm.capacity() - pcm.size() > pcm.size() / 8) pcm.shrink_to_fit();
+    return AudioClip::fromPcm16(file.stem().string(), info.samplerate, info.channels,
+                                std::move(pcm));
+}
+
+AudioClipRef probeAudioFile(const std::filesystem::path& file, std::string* error) {
+    SF_INFO info{};
+    std::uintmax_t bytes = 0;
+    bool sizeKnown = false;
+    {
+        const auto sf = openAudio(file, error, info, bytes, sizeKnown);
+        if (!sf) return nullptr;
+    }
+    const auto maxFrames = static_cast<sf_count_t>(kMaxSeconds * info.samplerate);
+    const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
+    // A header that states no length, only an estimate, or one past what the file could hold is
+    // no guide: such a file is decoded now, to know.
+    const bool plausible = plausibleFrames(info, bytes, sizeKnown);
+    if (!exactHeader || info.frames <= 0 || info.frames > maxFrames || !plausible)
+        return loadAudioClip(file, error);
+    if (const std::string cut = wavTruncation(file, info); !cut.empty())
+        return fail(error, file, cut);
+    return AudioClip::headerOnly(file.stem().string(), info.samplerate, info.channels,
+                                 static_cast<std::size_t>(info.frames));
 }
 
 }  // namespace engine

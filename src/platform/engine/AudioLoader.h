@@ -1,6 +1,7 @@
 #pragma once
 // Decoding audio files into clips. WAV, OGG Vorbis, FLAC and MP3 (and the other formats
-// libsndfile reads) are decoded once, to interleaved float PCM, when they are loaded.
+// libsndfile reads) are decoded once, to interleaved 16-bit PCM, when they are loaded; a file can
+// also be probed first, for its length, without decoding it.
 
 #include <filesystem>
 #include <string>
@@ -13,5 +14,10 @@ namespace engine {
 // wrong with which file: missing, unreadable, empty, not audio, truncated, no frames, or a sample
 // rate or channel count no clip can have.
 AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error);
+
+// A header-only clip of the file (rate, channels, frames; no samples) after every check that does
+// not need decoding; what only decoding finds (a damaged stream, a cut FLAC) loadAudioClip finds
+// later. A file whose header gives no exact length (MP3) is decoded now: the clip then has samples.
+AudioClipRef probeAudioFile(const std::filesystem::path& file, std::string* error);
 
 }  // namespace engine

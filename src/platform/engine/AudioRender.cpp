@@ -12,24 +12,69 @@ constexpr std::uint64_t kPausedFlag = 2;
 constexpr int kShotsShift = 2;  // 4 bits of sounding one-shots
 constexpr double kPositionScale = 65536.0;
 
+inline float level(float v) {
+    return v;
+}
+inline float level(std::int16_t v) {
+    return static_cast<float>(v) / AudioClip::kPcm16Scale;
+}
+
 // One frame of a clip folded to stereo: mono to both sides, stereo as it is, more channels as
 // the mean of the even ones on the left and of the odd ones on the right.
-inline void stereoOf(const float* frame, int channels, float& left, float& right) {
+template <typename Sample>
+inline void stereoOf(const Sample* frame, int channels, float& left, float& right) {
     if (channels == 1) {
-        left = right = frame[0];
+        left = right = level(frame[0]);
     } else if (channels == 2) {
-        left = frame[0];
-        right = frame[1];
+        left = level(frame[0]);
+        right = level(frame[1]);
     } else {
         float even = 0.0f;
         float odd = 0.0f;
         for (int c = 0; c < channels; c += 2)
-            even += frame[c];
+            even += level(frame[c]);
         for (int c = 1; c < channels; c += 2)
-            odd += frame[c];
+            odd += level(frame[c]);
         left = even / static_cast<float>((channels + 1) / 2);
         right = odd / static_cast<float>(channels / 2);
     }
+}
+
+// Adds `frames` frames of a clip from `position` on to the stereo `mix`, stepping `step` clip
+// frames per output frame. False when a clip that does not loop ran out (position back at 0).
+template <typename Sample>
+bool mixClip(const Sample* samples, int channels, std::size_t length, double step, bool loop,
+             double& position, float* mix, std::size_t frames) {
+    const double end = static_cast<double>(length);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto at = static_cast<std::size_t>(position);
+        const auto frac = static_cast<float>(position - static_cast<double>(at));
+        float left;
+        float right;
+        stereoOf(samples + at * static_cast<std::size_t>(channels), channels, left, right);
+        if (frac != 0.0f) {         // between two frames of a clip at another rate: linear
+            float nextLeft = 0.0f;  // past the end of a clip that does not loop: silence
+            float nextRight = 0.0f;
+            const std::size_t next = at + 1 < length ? at + 1 : 0;
+            if (at + 1 < length || loop)
+                stereoOf(samples + next * static_cast<std::size_t>(channels), channels, nextLeft,
+                         nextRight);
+            left += (nextLeft - left) * frac;
+            right += (nextRight - right) * frac;
+        }
+        mix[2 * i] += left;
+        mix[2 * i + 1] += right;
+        position += step;
+        if (position >= end) {
+            if (loop) {
+                position = std::fmod(position, end);
+            } else {
+                position = 0.0;
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -295,7 +340,7 @@ void AudioRenderer::renderVoice(Voice& v, bool loop, float* mix, std::size_t fra
     const double step = static_cast<double>(clip.frequency) / sampleRate_;
     const double end = static_cast<double>(length);
 
-    if (clip.samples.empty()) {  // length only: the position moves on in silence
+    if (!clip.hasSamples()) {  // length or header only: the position moves on in silence
         v.position += step * static_cast<double>(frames);
         if (v.position >= end) {
             if (loop) {
@@ -312,37 +357,11 @@ void AudioRenderer::renderVoice(Voice& v, bool loop, float* mix, std::size_t fra
         std::fill(mix, mix + 2 * frames, 0.0f);
         cleared = true;
     }
-    const float* samples = clip.samples.data();
-    const int channels = clip.channels;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const auto at = static_cast<std::size_t>(v.position);
-        const auto frac = static_cast<float>(v.position - static_cast<double>(at));
-        float left;
-        float right;
-        stereoOf(samples + at * static_cast<std::size_t>(channels), channels, left, right);
-        if (frac != 0.0f) {         // between two frames of a clip at another rate: linear
-            float nextLeft = 0.0f;  // past the end of a clip that does not loop: silence
-            float nextRight = 0.0f;
-            const std::size_t next = at + 1 < length ? at + 1 : 0;
-            if (at + 1 < length || loop)
-                stereoOf(samples + next * static_cast<std::size_t>(channels), channels, nextLeft,
-                         nextRight);
-            left += (nextLeft - left) * frac;
-            right += (nextRight - right) * frac;
-        }
-        mix[2 * i] += left;
-        mix[2 * i + 1] += right;
-        v.position += step;
-        if (v.position >= end) {
-            if (loop) {
-                v.position = std::fmod(v.position, end);
-            } else {
-                v.playing = false;
-                v.position = 0.0;
-                return;
-            }
-        }
-    }
+    const bool more = clip.samples.empty() ? mixClip(clip.pcm16.data(), clip.channels, length, step,
+                                                     loop, v.position, mix, frames)
+                                           : mixClip(clip.samples.data(), clip.channels, length,
+                                                     step, loop, v.position, mix, frames);
+    if (!more) v.playing = false;
 }
 
 }  // namespace engine
