@@ -35,16 +35,6 @@ const nlohmann::json& ProgramRun::dump(const std::string& label) const {
     return none;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-scenario-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
 fs::path scriptDir() {
     return fs::path(__FILE__).parent_path() / "scripts";
 }

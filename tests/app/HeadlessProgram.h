@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "helpers/TempDir.h"
+
 namespace testing_app {
 
 struct ProgramRun {
@@ -22,17 +24,7 @@ struct ProgramRun {
 };
 
 // A temporary directory removed with its contents at the end.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using testhelp::TempDir;
 
 // The directory of the scenario scripts in the source tree.
 std::filesystem::path scriptDir();

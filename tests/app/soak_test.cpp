@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "helpers/TempDir.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "platform/engine/Engine.h"
@@ -94,9 +95,9 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
 #ifndef NDEBUG
     GTEST_SKIP() << "a release build runs this (scripts/test does)";
 #endif
-    char pattern[] = "/tmp/velmora-soak-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    testhelp::TempDir folder("soak");
+    ASSERT_TRUE(folder.made());
+    const fs::path& dir = folder.path();
 
     engine::EngineOptions options;
     options.echoLog = false;
@@ -169,8 +170,6 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
 
     e.setStore(nullptr);
     store.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "../engine/AudioFiles.h"
+#include "helpers/StoreIntegrity.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
 
@@ -173,26 +173,6 @@ bool between(const json& held, const json& a, const json& b) {
     return true;
 }
 
-std::string integrity(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string result;
-    // Read-write, as the game's next start opens it: a WAL left by the kill is recovered first.
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
-            result += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            rc = SQLITE_OK;
-        }
-        if (rc != SQLITE_DONE) result += std::string("(") + sqlite3_errmsg(db) + ")";
-        sqlite3_finalize(s);
-    } else {
-        result = "cannot open";
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 TEST(GameStoreUnderKill, EveryDumpedWriteSurvivesTwoHundredKillsOfTheHeadlessGame) {
     constexpr int kKills = 200;
     audiotest::ScratchDir scratch;
@@ -266,7 +246,7 @@ TEST(GameStoreUnderKill, EveryDumpedWriteSurvivesTwoHundredKillsOfTheHeadlessGam
             for (const auto& entry : fs::directory_iterator(data))
                 files += " " + entry.path().filename().string() + ":" +
                          std::to_string(entry.is_regular_file() ? entry.file_size() : 0);
-            ASSERT_EQ(integrity(file), "ok") << "files:" << files;
+            ASSERT_EQ(testhelp::storeIntegrity(file), "ok") << "files:" << files;
         }
         engine::Log log;
         log.setEcho(false);

@@ -14,36 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "helpers/TempDir.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/Random.h"
 
 namespace audiotest {
 
 // A fresh folder per test, removed when the test ends.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::temp_directory_path() /
-                ("velmora_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
+struct ScratchDir : testhelp::TempDir {
+    ScratchDir() : testhelp::TempDir("scratch") {}
 };
 
 struct Sine {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -444,16 +445,20 @@ TEST(AudioThreads, AnotherThreadPullsWhileTheGameChangesSources) {
     std::atomic<bool> done{false};
     std::atomic<long> blocks{0};
     std::atomic<bool> outOfRange{false};
+    std::atomic<bool> deviceDone{false};
     std::thread device([&] {
         std::vector<float> out(2 * 512);
-        // Bounded even if the game thread stalls.
-        for (long i = 0; i < 200000 && !done.load(); ++i) {
+        // Bounded in time even if the game thread stalls; not in blocks, since a busy machine
+        // can keep the game thread waiting while this one renders hundreds of thousands.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done.load() && std::chrono::steady_clock::now() < giveUp) {
             e.mixer().render(out);
             for (float v : out)
                 if (!(std::fabs(v) <= 0.25f + 0.1f * engine::kOneShotVoices + 0.5f))
                     outOfRange = true;
             blocks.fetch_add(1);
         }
+        deviceDone = true;
     });
 
     std::vector<float> spectrum(256);
@@ -491,6 +496,12 @@ TEST(AudioThreads, AnotherThreadPullsWhileTheGameChangesSources) {
         EXPECT_LE(track.time(), 0.1f);
         track.getSpectrumData(spectrum, 0, engine::FftWindow::BlackmanHarris);
         e.step(1.0f / 60.0f);  // update() only: the device renders
+        // A frame of play lasts many device blocks; here frames come thousands of times faster,
+        // so the game thread waits for the device to start and finish a block after this frame's
+        // changes (two blocks) instead of filling the command queue whenever the device thread
+        // is descheduled on a busy machine.
+        for (const long seen = blocks.load(); blocks.load() < seen + 2 && !deviceDone.load();)
+            std::this_thread::yield();
     }
     done = true;
     device.join();

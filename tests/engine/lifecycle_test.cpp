@@ -40,8 +40,9 @@ TEST(Lifecycle, CreateAndEnableAtOnceStartBeforeTheFirstUpdate) {
     EXPECT_EQ(j, (Journal{"r.update", "r.late"}));
 }
 
-// Every step of a frame in one frame: start hooks, a trigger contact, updates in creation order,
-// a delayed call then a routine, late updates, a removal, then a scene load.
+// Every step of a frame in one frame, in the order written in Engine.h: start hooks, a trigger
+// contact, updates in creation order, a delayed call then a routine, late updates, a removal,
+// then a scene load.
 TEST(Lifecycle, OneFrameRunsItsStepsInOrder) {
     Journal j;
     Engine e(quietOptions());

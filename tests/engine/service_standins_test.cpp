@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "helpers/TempDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/services/AdNetworks.h"
@@ -23,16 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const std::string& name)
-        : path(fs::temp_directory_path() /
-               (name + "-" + std::to_string(static_cast<long long>(::getpid())))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using testhelp::TempDir;
 
 std::vector<std::string> readLines(const fs::path& p) {
     std::ifstream in(p);
@@ -45,8 +37,8 @@ std::vector<std::string> readLines(const fs::path& p) {
 // ------------------------------------------------------------------------------ analytics file
 
 TEST(AnalyticsFile, EachEventIsOneLineWrittenAtOnceAndAReopenAppends) {
-    TempDir dir("velmora-analytics");
-    const fs::path file = dir.path / services::kAnalyticsFileName;
+    TempDir dir("analytics");
+    const fs::path file = dir.path() / services::kAnalyticsFileName;
     {
         services::JsonLinesAnalytics sink(file);
         ASSERT_TRUE(sink.writing());
@@ -77,8 +69,8 @@ TEST(AnalyticsFile, EachEventIsOneLineWrittenAtOnceAndAReopenAppends) {
 }
 
 TEST(AnalyticsFile, ALineCutShortByACrashLeavesTheNextEventALineOfItsOwn) {
-    TempDir dir("velmora-analytics-cut");
-    const fs::path file = dir.path / services::kAnalyticsFileName;
+    TempDir dir("analytics-cut");
+    const fs::path file = dir.path() / services::kAnalyticsFileName;
     std::ofstream(file) << "{\"name\":\"level_start\"}\n{\"name\":\"lev";
     {
         services::JsonLinesAnalytics sink(file);
@@ -104,14 +96,14 @@ TEST(AnalyticsFile, AFileThatCannotBeOpenedIsReportedAndEventsStayInMemory) {
 
 class UrlOpening : public ::testing::Test {
   protected:
-    TempDir dir{"velmora-url"};
+    TempDir dir{"url"};
     engine::Log log;
     fs::path script, args;
 
     void SetUp() override {
         log.setEcho(false);
-        script = dir.path / "record-args";
-        args = dir.path / "args";
+        script = dir.path() / "record-args";
+        args = dir.path() / "args";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << args.string()
                               << "\"\n";
         ::chmod(script.c_str(), 0755);
@@ -125,7 +117,7 @@ TEST_F(UrlOpening, AWebAddressIsTheProgramsOneArgumentWithNoShellBetween) {
     opener.waitForAll();
     EXPECT_EQ(opener.started(), 1);
     EXPECT_EQ(readLines(args), (std::vector<std::string>{"1", url}));
-    EXPECT_FALSE(fs::exists(dir.path / "x"));
+    EXPECT_FALSE(fs::exists(dir.path() / "x"));
 }
 
 TEST_F(UrlOpening, AnythingButAWebAddressIsRefusedAndNothingIsStarted) {
@@ -149,14 +141,14 @@ TEST_F(UrlOpening, AnythingButAWebAddressIsRefusedAndNothingIsStarted) {
 }
 
 TEST_F(UrlOpening, AMissingProgramIsAnErrorNotACrash) {
-    services::DesktopUrlOpener opener(log, (dir.path / "no-such-opener").string());
+    services::DesktopUrlOpener opener(log, (dir.path() / "no-such-opener").string());
     EXPECT_FALSE(opener.open("https://velmora.example/"));
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1u);
 }
 
 // xdg-open starts but finds no browser: the failure is logged with the status it ended with.
 TEST_F(UrlOpening, AnOpenerThatEndsInFailureIsLoggedWithItsStatus) {
-    const fs::path failing = dir.path / "no-browser";
+    const fs::path failing = dir.path() / "no-browser";
     std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
     ::chmod(failing.c_str(), 0755);
     services::DesktopUrlOpener opener(log, failing.string());

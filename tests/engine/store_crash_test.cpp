@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -24,6 +26,8 @@
 #include <variant>
 #include <vector>
 
+#include "helpers/StoreIntegrity.h"
+#include "helpers/TempDir.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
 
@@ -122,22 +126,37 @@ struct Report {
     }
 };
 
-std::string checkIntegrity(const fs::path& file) {
+// The integrity check reads what a kill left without changing it: the store's own open, checked
+// next, must still find the WAL to recover. A connection closed without its checkpoint leaves
+// its committed writes in the WAL, as a kill does.
+TEST(StoreIntegrity, ChecksTheFilesAKillLeavesWithoutTouchingThem) {
+    testhelp::TempDir dir("integrity-test");
+    ASSERT_TRUE(dir.made());
+    const fs::path file = dir / "progress.db";
     sqlite3* db = nullptr;
-    std::string result;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW)
-                result += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        else
-            result = sqlite3_errmsg(db);
-        sqlite3_finalize(s);
-    } else {
-        result = db ? sqlite3_errmsg(db) : "cannot open";
-    }
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                            "CREATE TABLE t(k TEXT PRIMARY KEY, v)",
+                            "INSERT INTO t VALUES('Stars', 12)", "INSERT INTO t VALUES('note', 'x')"})
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);
-    return result;
+    const auto bytes = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path wal = file.string() + "-wal";
+    const std::string dbBefore = bytes(file), walBefore = bytes(wal);
+    ASSERT_FALSE(walBefore.empty()) << "the writes are not in the WAL";
+
+    EXPECT_EQ(testhelp::storeIntegrity(file), "ok");
+    EXPECT_EQ(bytes(file), dbBefore);
+    EXPECT_EQ(bytes(wal), walBefore);
+
+    // A damaged file is reported, not passed.
+    const fs::path bad = dir / "bad.db";
+    std::ofstream(bad, std::ios::binary) << dbBefore.substr(0, 100) << std::string(4000, 'x');
+    EXPECT_NE(testhelp::storeIntegrity(bad), "ok");
 }
 
 struct WriterRun {
@@ -191,9 +210,9 @@ TEST(StoreUnderKill, EveryReturnedWriteSurvivesHundredsOfKillsAtRandomMoments) {
     constexpr int kKills = 240;
     constexpr int kFreshEvery = 30;  // a fresh file now and then: kills while it is created
 
-    std::string pattern = (fs::temp_directory_path() / "velmora-kill-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    testhelp::TempDir folder("kill");
+    ASSERT_TRUE(folder.made());
+    const fs::path& dir = folder.path();
     const fs::path file = dir / "progress.db";
     const std::vector<std::string> keys = writerKeys();
 
@@ -227,7 +246,7 @@ TEST(StoreUnderKill, EveryReturnedWriteSurvivesHundredsOfKillsAtRandomMoments) {
             model[key] = value;
 
         if (fs::exists(file)) {
-            ASSERT_EQ(checkIntegrity(file), "ok");
+            ASSERT_EQ(testhelp::storeIntegrity(file), "ok");
         }
         engine::Log log;
         log.setEcho(false);
@@ -249,8 +268,6 @@ TEST(StoreUnderKill, EveryReturnedWriteSurvivesHundredsOfKillsAtRandomMoments) {
         }
         if (HasFailure()) break;
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     // The kills must have landed everywhere, not all before the writer got going.
     EXPECT_GT(amidWrites, kKills * 3 / 5)
         << beforeOpen << " before open, " << beforeAnyWrite << " before the first write returned";

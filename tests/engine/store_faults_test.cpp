@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "helpers/TempDir.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
 
@@ -22,15 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-faults-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    testhelp::TempDir folder{"faults"};
+    const fs::path& dir = folder.path();
 };
 
 std::string bytesOf(const fs::path& file) {

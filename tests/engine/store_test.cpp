@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "helpers/TempDir.h"
 #include "platform/engine/DataDirectory.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SqliteStore.h"
@@ -41,22 +42,8 @@ using engine::LogLevel;
 using engine::SqliteStore;
 
 // A directory of its own for each test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-store-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
+struct TempDir : testhelp::TempDir {
+    TempDir() : testhelp::TempDir("store") {}
 };
 
 std::string readBytes(const fs::path& p) {

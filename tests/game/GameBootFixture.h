@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "GameStatics.h"
+#include "GameFixture.h"
 #include "app/AutoplayBot.h"
 #include "menu/SongHolder.h"
 #include "platform/engine/Engine.h"
@@ -21,39 +21,17 @@
 #include "run/GameManager.h"
 #include "scenes/GameScenes.h"
 
-class GameBootFixture : public ::testing::Test {
+class GameBootFixture : public GameFixture<> {
   protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // Declared before the engine: they must outlive it.
-    engine::MemoryStore store;
-    services::RecordingAnalytics events;
-    services::RecordingUrlOpener urls;
-    services::RecordingAppLifetime life;
-    AutoplayBot::Tally tally;
-    engine::Engine e{options()};
+    GameBootFixture() : GameFixture(2024) {}
 
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.seed = 2024;
-        o.echoLog = false;
-        return o;
-    }
+    AutoplayBot::Tally tally;  // the engine, which holds the bots, goes first
 
     void SetUp() override {
-        resetGameStatics();
-        e.setStore(&store);
-        services::setAnalytics(&events);
-        services::setUrlOpener(&urls);
-        services::setAppLifetime(&life);
+        GameFixture::SetUp();
         scenes::registerGameScenes(e);
-    }
-
-    void TearDown() override {
-        resetGameStatics();
-        services::setAnalytics(nullptr);
-        services::setUrlOpener(nullptr);
-        services::setAppLifetime(nullptr);
     }
 
     void steps(int frames, float dt = kFrame) {

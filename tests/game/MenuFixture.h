@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameStatics.h"
+#include "GameFixture.h"
 
 #include <string>
 #include <string_view>
@@ -30,14 +30,9 @@
 #include "services/_ads_manager.h"
 #include "track/LevelGenerator.h"
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public GameFixture<> {
   protected:
-    // Declared before the engine: they must outlive it.
-    engine::MemoryStore store;
-    services::RecordingAnalytics events;
-    services::RecordingUrlOpener urls;
-    services::RecordingAppLifetime life;
-    engine::Engine e{quiet()};
+    MenuFixture() : GameFixture(99) {}
 
     game::SongRef song = makeSong(180.0f, 120, "Menu Song");
     bool testBuild = false;  // the scene of a test build (GameManager's isTestApp)
@@ -46,19 +41,8 @@ class MenuFixture : public ::testing::Test {
     game::LevelGenerator* level = nullptr;
     game::UIManager* ui = nullptr;
 
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.seed = 99;
-        o.echoLog = false;
-        return o;
-    }
-
     void SetUp() override {
-        resetGameStatics();
-        e.setStore(&store);
-        services::setAnalytics(&events);
-        services::setUrlOpener(&urls);
-        services::setAppLifetime(&life);
+        GameFixture::SetUp();
         store.setInt("firstTime", 1);  // past the first-run tutorial
         e.scenes().registerScene(1, "Game", [this](engine::Engine& en) {
             scenes::TrackDemoSettings s;
@@ -68,13 +52,6 @@ class MenuFixture : public ::testing::Test {
             scenes::buildTrackDemoScene(en, s);
             buildInterface(en);
         });
-    }
-
-    void TearDown() override {
-        resetGameStatics();
-        services::setAnalytics(nullptr);
-        services::setUrlOpener(nullptr);
-        services::setAppLifetime(nullptr);
     }
 
     // The part of the game interface the play action closes.

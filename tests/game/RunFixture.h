@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameStatics.h"
+#include "GameFixture.h"
 
 #include <cstddef>
 #include <map>
@@ -94,15 +94,11 @@ class JournalStore final : public engine::Store {
     engine::MemoryStore inner_;
 };
 
-class RunFixture : public ::testing::Test {
+class RunFixture : public GameFixture<JournalStore> {
   protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    // Declared before the engine: both must outlive it.
-    JournalStore store;
-    services::RecordingAnalytics events;
-    services::RecordingUrlOpener urls;
-    engine::Engine e{quiet()};
+    RunFixture() : GameFixture(4321) {}
 
     game::SongRef song = makeSong(180.0f, 120);  // platforms 5 apart, half a second a hop
     game::Player* player = nullptr;
@@ -110,18 +106,8 @@ class RunFixture : public ::testing::Test {
     game::GameManager* gm = nullptr;
     game::SoundManager* sound = nullptr;
 
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.seed = 4321;
-        o.echoLog = false;
-        return o;
-    }
-
     void SetUp() override {
-        resetGameStatics();
-        e.setStore(&store);
-        services::setAnalytics(&events);
-        services::setUrlOpener(&urls);
+        GameFixture::SetUp();
         // An installation that has had its first run; tests of the tutorial erase this.
         store.setInt("firstTime", 1);
         // The scene keeps the mode of the app, as the game scene does.
@@ -131,12 +117,6 @@ class RunFixture : public ::testing::Test {
             s.gameMode = game::GameManager::gameMode;
             scenes::buildTrackDemoScene(en, s);
         });
-    }
-
-    void TearDown() override {
-        resetGameStatics();
-        services::setAnalytics(nullptr);
-        services::setUrlOpener(nullptr);
     }
 
     // Load the game scene in a mode and run its first frame (the start hooks).
@@ -188,10 +168,7 @@ class RunFixture : public ::testing::Test {
 
     // The end of the hop with the character at world x; the frame runs the landing check.
     void arriveAt(float x) {
-        player->turnAmount = x;
-        engine::Transform& self = player->transform();
-        self.setPosition(
-            engine::Vec3(self.position().x, self.position().y, player->platformB->position().z));
+        putAtEndOfHop(*player, x);
         e.step(0.0f);
     }
     void landPerfect() { arriveAt(player->platformB->position().x); }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "GameFixture.h"
 #include "audio/Song.h"
 #include "audio/SoundManager.h"
 #include "platform/engine/Engine.h"
@@ -23,20 +24,22 @@ inline game::SongRef makeSong(float seconds, int bpm, const char* name = "Test S
     return song;
 }
 
+// The player at the end of its hop, with the character at world x: the next frame does the landing
+// check.
+inline void putAtEndOfHop(game::Player& player, float x) {
+    player.turnAmount = x;
+    engine::Transform& self = player.transform();
+    self.setPosition(
+        engine::Vec3(self.position().x, self.position().y, player.platformB->position().z));
+}
+
 class TrackFixture : public ::testing::Test {
   protected:
-    engine::Engine e{engineOptions()};
+    engine::Engine e{quietEngineOptions(1234)};
     game::Player* player = nullptr;
     game::LevelGenerator* level = nullptr;
     game::GameManager* gm = nullptr;
     game::SoundManager* sound = nullptr;
-
-    static engine::EngineOptions engineOptions() {
-        engine::EngineOptions o;
-        o.seed = 1234;
-        o.echoLog = false;
-        return o;
-    }
 
     void TearDown() override { game::GameManager::gameMode = 0; }
 
@@ -70,10 +73,7 @@ class TrackFixture : public ::testing::Test {
     // Put the player exactly at the end of its hop with the character at world x and run the
     // frame that does the landing check.
     void arriveAt(float x) {
-        player->turnAmount = x;
-        engine::Transform& self = player->transform();
-        self.setPosition(
-            engine::Vec3(self.position().x, self.position().y, player->platformB->position().z));
+        putAtEndOfHop(*player, x);
         e.step(0.0f);
     }
 

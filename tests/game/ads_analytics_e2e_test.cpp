@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "AdsKit.h"
 #include "GameBootFixture.h"
 #include "app/AutoplayBot.h"
 #include "app/ServiceSetup.h"
+#include "helpers/TempDir.h"
 #include "menu/SongHolder.h"
 #include "platform/services/AnalyticsFile.h"
 
@@ -25,14 +24,12 @@ namespace fs = std::filesystem;
 
 class AnalyticsEndToEnd : public GameBootFixture {
   protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("velmora-e2e-" + std::to_string(static_cast<long long>(::getpid())));
+    testhelp::TempDir folder{"e2e"};
+    const fs::path& dir = folder.path();
     engine::Log setupLog;
 
     void SetUp() override {
         GameBootFixture::SetUp();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         setupLog.setEcho(false);
         app::installServices(dir, setupLog);  // replaces the fixture's recording sink
         resetServices();
@@ -41,7 +38,6 @@ class AnalyticsEndToEnd : public GameBootFixture {
         app::uninstallServices();
         resetServices();
         GameBootFixture::TearDown();
-        fs::remove_all(dir);
     }
 
     std::vector<nlohmann::json> lines() {

@@ -68,14 +68,16 @@ TEST(Singleton, SceneReloadReplacesTheManagerWithoutError) {
         en.createObject("Manager").addComponent<TestManager>();
     });
     e.scenes().loadNow(1);
-    TestManager* before = TestManager::Instance();
-    ASSERT_NE(before, nullptr);
+    // By reference, not address: the allocator may well put the new manager where the old one was.
+    const engine::Ref<TestManager> before(TestManager::Instance());
+    ASSERT_TRUE(before);
 
     e.scenes().loadScene(1);
     e.step(0.016f);
-    TestManager* after = TestManager::Instance();
-    ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);
+    const engine::Ref<TestManager> after(TestManager::Instance());
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(before) << "the first scene's manager is gone";
+    EXPECT_NE(after.id(), before.id());
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
 }
 

@@ -2,14 +2,14 @@
 // durable one, and the SavingHandler manager.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "helpers/TempDir.h"
 #include "menu/SavingHandler.h"
 #include "menu/StoredProgress.h"
 #include "platform/engine/Engine.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace sp = game::StoredProgress;
 
 TEST(StoredProgressKeys, ComposedKeysArePrefixAndPlainDecimal) {
@@ -64,7 +63,7 @@ TEST(StoredProgressKeys, FixedKeysAreSpelledAsSaved) {
 // The rules hold on the store in memory and on the durable one alike.
 class StoredProgressRules : public ::testing::TestWithParam<bool> {
   protected:
-    fs::path dir;
+    std::optional<testhelp::TempDir> folder;  // the durable store's
     engine::Log log;
     std::unique_ptr<engine::Store> owned;
     engine::Store* store = nullptr;
@@ -72,10 +71,9 @@ class StoredProgressRules : public ::testing::TestWithParam<bool> {
     void SetUp() override {
         log.setEcho(false);
         if (GetParam()) {
-            std::string pattern = (fs::temp_directory_path() / "velmora-progress-XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            dir = pattern;
-            owned = engine::SqliteStore::open(dir / "progress.db", log);
+            folder.emplace("progress");
+            ASSERT_TRUE(folder->made());
+            owned = engine::SqliteStore::open(*folder / "progress.db", log);
         } else {
             owned = std::make_unique<engine::MemoryStore>();
         }
@@ -83,8 +81,6 @@ class StoredProgressRules : public ::testing::TestWithParam<bool> {
     }
     void TearDown() override {
         owned.reset();
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
         EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);
     }
 };

@@ -1,7 +1,6 @@
 #pragma once
-// A component with game logic. The engine calls its hooks; the frame order is:
-// clock, input, start hooks, physics and trigger contacts, update, delayed calls and routines,
-// late update, then removals and a requested scene load.
+// A component with game logic. The engine calls its hooks in the frame order written at the top
+// of Engine.h.
 
 #include <cstdint>
 

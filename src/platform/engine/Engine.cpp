@@ -460,9 +460,9 @@ void Engine::step(float rawDeltaSeconds) {
     for (std::size_t i = 0; i < m && i < behaviours_.size(); ++i)
         if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled())
             b->lateUpdate();
-    mixer_.update();                           // audio: the sources' changes,
+    mixer_.update();                           // 8: the sources' changes,
     mixer_.advance(clock_.unscaledDeltaTime);  // rendered headless (unscaled time)
-    flushRemovals();                           // 8
+    flushRemovals();                           // 9
     compact();
     scenes_.endOfFrame();
 }

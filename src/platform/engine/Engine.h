@@ -1,12 +1,20 @@
 #pragma once
 // The engine: the objects of the running scene, the frame loop, and the services behaviours use.
 //
+// The frame order. This is its one description; the docs and other headers point here.
 // One frame (step):
-//   1. advance the clock, then    5. update hooks, in creation order
-//      the frame services
-//   2. sample pointer input       6. delayed calls, then timed routines (game time)
-//   3. pending start hooks        7. late update hooks
-//   4. physics, trigger contacts  8. removals, then a requested scene load
+//   1. the clock advances (the scaled delta, capped; following the heard song while a device
+//      plays one), then the device clock and the frame services (FrameService.h) by the
+//      unscaled delta
+//   2. pointer input is sampled
+//   3. pending start hooks
+//   4. physics and trigger contacts
+//   5. update hooks, in creation order (a behaviour created during the frame: from the next)
+//   6. delayed calls, then timed routines (game time)
+//   7. late update hooks
+//   8. the mixer takes the sources' changes and, headless, renders the frame's audio (unscaled
+//      time; a device pulls its own)
+//   9. removals (onDisable, onDestroy), then a requested scene load
 
 #include <cstdint>
 #include <memory>
