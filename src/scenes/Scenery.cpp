@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "audio/AudioProcessor.h"
+#include "audio/BeatBars.h"
 #include "audio/ChangeMaterialColor.h"
 #include "audio/RadomParticles.h"
-#include "audio/BeatBars.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "presentation/MapAtmosphere.h"

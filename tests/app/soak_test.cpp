@@ -20,9 +20,9 @@
 #include <memory>
 #include <string>
 
-#include "helpers/TempDir.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
+#include "helpers/TempDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SqliteStore.h"
 #include "run/GameManager.h"

@@ -135,9 +135,10 @@ TEST(StoreIntegrity, ChecksTheFilesAKillLeavesWithoutTouchingThem) {
     const fs::path file = dir / "progress.db";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
-                            "CREATE TABLE t(k TEXT PRIMARY KEY, v)",
-                            "INSERT INTO t VALUES('Stars', 12)", "INSERT INTO t VALUES('note', 'x')"})
+    for (const char* sql :
+         {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+          "CREATE TABLE t(k TEXT PRIMARY KEY, v)", "INSERT INTO t VALUES('Stars', 12)",
+          "INSERT INTO t VALUES('note', 'x')"})
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close(db);

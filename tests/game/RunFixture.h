@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AdsKit.h"
 #include "TrackFixture.h"
 #include "audio/SoundManager.h"
 #include "platform/engine/Animator.h"
@@ -29,7 +30,6 @@
 #include "scenes/TrackDemoScene.h"
 #include "scenes/TrackTemplates.h"
 #include "services/_ads_manager.h"
-#include "AdsKit.h"
 #include "track/LevelGenerator.h"
 
 // A memory store that keeps a journal of every write ("set <key>") and flush ("flush").

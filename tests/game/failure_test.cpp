@@ -122,8 +122,7 @@ class Repeats : public Failure {
     Snapshot snapshot() const {
         return {store.journal.size(), sound->fallSound->playCount(),
                 shows(services::AdNetwork::First, services::AdFormat::Banner),
-                services::leaderboardReports().size(),
-                events.events().size()};
+                services::leaderboardReports().size(), events.events().size()};
     }
     void expectUnchanged(const Snapshot& before) const {
         const Snapshot now = snapshot();

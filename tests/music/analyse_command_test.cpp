@@ -20,7 +20,8 @@ std::vector<nlohmann::ordered_json> lines(const std::string& text) {
     std::vector<nlohmann::ordered_json> out;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        out.push_back(nlohmann::ordered_json::parse(line));  // throws, failing the test, on bad JSON
+        out.push_back(
+            nlohmann::ordered_json::parse(line));  // throws, failing the test, on bad JSON
     return out;
 }
 

@@ -21,6 +21,21 @@ fail() {
     echo "window smoke: $*" >&2
     exit 1
 }
+
+# xrun SECONDS PROGRAM ARGS...: the program under a virtual display, with the program's own exit
+# status. xvfb-run can add one of its own (5, when it fails to clean up its temporary folder on a
+# busy machine) to a run that went well.
+xrun() {
+    local seconds="$1" status_file
+    shift
+    status_file="$(mktemp "$out/.status.XXXXXX")"
+    XRUN_STATUS="$status_file" timeout "$seconds" xvfb-run -a -s "-screen 0 540x960x24" \
+        sh -c '"$0" "$@"; echo $? >"$XRUN_STATUS"' "$@" || true
+    local status
+    status="$(cat "$status_file" 2>/dev/null)"
+    rm -f "$status_file"
+    return "${status:-124}"
+}
 for tool in xvfb-run xauth convert identify; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup (xvfb, xauth, imagemagick)"
 done
@@ -28,8 +43,7 @@ done
 shoot() {  # name: runs tests/window/NAME.vms on a fresh data folder
     local name="$1"
     rm -rf "$out/$name-data"
-    timeout 300 xvfb-run -a -s "-screen 0 540x960x24" \
-        "$velmora" --data-dir "$out/$name-data" --script "$here/$name.vms" \
+    xrun 300 "$velmora" --data-dir "$out/$name-data" --script "$here/$name.vms" \
         --screenshot-after 3600 "$out/$name.png" >"$out/$name.log" 2>&1 ||
         fail "the window did not run through $name.vms (see $out/$name.log)"
     [ -s "$out/$name.png" ] || fail "no screenshot $out/$name.png"
@@ -97,26 +111,24 @@ expect_share "the share sheet" "$out/share.png" "rgb(247,247,250)" 400 "540x400+
 # Missing parts: an OpenGL older than 3.3 is named and refused; without a sound device the game
 # plays on silently and says so once.
 set +e
-MESA_GL_VERSION_OVERRIDE=3.0 timeout 120 xvfb-run -a -s "-screen 0 540x960x24" \
-    "$velmora" --data-dir "$out/oldgl-data" --quit-after 1 >"$out/oldgl.log" 2>&1
+MESA_GL_VERSION_OVERRIDE=3.0 xrun 120 "$velmora" --data-dir "$out/oldgl-data" --quit-after 1 >"$out/oldgl.log" 2>&1
 status=$?
 set -e
 [ "$status" -ne 0 ] || fail "an OpenGL 3.0 context was accepted"
 grep -q "needs OpenGL 3.3 (core profile), but found 3.0" "$out/oldgl.log" ||
     fail "no clear message for OpenGL 3.0 (see $out/oldgl.log)"
-SDL_AUDIODRIVER=no-such-driver timeout 300 xvfb-run -a -s "-screen 0 540x960x24" \
-    "$velmora" --data-dir "$out/silent-data" --script "$here/menu.vms" \
+SDL_AUDIODRIVER=no-such-driver xrun 300 "$velmora" --data-dir "$out/silent-data" --script "$here/menu.vms" \
     --screenshot-after 3600 "$out/silent.png" >"$out/silent.log" 2>&1 ||
     fail "the game did not run without a sound device (see $out/silent.log)"
 [ "$(grep -c "No audio device" "$out/silent.log")" -eq 1 ] ||
     fail "the missing sound device is not reported exactly once (see $out/silent.log)"
 expect_picture "$out/silent.png"
 # The window's --test-build: only a test build has the banner test controls to press.
-timeout 300 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" --test-build \
+xrun 300 "$velmora" --test-build \
     --data-dir "$out/testbuild-data" --script "$here/testbuild.vms" >"$out/testbuild.log" 2>&1 ||
     fail "a test build's window has no banner test controls (see $out/testbuild.log)"
 set +e
-timeout 300 xvfb-run -a -s "-screen 0 540x960x24" "$velmora" \
+xrun 300 "$velmora" \
     --data-dir "$out/playerbuild-data" --script "$here/testbuild.vms" >"$out/playerbuild.log" 2>&1
 status=$?
 set -e
@@ -127,8 +139,8 @@ set -e
 # libLLVM (llvmpipe) frees its own allocations through our counting operator delete: no
 # mismatch report for that.
 if [ -n "${VELMORA_ALLOC_CHECK:-}" ]; then
-    ASAN_OPTIONS="$ASAN_OPTIONS:alloc_dealloc_mismatch=0" timeout 600 \
-        xvfb-run -a -s "-screen 0 540x960x24" "$VELMORA_ALLOC_CHECK" >"$out/alloc.log" 2>&1 ||
+    ASAN_OPTIONS="$ASAN_OPTIONS:alloc_dealloc_mismatch=0" xrun 600 "$VELMORA_ALLOC_CHECK" \
+        >"$out/alloc.log" 2>&1 ||
         fail "drawing allocated in steady play or left GL objects (see $out/alloc.log)"
     tail -2 "$out/alloc.log" | sed 's/^/window smoke: /'
 fi

@@ -15,12 +15,16 @@ const Animator::Param* Animator::find(std::string_view name) const {
     return nullptr;
 }
 
-void Animator::setBool(std::string_view name, bool value) { param(name).value = value ? 1 : 0; }
+void Animator::setBool(std::string_view name, bool value) {
+    param(name).value = value ? 1 : 0;
+}
 bool Animator::getBool(std::string_view name) const {
     const Param* p = find(name);
     return p && p->value != 0;
 }
-void Animator::setInteger(std::string_view name, int value) { param(name).value = value; }
+void Animator::setInteger(std::string_view name, int value) {
+    param(name).value = value;
+}
 int Animator::getInteger(std::string_view name) const {
     const Param* p = find(name);
     return p ? p->value : 0;
@@ -30,7 +34,9 @@ void Animator::setTrigger(std::string_view name) {
     p.value = 1;
     ++p.sets;
 }
-void Animator::resetTrigger(std::string_view name) { param(name).value = 0; }
+void Animator::resetTrigger(std::string_view name) {
+    param(name).value = 0;
+}
 bool Animator::isTriggerSet(std::string_view name) const {
     const Param* p = find(name);
     return p && p->value != 0;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Animator : public Component {
-public:
+  public:
     bool enabled = true;
 
     void setBool(std::string_view name, bool value);
@@ -32,7 +32,7 @@ public:
     void declareInteger(std::string_view name, int value = 0) { param(name).value = value; }
     void declareTrigger(std::string_view name) { param(name); }
 
-private:
+  private:
     struct Param {
         std::string name;
         int value = 0;  // bool as 0/1, integer, or trigger set as 1

@@ -49,8 +49,8 @@ class AudioSource : public Component {
 
     // The spectrum of this source's recent output on `channel` (0 left, 1 right): out.size() bins
     // (a power of two, 64 to 8192) from 0 Hz to half the mixer's rate, mapped and scaled as
-    // FrequencyAnalyser.h describes. It reads the output after this source's volume and mute but before
-    // the group and master levels, so the player's volume setting does not blind the beat
+    // FrequencyAnalyser.h describes. It reads the output after this source's volume and mute but
+    // before the group and master levels, so the player's volume setting does not blind the beat
     // detector. All zeros while neither the clip nor a one-shot plays. False, with an error in the
     // log and zeros, for a bin count or channel that is not one. Game thread only.
     bool getSpectrumData(std::span<float> out, int channel, FftWindow window) const;

@@ -12,7 +12,7 @@ namespace engine {
 class Collider;
 
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     // Enabled, on an object active in the hierarchy, and created.
@@ -53,20 +53,20 @@ public:
 
     using Method = void (Behaviour::*)();
 
-private:
+  private:
     friend class Engine;
     void invokeImpl(Method method, float delaySeconds);
     void cancelInvokeImpl(Method method);
     bool isInvokingImpl(Method method) const;
 
     bool enabled_ = true;
-    bool created_ = false;    // onCreate has run
-    bool live_ = false;       // onEnable was the last of onEnable/onDisable to run
-    bool started_ = false;    // onStart has run
+    bool created_ = false;  // onCreate has run
+    bool live_ = false;     // onEnable was the last of onEnable/onDisable to run
+    bool started_ = false;  // onStart has run
     bool startQueued_ = false;
     bool destroyed_ = false;
-    bool deferred_ = false;   // built inside a construction that has not ended yet
-    std::size_t slot_ = 0;    // index in the engine's behaviour list
+    bool deferred_ = false;  // built inside a construction that has not ended yet
+    std::size_t slot_ = 0;   // index in the engine's behaviour list
 };
 
 }  // namespace engine

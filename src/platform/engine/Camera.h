@@ -13,7 +13,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
@@ -33,7 +33,7 @@ public:
     Mat4 viewMatrix() const;
     Mat4 projectionMatrix() const;
 
-protected:
+  protected:
     void attached() override;
     void detached() override;
 };

@@ -8,7 +8,7 @@ class GameObject;
 class Transform;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -17,14 +17,14 @@ public:
     Transform& transform() const;
     Engine& engine() const;
 
-protected:
+  protected:
     Component() = default;
     // Called by the engine right after the component joins its object, and right before the
     // object is freed. Engine-side parts (colliders, cameras) register and unregister here.
     virtual void attached() {}
     virtual void detached() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;

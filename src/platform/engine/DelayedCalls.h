@@ -12,7 +12,7 @@ namespace engine {
 class Engine;
 
 class DelayedCalls {
-public:
+  public:
     DelayedCalls() {
         calls_.reserve(64);
         removals_.reserve(64);
@@ -28,7 +28,7 @@ public:
     void tick(double now, Engine& engine);
     std::size_t pendingCount() const { return calls_.size() + removals_.size(); }
 
-private:
+  private:
     struct Call {
         Behaviour* target;
         ObjectId object;

@@ -10,7 +10,7 @@ namespace engine {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     using ListenerId = std::uint64_t;
 
@@ -33,10 +33,11 @@ public:
     // itself while it runs.
     void invoke(Args... args) const {
         const std::size_t n = listeners_.size();
-        for (std::size_t i = 0; i < n && i < listeners_.size(); ++i) listeners_[i].fn(args...);
+        for (std::size_t i = 0; i < n && i < listeners_.size(); ++i)
+            listeners_[i].fn(args...);
     }
 
-private:
+  private:
     struct Entry {
         ListenerId id;
         bool bound;

@@ -17,7 +17,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -36,7 +36,7 @@ public:
 
     static const char* levelName(LogLevel level);
 
-private:
+  private:
     std::deque<LogLine> lines_;
     std::array<std::size_t, 3> counts_{};
     std::size_t capacity_ = 10000;

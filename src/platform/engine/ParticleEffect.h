@@ -10,7 +10,7 @@
 namespace engine {
 
 class ParticleEffect : public Component {
-public:
+  public:
     float duration = 1.0f;  // seconds of game time one play lasts
     Vec3 color{1, 1, 1};
     int particleCount = 24;
@@ -21,7 +21,7 @@ public:
     std::uint32_t playCount() const { return playCount_; }
     double startedAt() const { return startedAt_; }
 
-private:
+  private:
     bool playing_ = false;
     std::uint32_t playCount_ = 0;
     double startedAt_ = 0.0;

@@ -10,7 +10,7 @@ namespace engine {
 
 template <class T>
 class RingQueue {
-public:
+  public:
     bool empty() const { return count_ == 0; }
     std::size_t size() const { return count_; }
 
@@ -30,7 +30,7 @@ public:
     const T& front() const { return buffer_[head_]; }
     const T& at(std::size_t i) const { return buffer_[(head_ + i) % buffer_.size()]; }
 
-private:
+  private:
     void grow() {
         std::vector<T> bigger(buffer_.empty() ? 8 : buffer_.size() * 2);
         for (std::size_t i = 0; i < count_; ++i)

@@ -7,7 +7,8 @@
 namespace engine {
 
 RoutineScheduler::~RoutineScheduler() {
-    for (Entry& e : entries_) kill(e);
+    for (Entry& e : entries_)
+        kill(e);
 }
 
 void RoutineScheduler::kill(Entry& e) {
@@ -39,7 +40,8 @@ bool RoutineScheduler::resume(Entry& e, const FrameClock& clock) {
     }
     auto& p = h.promise();
     e.realTime = p.wait == WaitKind::RealTime;
-    const double wait = (p.wait == WaitKind::GameTime || e.realTime) ? std::max(0.0f, p.seconds) : 0.0;
+    const double wait =
+        (p.wait == WaitKind::GameTime || e.realTime) ? std::max(0.0f, p.seconds) : 0.0;
     e.wakeAt = (e.realTime ? clock.unscaledTime : clock.gameTime) + wait;
     e.frame = clock.frameCount;
     return true;
@@ -99,9 +101,9 @@ void RoutineScheduler::tick(const FrameClock& clock) {
         entries_[i] = e;
         if (!alive) entries_[i].dead = true;
     }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& e) { return e.dead; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
+        entries_.end());
 }
 
 std::size_t RoutineScheduler::runningCount() const {
@@ -110,9 +112,9 @@ std::size_t RoutineScheduler::runningCount() const {
 }
 
 std::size_t RoutineScheduler::runningCount(const Behaviour& owner) const {
-    return static_cast<std::size_t>(std::count_if(
-        entries_.begin(), entries_.end(),
-        [&](const Entry& e) { return !e.dead && e.owner == &owner; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [&](const Entry& e) { return !e.dead && e.owner == &owner; }));
 }
 
 }  // namespace engine

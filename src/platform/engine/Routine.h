@@ -31,7 +31,7 @@ struct NextFrame {};
 enum class WaitKind : std::uint8_t { None, GameTime, RealTime, Frame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float seconds = 0.0f;
@@ -75,7 +75,7 @@ public:
 
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     void reset() {
         if (h_) h_.destroy();
@@ -88,7 +88,7 @@ using RoutineId = std::uint64_t;
 
 // Owns the running routines of one engine and resumes them when their waits are over.
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() {
         entries_.reserve(64);
         running_.reserve(8);
@@ -106,7 +106,7 @@ public:
     std::size_t runningCount() const;
     std::size_t runningCount(const Behaviour& owner) const;
 
-private:
+  private:
     struct Entry {
         Routine::Handle handle;
         const Behaviour* owner;

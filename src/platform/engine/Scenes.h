@@ -13,12 +13,12 @@ namespace engine {
 class Engine;
 
 class AsyncLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     int buildIndex() const { return index_; }
 
-private:
+  private:
     friend class SceneManager;
     float progress_ = 0.0f;
     bool done_ = false;
@@ -28,7 +28,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     using Build = std::function<void(Engine&)>;
 
     explicit SceneManager(Engine& engine) : engine_(engine) {}
@@ -50,7 +50,7 @@ public:
     // Frame step 8, after removals.
     void endOfFrame();
 
-private:
+  private:
     struct Entry {
         int index;
         std::string name;

@@ -98,7 +98,7 @@ class SqliteStore final : public Store {
     sqlite3_stmt* rollback_ = nullptr;
     bool readOnly_ = false;
     bool createLater_ = false;  // the file could not be made: flush() tries again
-    std::string error_;  // SQLite's message for the latest failure
+    std::string error_;         // SQLite's message for the latest failure
 
     // Changes the file does not hold, newest state per key (empty: deleted); pendingClear_ means
     // every entry the file holds was erased after it was last written.

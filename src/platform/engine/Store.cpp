@@ -32,7 +32,9 @@ void MemoryStore::setFloat(std::string_view key, float value) {
 void MemoryStore::setString(std::string_view key, std::string_view value) {
     entries_.insert_or_assign(std::string(key), Value(std::string(value)));
 }
-bool MemoryStore::hasKey(std::string_view key) { return entries_.find(key) != entries_.end(); }
+bool MemoryStore::hasKey(std::string_view key) {
+    return entries_.find(key) != entries_.end();
+}
 void MemoryStore::deleteKey(std::string_view key) {
     auto it = entries_.find(key);
     if (it != entries_.end()) entries_.erase(it);

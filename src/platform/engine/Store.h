@@ -15,7 +15,7 @@ using StoreValue = std::variant<std::int32_t, float, std::string>;
 using StoreEntries = std::map<std::string, StoreValue, std::less<>>;
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
     virtual std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) = 0;
     virtual float getFloat(std::string_view key, float fallback = 0.0f) = 0;
@@ -34,7 +34,7 @@ public:
 
 // A store that lives as long as the program: the default for tests and the demo.
 class MemoryStore final : public Store {
-public:
+  public:
     std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) override;
     float getFloat(std::string_view key, float fallback = 0.0f) override;
     std::string getString(std::string_view key, std::string_view fallback = {}) override;
@@ -47,7 +47,7 @@ public:
     StoreEntries entries() override { return entries_; }
     void flush() override {}
 
-private:
+  private:
     using Value = StoreValue;
     StoreEntries entries_;
 };

@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 
 class Template {
-public:
+  public:
     using Build = std::function<void(GameObject& root)>;
     Template(std::string name, Build build) : name_(std::move(name)), build_(std::move(build)) {}
 
@@ -20,7 +20,7 @@ public:
         if (build_) build_(root);
     }
 
-private:
+  private:
     std::string name_;
     Build build_;
 };

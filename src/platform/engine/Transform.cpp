@@ -11,7 +11,9 @@ void Transform::setLocalEulerAngles(const Vec3& degrees) {
     localRotation_ = fromEulerDegrees(degrees);
 }
 
-Vec3 Transform::localEulerAngles() const { return toEulerDegrees(localRotation_); }
+Vec3 Transform::localEulerAngles() const {
+    return toEulerDegrees(localRotation_);
+}
 
 Mat4 Transform::localToWorld() const {
     Mat4 m = glm::mat4_cast(localRotation_);
@@ -83,7 +85,8 @@ Transform* Transform::find(std::string_view childName) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 

@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -57,7 +57,7 @@ public:
     Transform* root();
     bool isChildOf(const Transform& ancestor) const;
 
-private:
+  private:
     friend class Engine;
     GameObject* owner_;
     Transform* parent_ = nullptr;

@@ -10,7 +10,8 @@ void RecordingAnalytics::CustomEvent(std::string_view name,
 std::vector<std::string> RecordingAnalytics::names() const {
     std::vector<std::string> out;
     out.reserve(events_.size());
-    for (const AnalyticsEvent& e : events_) out.push_back(e.name);
+    for (const AnalyticsEvent& e : events_)
+        out.push_back(e.name);
     return out;
 }
 
@@ -23,8 +24,12 @@ RecordingAnalytics& builtInRecorder() {
     return recorder;
 }
 
-Analytics& analytics() { return current ? *current : builtInRecorder(); }
+Analytics& analytics() {
+    return current ? *current : builtInRecorder();
+}
 
-void setAnalytics(Analytics* sink) { current = sink; }
+void setAnalytics(Analytics* sink) {
+    current = sink;
+}
 
 }  // namespace services

@@ -25,21 +25,22 @@ struct AnalyticsEvent {
 };
 
 class Analytics {
-public:
+  public:
     virtual ~Analytics() = default;
-    virtual void CustomEvent(std::string_view name, std::initializer_list<AnalyticsParam> values) = 0;
+    virtual void CustomEvent(std::string_view name,
+                             std::initializer_list<AnalyticsParam> values) = 0;
 };
 
 // Keeps every event in memory, in order: what tests read.
 class RecordingAnalytics : public Analytics {
-public:
+  public:
     void CustomEvent(std::string_view name, std::initializer_list<AnalyticsParam> values) override;
 
     const std::vector<AnalyticsEvent>& events() const { return events_; }
     std::vector<std::string> names() const;
     void clear() { events_.clear(); }
 
-private:
+  private:
     std::vector<AnalyticsEvent> events_;
 };
 

@@ -35,7 +35,11 @@ RecordingUrlOpener& builtInUrlRecorder() {
     return recorder;
 }
 
-UrlOpener& urlOpener() { return current ? *current : builtInUrlRecorder(); }
-void setUrlOpener(UrlOpener* opener) { current = opener; }
+UrlOpener& urlOpener() {
+    return current ? *current : builtInUrlRecorder();
+}
+void setUrlOpener(UrlOpener* opener) {
+    current = opener;
+}
 
 }  // namespace services

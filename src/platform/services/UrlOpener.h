@@ -11,7 +11,7 @@
 namespace services {
 
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     // Whether the address was handed on.
     virtual bool open(std::string_view url) = 0;
@@ -22,7 +22,7 @@ bool isWebAddress(std::string_view url);
 
 // Keeps every address asked for, in order.
 class RecordingUrlOpener : public UrlOpener {
-public:
+  public:
     bool open(std::string_view url) override;
     std::vector<std::string> opened;
     std::vector<std::string> refused;
