@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clip->frequency > 384000)
         fuzz::broken("a clip with " + std::to_string(clip->channels) + " channels at " +
                      std::to_string(clip->frequency) + " Hz was loaded");
-    if (clip->samples.empty() || clip->samples.size() % static_cast<std::size_t>(clip->channels))
+    if (!clip->hasSamples() || clip->sampleCount() % static_cast<std::size_t>(clip->channels))
         fuzz::broken("a clip's samples are not whole frames");
     if (!(clip->length() > 0.0f)) fuzz::broken("a loaded clip has no length");
     return 0;
