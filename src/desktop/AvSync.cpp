@@ -25,7 +25,7 @@ class SyncProbe : public engine::Behaviour {
   public:
     engine::Ref<game::Player> player;
     AvSyncRecording* out = nullptr;
-    std::function<double()> songLead;
+    HeardNow heardNow;
 
     void onStart() override {
         game::Player* p = player.get();
@@ -46,7 +46,8 @@ class SyncProbe : public engine::Behaviour {
         game::SoundManager* sound = game::SoundManager::Instance();
         engine::AudioSource* track = sound ? sound->track.get() : nullptr;
         if (!p || !track) return;
-        const double position = track->time() + (songLead ? songLead() : 0.0);
+        const auto reported = [track] { return static_cast<double>(track->time()); };
+        const double position = heardNow ? heardNow(reported) : reported();
         std::vector<AvSyncSample>& samples = out->samples;
         const bool restarted = !samples.empty() && position + 1.0 < samples.back().music;
         samples.push_back(
@@ -83,8 +84,7 @@ game::SongRef offGridSong() {
 }
 
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& songName,
-                         std::function<double()> songLead, AvSyncRecording* out,
-                         std::string* error) {
+                         HeardNow heardNow, AvSyncRecording* out, std::string* error) {
     game::SongRef song;
     for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (!song && (songName.empty() || s->name == songName)) song = s;
@@ -94,15 +94,15 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
                  (game::SongLibrary::assetDir() / "Songs").string();
         return false;
     }
-    registerAvSyncScene(e, sceneIndex, song, std::move(songLead), out);
+    registerAvSyncScene(e, sceneIndex, song, std::move(heardNow), out);
     return true;
 }
 
 void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef& song,
-                         std::function<double()> songLead, AvSyncRecording* out) {
+                         HeardNow heardNow, AvSyncRecording* out) {
     out->song = song;
     out->samples.reserve(2048);
-    e.scenes().registerScene(sceneIndex, "AvSync", [song, out, songLead](engine::Engine& en) {
+    e.scenes().registerScene(sceneIndex, "AvSync", [song, out, heardNow](engine::Engine& en) {
         scenes::TrackDemoSettings settings;
         settings.song = song;
         scenes::buildTrackDemoScene(en, settings);
@@ -112,7 +112,7 @@ void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef&
         auto& probe = rig.addComponent<SyncProbe>();
         probe.player = engine::Ref<game::Player>(player);
         probe.out = out;
-        probe.songLead = songLead;
+        probe.heardNow = heardNow;
     });
 }
 

@@ -251,7 +251,10 @@ int run(const DesktopOptions& o) {
         constexpr int kAvSyncScene = 1000;
         o.avsync->deviceOpened = audio.isOpen();
         if (!registerAvSyncScene(
-                e, kAvSyncScene, o.avsync->song, [&audio] { return audio.sinceLastPull(); },
+                e, kAvSyncScene, o.avsync->song,
+                [&audio](const std::function<double()>& reported) {
+                    return audio.positionAtLastHeard(reported);
+                },
                 &o.avsync->recording, &error)) {
             std::fprintf(stderr, "velmora: %s\n", error.c_str());
             e.setHeardPosition(nullptr);
