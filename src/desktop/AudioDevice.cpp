@@ -107,11 +107,7 @@ double readWithinBlock(const std::atomic<std::uint32_t>& blockSeq,
 
 }  // namespace
 
-double AudioDevice::positionNow(const std::function<double()>& position) const {
-    return readWithinBlock(blockSeq_, [&] { return position() + sinceLastPull(); });
-}
-
-double AudioDevice::positionAtLastHeard(const std::function<double()>& position) const {
+double AudioDevice::asHeard(const std::function<double()>& position) const {
     return readWithinBlock(blockSeq_, [&] {
         Pull p{};
         if (!device_ || rate_ <= 0 || !lastPull(&p)) return position();

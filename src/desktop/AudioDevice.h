@@ -37,14 +37,11 @@ class AudioDevice : public engine::HeardPosition {
     // Seconds since the device last took a block (at most two blocks): what the mixer's reported
     // positions, which move a block at a time, lag the output now. 0 before the first block.
     double sinceLastPull() const;
-    // `position()` (a play position the mixer reported, seconds) plus sinceLastPull(), both read
-    // within one block: a block taken between the two reads (its time set, its positions not yet
-    // reported) would put the sum a whole block behind.
-    double positionNow(const std::function<double()>& position) const;
-    // Where `position()` (reported as above) was at the last heard position this device gave
-    // (heardSeconds, which the frame clock reads at the start of each frame): the song as heard
-    // at the moment the frame stands for, however long the frame has run since.
-    double positionAtLastHeard(const std::function<double()>& position) const;
+    // Where `position()` (a play position the mixer reported) was at the last heard position this
+    // device gave (heardSeconds, which the frame clock reads at the start of each frame): the song
+    // as heard at the moment the frame stands for, however long the frame has run since. Read
+    // within one block: a block's time is set before the mixer reports its positions.
+    double asHeard(const std::function<double()>& position) const override;
     double latencySeconds() const { return latency_; }
 
   private:

@@ -54,22 +54,17 @@ struct AvSyncRecording {
 inline constexpr const char* kOffGridSong = "Off The Grid";
 game::SongRef offGridSong();
 
-using HeardNow = std::function<double(const std::function<double()>& reported)>;
-
 // Registers as `sceneIndex` a scene that plays `song` (empty: the first bundled; or
 // `kOffGridSong`) with the bot
 // from its first frame and records every landing into `out`, which must outlive the scene.
-// `heardNow` (may be empty) turns a play position the mixer reported into the song as heard at
-// the moment the frame stands for: in the window the mixer reports positions a device block at a
-// time, and the device maps them onto the heard position the frame clock read, within one block.
-// False
+// The song is read as heard at each landing's frame (engine::AudioSource::heardTime). False
 // (`error` says why) when the song is missing.
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& song,
-                         HeardNow heardNow, AvSyncRecording* out, std::string* error);
+                         AvSyncRecording* out, std::string* error);
 
 // The same for a song record made elsewhere (a song a player brought).
 void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef& song,
-                         HeardNow heardNow, AvSyncRecording* out);
+                         AvSyncRecording* out);
 
 // The figures of a recording. `stallEnd` >= 0: the game time a stall ended, whose recovery is
 // measured and whose landings until then are left out of the drift. `atLandingMoment`: the song

@@ -1,6 +1,5 @@
-// The sound device under SDL's dummy driver: where the output is now, and the song as heard at
-// the frame clock's moment, read on the game thread while the device's own thread takes blocks,
-// never fall a block behind for a moment.
+// The sound device under SDL's dummy driver: the song as heard at the frame clock's moment, read
+// on the game thread while the device's own thread takes blocks, never falls a block behind.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@
 namespace desktoptest {
 namespace {
 
-TEST(AudioDevice, ThePositionNowNeverStepsBackWhileBlocksAreTaken) {
+TEST(AudioDevice, TheSongAsHeardNeverFallsABlockBehindWhileBlocksAreTaken) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::EngineOptions options;
     options.echoLog = false;
@@ -29,34 +28,27 @@ TEST(AudioDevice, ThePositionNowNeverStepsBackWhileBlocksAreTaken) {
 
     const auto reported = [&track] { return static_cast<double>(track.time()); };
     const double block = 512.0 / device.sampleRate();
-    // Read as fast as the game thread can for a while: a read that straddles the callback would
-    // pair a new block's start with the old block's positions, a whole block behind.
+    // Read as fast as the game thread can for a while: a read that straddled the callback would
+    // pair a new block's start with the old block's positions, a whole block behind. The song
+    // started at one frame of the heard timeline and plays on, so the song as heard less the
+    // heard moment stays the same.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    double last = -1.0;
-    double worstStepBack = 0.0;
-    // The song against the device's heard timeline: it started at one frame and plays on, so the
-    // song as heard at a heard moment less that moment stays the same.
+    double heard = 0.0;
     double lowest = 1e9;
     double highest = -1e9;
     long reads = 0;
     while (std::chrono::steady_clock::now() < until) {
-        const double now = device.positionNow(reported);
-        if (last >= 0.0) worstStepBack = std::max(worstStepBack, last - now);
-        last = now;
-        double heard = 0.0;
-        if (device.heardSeconds(&heard) && now > 0.1) {
-            const double start = device.positionAtLastHeard(reported) - heard;
+        if (device.heardSeconds(&heard) && heard > 0.1) {
+            const double start = device.asHeard(reported) - heard;
             lowest = std::min(lowest, start);
             highest = std::max(highest, start);
         }
         ++reads;
     }
-    EXPECT_GT(last, 0.5) << "the song moved on with the device";
+    EXPECT_GT(heard, 0.5) << "the device played on";
     EXPECT_GT(reads, 1000);
-    // The device's pace wobbles a little against the system clock (filtered): far less than a
-    // block.
-    EXPECT_LT(worstStepBack, 0.25 * block) << "over " << reads << " reads";
-    EXPECT_LT(highest - lowest, 0.25 * block) << "the song's start on the heard timeline moved";
+    EXPECT_LT(highest - lowest, 0.25 * block)
+        << "the song's start on the heard timeline moved, over " << reads << " reads";
 }
 
 }  // namespace

@@ -441,6 +441,7 @@ void Engine::step(float rawDeltaSeconds) {
     double heard = 0.0;
     const bool follow =
         heard_ && mixer_.deviceDriven() && mixer_.clipPlaying() && heard_->heardSeconds(&heard);
+    heardThisFrame_ = follow ? heard_ : nullptr;
     clock_.advance(
         clockSync_.correct(rawDeltaSeconds, follow, heard, clock_.maximumDeltaTime));  // 1
     deviceClock_->advance(clock_.unscaledDeltaTime);
