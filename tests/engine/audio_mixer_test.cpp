@@ -290,7 +290,7 @@ TEST_F(Mixing, ANewClipStopsTheSourceAndRewindsIt) {
 
 // While the frame clock follows a sound device, a tap is measured against what the listener
 // hears at the frame's moment, not against the blocks rendered ahead of it.
-TEST_F(Mixing, ThePositionAsHeardFollowsTheDeviceOnlyWhileTheClockDoes) {
+TEST_F(Mixing, ThePositionAsHeardComesFromTheDeviceWhileOneIsHeard) {
     // A device that has taken what was rendered and is heard `latency` behind it.
     struct Device : engine::HeardPosition {
         double rendered = 0.0;
@@ -309,7 +309,7 @@ TEST_F(Mixing, ThePositionAsHeardFollowsTheDeviceOnlyWhileTheClockDoes) {
     s.play();
     pull(4410);
     device.rendered = 0.1;
-    EXPECT_DOUBLE_EQ(s.heardTime(), s.time()) << "no frame has followed the device yet";
+    EXPECT_DOUBLE_EQ(s.heardTime(), s.time()) << "no frame has read the device yet";
     e.setHeardPosition(&device);
     e.step(1.0f / 60.0f);
     pull(512);  // the device takes a block during the frame

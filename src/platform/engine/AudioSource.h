@@ -43,10 +43,11 @@ class AudioSource : public Component {
 
     // Play position in seconds within the clip, as the render side has rendered it.
     float time() const;
-    // The position as heard at the moment of this frame: while the frame clock follows a sound
-    // device, what the render side has rendered is a block or more ahead of the listener, so this
-    // is time() less that (below 0 while a start or a loop's first frames are still unheard);
-    // otherwise (headless) time() itself. What a player's tap is measured against.
+    // The position as heard at the moment of this frame: while a sound device plays, what the
+    // render side has rendered is a block or more ahead of the listener, so this is time() less
+    // that (below 0 while a start or a loop's first frames are still unheard; a position just set
+    // counts from the block it will start in); otherwise (headless) time() itself. What a
+    // player's tap and the A/V measurement are held against.
     double heardTime() const;
     // Moves the position now, and makes it the set position that play() starts from. Clamped to
     // the clip's length; falls on the nearest sample frame.

@@ -139,7 +139,8 @@ class Engine {
     // the frame clock follows it (AudioClockSync.h). Owned by the front end, which must keep it
     // alive as long as it is set; null (the default, headless) leaves the clock on the raw deltas.
     void setHeardPosition(const HeardPosition* heard) { heard_ = heard; }
-    // The heard position the clock followed this frame; null when it ran on the raw delta.
+    // The heard position read at the start of this frame (whether the clock followed it or not,
+    // with no clip playing); null headless or before the device has taken a block.
     const HeardPosition* heardThisFrame() const { return heardThisFrame_; }
     const AudioClockSync& clockSync() const { return clockSync_; }
     // The first active camera tagged "MainCamera".
