@@ -300,12 +300,19 @@ Grid gridAt(const Envelope& env, double period, bool withHalves) {
     for (double v : profile)
         total += v;
     if (total <= 0.0) return g;
-    // The peak's centre between its neighbours (a parabola through the three).
-    const double l = profile[(peak + bins - 1) % bins], c = profile[peak],
-                 r = profile[(peak + 1) % bins];
+    // The peak's centre: a parabola through the highest bin of the three and its neighbours.
+    // The three-bin sum that found the peak may be centred beside that bin (a beat that falls
+    // near a bin's edge), and a parabola through a bin that is not a maximum runs off by many
+    // bins; so the top bin, and never more than half a bin either side of it.
+    std::size_t top = peak;
+    for (std::size_t side : {bins - 1, std::size_t{1}})
+        if (profile[(peak + side) % bins] > profile[top]) top = (peak + side) % bins;
+    const double l = profile[(top + bins - 1) % bins], c = profile[top],
+                 r = profile[(top + 1) % bins];
     const double denominator = l - 2.0 * c + r;
-    const double offset = denominator < 0.0 ? 0.5 * (l - r) / denominator : 0.0;
-    g.phase = (static_cast<double>(peak) + 0.5 + offset) / static_cast<double>(bins) * period;
+    const double offset =
+        denominator < 0.0 ? std::clamp(0.5 * (l - r) / denominator, -0.5, 0.5) : 0.0;
+    g.phase = (static_cast<double>(top) + 0.5 + offset) / static_cast<double>(bins) * period;
     // ±10 ms around the beat: what it holds beyond the share a flat fold would put there.
     const auto reach = std::max<std::size_t>(1, std::lround(0.010 / env.frameSeconds));
     double near = 0.0;
