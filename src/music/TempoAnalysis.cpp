@@ -15,11 +15,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFrameRate = 344.53125;  // 44100 / 128
 constexpr double kMinSeconds = 6.0;       // a few beats even at 60 BPM
 // The half-way point of a beat at least this strong against the beat (in the upper quartile of
-// stretches of eight beats): the beat is twice as fast. An off-beat eighth reads 0.15 to 0.4
-// against its beat and a backbeat 0.6 to 1 against the bar's; kicks pushed onto the off-beats of
-// a slow song and half-time bridges in a fast one both read 0.5 to 0.6, where the octave is
-// flagged as doubtful.
+// stretches of eight beats), and standing out above the half-way points of the faster level by
+// at least kFasterLead: the beat is twice as fast. An off-beat eighth reads 0.15 to 0.4 against
+// its beat and a backbeat 0.6 to 1 against the bar's. Kicks pushed onto the off-beats of a slow
+// song lift its eighths to 0.5 to 0.6 too, but then the sixteenths under them are as busy (the
+// faster level's halves read about the same), where a real beat stands above its own
+// subdivision: a backbeat leads the off-beat eighths under it by 0.2 to 0.8.
 constexpr double kFasterRatio = 0.55;
+constexpr double kFasterLead = 0.13;
 // How much sharper the beat's fold must be than folds a few per cent off its period. Songs with a
 // steady beat read 0.92 and more, noise, random clicks and speech 0.56 at most.
 constexpr double kSteadyThreshold = 0.75;
@@ -323,9 +326,12 @@ Grid gridAt(const Envelope& env, double period, bool withHalves) {
     if (!withHalves) return g;
     // The half-way point per stretch of eight beats, and the upper quartile of those: a bridge
     // or a drumless intro that hides the half-way beat for a while does not decide the octave.
+    // The stretches overlap (a new one every two beats): sections seldom start where a stretch
+    // would, and stretches that each straddle a bridge's edge would hide it all the same.
     const auto stretch = static_cast<std::size_t>(8.0 * period / env.frameSeconds);
+    const std::size_t hop = std::max<std::size_t>(1, stretch / 4);
     std::vector<double> ratios, part(bins);
-    for (std::size_t from = 0; from + stretch <= env.onset.size(); from += stretch) {
+    for (std::size_t from = 0; from + stretch <= env.onset.size(); from += hop) {
         fold(env, period, from, from + stretch, part);
         const double beat = around(part, peak);
         if (beat > 1e-9) ratios.push_back(around(part, (peak + bins / 2) % bins) / beat);
@@ -367,7 +373,9 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
         result.problem = "no steady beat found";
         return result;
     }
-    const double pulsePeriod = refinePeriod(env, 60.0 / pulse, 0.004);
+    // The coarse pulse can be half a per cent off (the autocorrelation's lags are 11.6 ms, a
+    // fast pulse only a dozen of them), so the search reaches well beyond that.
+    const double pulsePeriod = refinePeriod(env, 60.0 / pulse, 0.012);
     // The beat: the slowest level of the pulse within the range, one level faster while the
     // half-way point of its bar is about as strong as the beat itself.
     double period = pulsePeriod;
@@ -379,13 +387,13 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
         period *= 2.0;
     Grid grid = gridAt(env, period, true);
     while (60.0 / (period / 2.0) <= kMaxBpm * 1.005) {
-        if (grid.halfRatio < kFasterRatio) {
-            result.octaveDoubt = grid.halfRatio > kFasterRatio - 0.08;
-            break;
-        }
-        result.octaveDoubt = grid.halfRatio < kFasterRatio + 0.08;
+        const Grid faster = gridAt(env, period / 2.0, true);
+        const double lead = grid.halfRatio - faster.halfRatio;
+        result.octaveDoubt =
+            std::abs(grid.halfRatio - kFasterRatio) < 0.08 && std::abs(lead - kFasterLead) < 0.1;
+        if (grid.halfRatio < kFasterRatio || lead < kFasterLead) break;
         period /= 2.0;
-        grid = gridAt(env, period, true);
+        grid = faster;
     }
     // How sharp the beat's fold is against folds a few per cent off its period, where a steady
     // beat smears out and a chance peak (speech, noise) stays as it was.
