@@ -89,8 +89,13 @@ void BM_TempoDecodeAndAnalyse(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        const music::TempoResult r =
-            music::analyseTempo(clip->samples, clip->channels, clip->frequency);
+        // Decoded files are kept as 16-bit samples: the clip's own overload reads either form.
+        const music::TempoResult r = music::analyseTempo(*clip);
+        // A song the analysis refused took a shortcut: no figure from it.
+        if (!r.steady) {
+            state.SkipWithError(("no tempo: " + r.problem).c_str());
+            return;
+        }
         seconds = r.seconds;
         benchmark::DoNotOptimize(r);
     }

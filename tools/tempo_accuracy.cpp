@@ -90,8 +90,8 @@ int fileReport(int argc, char** argv) {
             continue;
         }
         const auto analysing = Clock::now();
-        const music::TempoResult r =
-            music::analyseTempo(clip->samples, clip->channels, clip->frequency);
+        // Decoded files are kept as 16-bit samples: the clip's own overload reads either form.
+        const music::TempoResult r = music::analyseTempo(*clip);
         const double analysis = secondsSince(analysing);
         if (r.steady)
             std::printf("%s: %.3f BPM, first beat %.3f s, %.1f s long, confidence %.2f%s", argv[i],
