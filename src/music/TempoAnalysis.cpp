@@ -15,14 +15,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kFrameRate = 344.53125;  // 44100 / 128
 constexpr double kMinSeconds = 6.0;       // a few beats even at 60 BPM
 // The half-way point of a beat at least this strong against the beat (in the upper quartile of
-// stretches of eight beats), and standing out above the half-way points of the faster level by
-// at least kFasterLead: the beat is twice as fast. An off-beat eighth reads 0.15 to 0.4 against
-// its beat and a backbeat 0.6 to 1 against the bar's. Kicks pushed onto the off-beats of a slow
-// song lift its eighths to 0.5 to 0.6 too, but then the sixteenths under them are as busy (the
-// faster level's halves read about the same), where a real beat stands above its own
-// subdivision: a backbeat leads the off-beat eighths under it by 0.2 to 0.8.
+// stretches of eight beats): the beat is twice as fast. An off-beat eighth reads 0.15 to 0.4
+// against its beat and a backbeat 0.6 to 1 against the bar's; kicks pushed onto the off-beats of
+// a slow song and half-time bridges in a fast one both read 0.5 to 0.6, where the octave is
+// flagged as doubtful.
 constexpr double kFasterRatio = 0.55;
-constexpr double kFasterLead = 0.13;
 // How much sharper the beat's fold must be than folds a few per cent off its period. Songs with a
 // steady beat read 0.92 and more, noise, random clicks and speech 0.56 at most.
 constexpr double kSteadyThreshold = 0.75;
@@ -260,6 +257,30 @@ double fastestPulse(const Autocorrelation& acf) {
     return fastest;
 }
 
+// The pulse's period read again off the autocorrelation, at the peak of its furthest multiple
+// within reach: k periods out, a lag's error is a k-th as large against one period. The comb's
+// pick can be half a per cent off (its lags are 11.6 ms, a fast pulse only a dozen of them),
+// beyond what the fold's search covers; searching the fold wider instead would also give noise
+// more chances of a chance peak.
+double pulseFromFarPeak(const Autocorrelation& acf, double period) {
+    const double lag = period / acf.frameSeconds;
+    const double reach = static_cast<double>(acf.values.size()) - 3.0;
+    const int k = static_cast<int>(std::floor(0.9 * reach / lag));
+    if (k < 2) return period;
+    const double centre = k * lag, window = std::max(1.0, 0.012 * centre);
+    const auto from = static_cast<std::size_t>(std::max(1.0, std::floor(centre - window)));
+    const auto to =
+        std::min(acf.values.size() - 2, static_cast<std::size_t>(std::ceil(centre + window)));
+    std::size_t best = from;
+    for (std::size_t i = from; i <= to; ++i)
+        if (acf.values[i] > acf.values[best]) best = i;
+    if (best == from || best == to) return period;  // no peak inside: the comb's pick stands
+    const double l = acf.values[best - 1], c = acf.values[best], r = acf.values[best + 1];
+    const double d = l - 2.0 * c + r;
+    const double offset = d < 0.0 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
+    return (static_cast<double>(best) + offset) / k * acf.frameSeconds;
+}
+
 // Where the music starts: the first frame, smoothed over 20 ms, well above the song's floor.
 double musicStart(const Envelope& env) {
     const std::size_t n = env.energy.size();
@@ -373,9 +394,7 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
         result.problem = "no steady beat found";
         return result;
     }
-    // The coarse pulse can be half a per cent off (the autocorrelation's lags are 11.6 ms, a
-    // fast pulse only a dozen of them), so the search reaches well beyond that.
-    const double pulsePeriod = refinePeriod(env, 60.0 / pulse, 0.012);
+    const double pulsePeriod = refinePeriod(env, pulseFromFarPeak(acf, 60.0 / pulse), 0.004);
     // The beat: the slowest level of the pulse within the range, one level faster while the
     // half-way point of its bar is about as strong as the beat itself.
     double period = pulsePeriod;
@@ -387,13 +406,13 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
         period *= 2.0;
     Grid grid = gridAt(env, period, true);
     while (60.0 / (period / 2.0) <= kMaxBpm * 1.005) {
-        const Grid faster = gridAt(env, period / 2.0, true);
-        const double lead = grid.halfRatio - faster.halfRatio;
-        result.octaveDoubt =
-            std::abs(grid.halfRatio - kFasterRatio) < 0.08 && std::abs(lead - kFasterLead) < 0.1;
-        if (grid.halfRatio < kFasterRatio || lead < kFasterLead) break;
+        if (grid.halfRatio < kFasterRatio) {
+            result.octaveDoubt = grid.halfRatio > kFasterRatio - 0.08;
+            break;
+        }
+        result.octaveDoubt = grid.halfRatio < kFasterRatio + 0.08;
         period /= 2.0;
-        grid = faster;
+        grid = gridAt(env, period, true);
     }
     // How sharp the beat's fold is against folds a few per cent off its period, where a steady
     // beat smears out and a chance peak (speech, noise) stays as it was.

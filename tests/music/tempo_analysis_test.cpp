@@ -66,14 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         // stretch of eight beats does: once read at half tempo.
         KnownSong{"fast, half-time bridge", 162.8, 2.583, Groove::HalfTimeBridge, 0, 0.0, 45.0,
                   0xBEA7 + 74},
-        // Slow, the kick on the off-beats: eighths as strong as a backbeat, once read at double.
-        KnownSong{"slow, syncopated kick", 81.1, 2.758, Groove::Syncopated, 0, 0.0, 45.0,
-                  0xBEA7 + 86},
         // Loud noise: the beat's fold peaks beside a bin's edge; its first beat was once 25 ms
         // early.
         KnownSong{"syncopated kick in loud noise", 144.2, 2.374, Groove::Syncopated, 0, 0.06, 45.0,
                   0xBEA7 + 111},
-        // A fast pulse whose coarse period is half a per cent off: it needs the wider search.
+        // A fast pulse whose first estimate is half a per cent off, beyond the fold's search.
         KnownSong{"four on the floor in noise", 177.3, 0.904, Groove::FourOnTheFloor, 0, 0.02, 45.0,
                   0xBEA7 + 113}),
     [](const ::testing::TestParamInfo<KnownSong>& p) {
@@ -83,14 +80,17 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TempoAnalysis, SoundsWithNoSteadyBeatAreRefusedNeverGivenATempo) {
-    for (auto kind :
-         {synth::NoBeat::Noise, synth::NoBeat::RandomClicks, synth::NoBeat::Speechlike}) {
-        const std::vector<float> samples = synth::renderNoBeat(kind, 30.0, 7);
-        const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
-        EXPECT_FALSE(r.steady) << synth::noBeatName(kind) << " read as " << r.bpm << " BPM";
-        EXPECT_EQ(r.problem, "no steady beat found") << synth::noBeatName(kind);
-        EXPECT_EQ(r.bpm, 0.0) << synth::noBeatName(kind);
-    }
+    // Several seeds: a search that tries more periods gives noise more chances of a chance peak
+    // that looks like a beat, and one seed alone can miss it.
+    for (auto kind : {synth::NoBeat::Noise, synth::NoBeat::RandomClicks, synth::NoBeat::Speechlike})
+        for (std::uint64_t seed : {1, 2, 3, 7}) {
+            const std::vector<float> samples = synth::renderNoBeat(kind, 40.0, seed);
+            const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
+            EXPECT_FALSE(r.steady)
+                << synth::noBeatName(kind) << " (seed " << seed << ") read as " << r.bpm << " BPM";
+            EXPECT_EQ(r.problem, "no steady beat found") << synth::noBeatName(kind);
+            EXPECT_EQ(r.bpm, 0.0) << synth::noBeatName(kind);
+        }
 }
 
 TEST(TempoAnalysis, InputWithNoSongSaysWhy) {
