@@ -4,6 +4,8 @@
 //   TempoAnalysis/600         a ten-minute song already decoded: the analysis alone
 //   TempoDecodeAndAnalyse/180 a three-minute OGG Vorbis file decoded as the game decodes it, then
 //                             analysed (the file is written once, at the first run)
+//   TempoDecodeAndAnalyse/600 the same for ten minutes (the file, also kept in the temporary
+//                             folder, serves for measuring the memory a whole run takes)
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -102,6 +104,6 @@ void BM_TempoDecodeAndAnalyse(benchmark::State& state) {
     state.counters["xRealTime"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TempoDecodeAndAnalyse)->Arg(180)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TempoDecodeAndAnalyse)->Arg(180)->Arg(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
