@@ -165,7 +165,11 @@ double refinePeriod(const Envelope& env, double period, double spread) {
             }
         }
         period = best;
-        spread = 1.5 * step;
+        // A short stretch's sharpest fold can sit a few steps off (its folds drift only a few
+        // frames either side, and noise or a busy groove moves the peak that much): the next,
+        // longer stretch looks five steps either way. With a step and a half it kept a fast
+        // song in noise 0.085 % off, 0.15 s of drift over three minutes.
+        spread = 5.0 * step;
         if (span == frames) return period;
     }
 }
@@ -259,9 +263,7 @@ double fastestPulse(const Autocorrelation& acf) {
 
 // The pulse's period read again off the autocorrelation, at the peak of its furthest multiple
 // within reach: k periods out, a lag's error is a k-th as large against one period. The comb's
-// pick can be half a per cent off (its lags are 11.6 ms, a fast pulse only a dozen of them),
-// beyond what the fold's search covers; searching the fold wider instead would also give noise
-// more chances of a chance peak.
+// pick can be half a per cent off (its lags are 11.6 ms, a fast pulse only a dozen of them).
 double pulseFromFarPeak(const Autocorrelation& acf, double period) {
     const double lag = period / acf.frameSeconds;
     const double reach = static_cast<double>(acf.values.size()) - 3.0;
@@ -394,7 +396,9 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
         result.problem = "no steady beat found";
         return result;
     }
-    const double pulsePeriod = refinePeriod(env, pulseFromFarPeak(acf, 60.0 / pulse), 0.004);
+    // The far peak is usually within 0.1 %, but a busy fast groove in noise can leave it
+    // 0.6 % off; the fold's search covers twice that.
+    const double pulsePeriod = refinePeriod(env, pulseFromFarPeak(acf, 60.0 / pulse), 0.012);
     // The beat: the slowest level of the pulse within the range, one level faster while the
     // half-way point of its bar is about as strong as the beat itself.
     double period = pulsePeriod;

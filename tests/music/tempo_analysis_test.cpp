@@ -45,7 +45,8 @@ TEST_P(KnownSongs, TempoWithinOnePercentAndFirstBeatWithin20Ms) {
     const std::vector<float> samples = synth::renderReference(song);
     const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
     ASSERT_TRUE(r.steady) << k.what << ": " << r.problem;
-    EXPECT_NEAR(r.bpm, k.bpm, k.bpm * 0.01) << k.what;
+    // The track keeps this period for the whole song: 0.03 % is 54 ms over three minutes.
+    EXPECT_NEAR(r.bpm, k.bpm, k.bpm * 0.0003) << k.what << ": the period would drift";
     EXPECT_DOUBLE_EQ(r.period, 60.0 / r.bpm);
     EXPECT_NEAR(r.firstBeat, k.firstBeat, 0.020) << k.what;
     EXPECT_NEAR(r.seconds, static_cast<double>(samples.size() / 2) / synth::kRate, 1e-9);
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         // early.
         KnownSong{"syncopated kick in loud noise", 144.2, 2.374, Groove::Syncopated, 0, 0.06, 45.0,
                   0xBEA7 + 111},
-        // A fast pulse whose first estimate is half a per cent off, beyond the fold's search.
+        // A fast pulse in noise whose first estimates are off by more than a short stretch's
+        // fold can tell: once 0.085 % off.
         KnownSong{"four on the floor in noise", 177.3, 0.904, Groove::FourOnTheFloor, 0, 0.02, 45.0,
                   0xBEA7 + 113}),
     [](const ::testing::TestParamInfo<KnownSong>& p) {
