@@ -67,6 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         // stretch of eight beats does: once read at half tempo.
         KnownSong{"fast, half-time bridge", 162.8, 2.583, Groove::HalfTimeBridge, 0, 0.0, 45.0,
                   0xBEA7 + 74},
+        // Slow, the kick on the off-beats: eighths as strong as a backbeat, once read at double;
+        // the kick and snare taking turns on the slow beats keep it there.
+        KnownSong{"slow, syncopated kick", 81.1, 2.758, Groove::Syncopated, 0, 0.0, 45.0,
+                  0xBEA7 + 86},
         // Loud noise: the beat's fold peaks beside a bin's edge; its first beat was once 25 ms
         // early.
         KnownSong{"syncopated kick in loud noise", 144.2, 2.374, Groove::Syncopated, 0, 0.06, 45.0,
