@@ -27,7 +27,8 @@ constexpr double kFasterRatio = 0.55;
 constexpr double kClearBackbeat = 0.4;
 constexpr double kNoBackbeat = 0.2;
 // How much sharper the beat's fold must be than folds a few per cent off its period. Songs with a
-// steady beat read 0.92 and more, noise, random clicks and speech 0.56 at most.
+// steady beat read 0.78 and more (the reference songs 0.89), noise, random clicks and speech
+// 0.58 at most.
 constexpr double kSteadyThreshold = 0.75;
 
 struct Envelope {
