@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Renderer.h"
+#include "presentation/ParticleBurst.h"
 
 namespace desktop {
 
@@ -20,24 +21,6 @@ using engine::Vec4;
 namespace {
 
 const Vec3 kLightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
-
-// A repeatable direction for particle `i` of play `play`: the same burst every time it is drawn.
-Vec3 burstDirection(std::uint32_t i, std::uint32_t play) {
-    std::uint32_t h = i * 0x9E3779B1u ^ (play + 1u) * 0x85EBCA77u;
-    auto next = [&h] {
-        h ^= h >> 15;
-        h *= 0x2C1B3C6Du;
-        h ^= h >> 12;
-        h *= 0x297A2D39u;
-        h ^= h >> 15;
-        return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFFu);
-    };
-    const float z = next() * 2.0f - 1.0f;
-    const float a = next() * 2.0f * engine::kPi;
-    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    return Vec3(r * std::cos(a), std::fabs(z) * 0.8f + 0.2f, r * std::sin(a)) *
-           (0.6f + next() * 0.8f);
-}
 
 }  // namespace
 
@@ -69,7 +52,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!lit_.build(error) || !sky_.build(error)) return false;
+    if (!lit_.build(error) || !sky_.build(error) || !glow_.build(error)) return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
     draws_.reserve(1024);
@@ -138,7 +121,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
-        draws_.push_back(Draw{model, r->material->color, r->shape, depth});
+        draws_.push_back(Draw{model, r->material->color, r->shape, depth, r->material->glow});
     }
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
         const bool aSolid = a.color.w >= 0.999f;
@@ -147,6 +130,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
         return aSolid ? a.depth < b.depth : a.depth > b.depth;
     });
     bool blending = false;
+    float glowing = 0.0f;
     for (const Draw& d : draws_) {
         if (!blending && d.color.w < 0.999f) {
             blending = true;
@@ -155,7 +139,13 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
             glDepthMask(GL_FALSE);
         }
         setModel(d.model);
-        glUniform4f(lit_.color, d.color.x, d.color.y, d.color.z, d.color.w);
+        if (d.glow != glowing) {
+            glowing = d.glow;
+            glUniform1f(lit_.emissive, glowing);
+        }
+        // A glowing surface is lit from within and brightened towards white.
+        const Vec3 c = glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow);
+        glUniform4f(lit_.color, c.x, c.y, c.z, d.color.w);
         meshes_.draw(d.shape);
     }
     if (!blending) {
@@ -163,38 +153,53 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
     }
-    drawParticles(engine);
+    if (glowing != 0.0f) glUniform1f(lit_.emissive, 0.0f);
+    drawParticles(engine, viewProjection, *camera);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
 }
 
-void SceneRenderer::drawParticles(const engine::Engine& engine) {
+void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& viewProjection,
+                                  const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
-    glUniform1f(lit_.emissive, 0.85f);
+    const Vec3 right = camera.transform().right();
+    const Vec3 up = camera.transform().up();
+    bool started = false;
     engine.forEachObject([&](const engine::GameObject& object) {
         if (!object.activeInHierarchy()) return;
         const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
         if (!p || !p->isPlaying() || p->duration <= 0.0f) return;
+        if (!started) {
+            // Glows add light: they brighten what is behind them and never darken it.
+            started = true;
+            glUseProgram(glow_.id);
+            glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3f(glow_.right, right.x, right.y, right.z);
+            glUniform3f(glow_.up, up.x, up.y, up.z);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(emptyVao_);
+        }
         const float age = static_cast<float>(now - p->startedAt());
-        const float life = engine::clamp01(age / p->duration);
         const Vec3 origin = object.transform().position();
-        const float size = 0.22f * (1.0f - life) + 0.04f;
-        glUniform4f(lit_.color, p->color.x, p->color.y, p->color.z, 1.0f - life * life);
-        for (int i = 0; i < p->particleCount; ++i) {
-            const Vec3 dir = burstDirection(static_cast<std::uint32_t>(i), p->playCount());
-            // Out fast, then slowing and falling a little.
-            const Vec3 at = origin + dir * (3.0f * age / (1.0f + 2.0f * age)) -
-                            Vec3(0.0f, 1.5f * age * age, 0.0f);
-            Mat4 model(1.0f);
-            model[0][0] = model[1][1] = model[2][2] = size;
-            model[3] = Vec4(at, 1.0f);
-            setModel(model);
-            meshes_.draw(engine::PrimitiveShape::Box);
+        const int count = game::presentation::burstCount(p->particleCount, gentleParticles);
+        for (int i = 0; i < count; ++i) {
+            const game::presentation::BurstParticle b = game::presentation::burstParticle(
+                static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentleParticles);
+            if (b.alpha <= 0.0f) continue;
+            const Vec3 at = origin + b.offset;
+            glUniform3f(glow_.centre, at.x, at.y, at.z);
+            glUniform1f(glow_.size, b.size);
+            glUniform4f(glow_.color, p->color.x, p->color.y, p->color.z, b.alpha);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
         }
     });
-    glUniform1f(lit_.emissive, 0.0f);
+    if (started) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(lit_.id);
+    }
 }
 
 }  // namespace desktop

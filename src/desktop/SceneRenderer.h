@@ -1,7 +1,7 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
-// particle effects. Nothing is allocated per frame.
+// particle effects as soft additive glows. Nothing is allocated per frame.
 
 #include <string>
 #include <vector>
@@ -12,8 +12,9 @@
 #include "platform/engine/Renderer.h"
 
 namespace engine {
+class Camera;
 class Engine;
-}
+}  // namespace engine
 
 namespace desktop {
 
@@ -29,8 +30,12 @@ class SceneRenderer {
     // Draw into the current framebuffer of `width` by `height` pixels.
     void draw(const engine::Engine& engine, int width, int height);
 
+    // Reduced motion: fewer, smaller and fainter particles.
+    bool gentleParticles = false;
+
   private:
-    void drawParticles(const engine::Engine& engine);
+    void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
+                       const engine::Camera& camera);
     void setModel(const engine::Mat4& model);
 
     struct Draw {
@@ -38,10 +43,12 @@ class SceneRenderer {
         engine::Vec4 color;
         engine::PrimitiveShape shape;
         float depth;  // along the camera's view
+        float glow;   // the material's
     };
 
     LitProgram lit_;
     SkyProgram sky_;
+    GlowProgram glow_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
     std::vector<Draw> draws_;  // kept: no allocation per frame once grown

@@ -151,6 +151,12 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     scorePop.rect =
         engine::Ref<engine::UiRect>(gm.scoreText->gameObject().getComponent<engine::UiRect>());
     scorePop.text = gm.scoreText;
+    // A perfect landing's words, under the counter and clear of the song bar.
+    scoreAnim.declareTrigger("Perfect");
+    scorePop.perfectText =
+        uiText(e, "PerfectText", hud, Vec2(0.0f, 262.0f), Vec2(300.0f, 60.0f), "Perfect!", 44);
+    scorePop.perfectText->color = kGold;
+    scorePop.perfectText->gameObject().setActive(false);
     // The run's stars, top right: a gold gem, the count, its caption.
     uiChild(e, "RunStarsIcon", hud, Vec2(178.0f, 404.0f), Vec2(24.0f, 24.0f))
         .addComponent<engine::Image>()

@@ -9,6 +9,7 @@
 #include "audio/RadomParticles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
+#include "presentation/BeatGlowPresenter.h"
 #include "presentation/MapAtmosphere.h"
 #include "presentation/SceneryBelt.h"
 #include "run/GameManager.h"
@@ -221,6 +222,13 @@ void buildScenery(engine::Engine& e, game::GameManager& gm, GameObject& player, 
     flash.colors.assign(kMaps[0].beat.begin(), kMaps[0].beat.end());
     detector.onBeat.bind([c = engine::Ref<game::ChangeMaterialColor>(flash)] {
         if (game::ChangeMaterialColor* f = c.get()) f->ChangeColor();
+    });
+
+    // And each beat lights the platforms for a moment.
+    auto& glow = track.addComponent<game::BeatGlowPresenter>();
+    glow.materials = {p.stillPlatform, p.movingPlatform};
+    detector.onBeat.bind([g = engine::Ref<game::BeatGlowPresenter>(glow)] {
+        if (game::BeatGlowPresenter* b = g.get()) b->Beat();
     });
 
     buildMaps(e, gm, player, flash);
