@@ -81,10 +81,11 @@ void UiRenderer::begin(int width, int height, float scale) {
 
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, const Vec4& c) {
-    const Vertex a{x0, y0, u0, v1, c.x, c.y, c.z, c.w};
-    const Vertex b{x1, y0, u1, v1, c.x, c.y, c.z, c.w};
-    const Vertex d{x1, y1, u1, v0, c.x, c.y, c.z, c.w};
-    const Vertex e{x0, y1, u0, v0, c.x, c.y, c.z, c.w};
+    const float w = c.w * alpha_;
+    const Vertex a{x0, y0, u0, v1, c.x, c.y, c.z, w};
+    const Vertex b{x1, y0, u1, v1, c.x, c.y, c.z, w};
+    const Vertex d{x1, y1, u1, v0, c.x, c.y, c.z, w};
+    const Vertex e{x0, y1, u0, v0, c.x, c.y, c.z, w};
     vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
 }
 
@@ -192,6 +193,7 @@ bool UiRenderer::drawButton(const engine::UiItem& item, bool pressed) {
 }
 
 void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
+    alpha_ = item.alpha;
     const engine::Button& b = *item.button;
     Rect r = item.rect;
     if (!item.image && !pressed) {  // the face of the default look sits above its drop edge
@@ -257,6 +259,7 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
                 drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
                 labelsDue_.pop_back();
             }
+        alpha_ = item.alpha;
         if (item.image) fill(item.image->filledPart(item.rect), item.image->color);
         if (item.scrollBar) drawScrollBar(item);
         if (item.button && drawButton(item, item.button == pressed)) labelsDue_.push_back(&item);
@@ -268,6 +271,7 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
         drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
         labelsDue_.pop_back();
     }
+    alpha_ = 1.0f;
 }
 
 void UiRenderer::end() {

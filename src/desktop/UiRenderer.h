@@ -85,6 +85,7 @@ class UiRenderer {
     int width_ = 1;
     int height_ = 1;
     float scale_ = 1.0f;
+    float alpha_ = 1.0f;  // the drawn item's opacity (UiItem::alpha), applied to every quad
 };
 
 }  // namespace desktop

@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "presentation/HintPresenter.h"
+#include "presentation/PanelFadePresenter.h"
 #include "run/GameManager.h"
 #include "scenes/CalibrationObjects.h"
 #include "scenes/Characters.h"
@@ -62,6 +63,7 @@ void toFront(GameObject& o) {
 GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent, bool active) {
     GameObject& o = e.createObject(name, &parent.transform());
     o.addComponent<engine::UiRect>().stretch();
+    game::presentation::fadeInOnOpen(o);
     o.setActive(active);
     return o;
 }

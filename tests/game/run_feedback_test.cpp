@@ -8,6 +8,7 @@
 #include "GameBootFixture.h"
 #include "app/AutoplayBot.h"
 #include "platform/engine/Ui.h"
+#include "platform/engine/UiTree.h"
 #include "presentation/BeatGlowPresenter.h"
 #include "presentation/CharacterPresenter.h"
 #include "presentation/ParticleBurst.h"
@@ -118,6 +119,34 @@ TEST(ParticleBurst, EachGlowSpreadsOutAndFadesToNothingByTheEnd) {
     // Two plays of one effect scatter differently.
     EXPECT_NE(burstParticle(0, 1, 0.3f, 1.0f, false).offset,
               burstParticle(0, 2, 0.3f, 1.0f, false).offset);
+}
+
+}  // namespace
+
+namespace {
+
+// Every panel fades in as it opens: the revive offer after a fall, in the real game, and the
+// interface tree hands its rectangles' opacity down to everything inside them.
+TEST_F(RunFeedback, TheReviveOfferFadesInAndItsContentsWithIt) {
+    boot();
+    play(1.5f, 10 * 60);  // far off every landing point: the first hop misses
+    ASSERT_EQ(gm->gameState, game::GameState::Lost);
+    const engine::GameObject* panel = gm->revivePanel.get();
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 120 && !panel->activeInHierarchy(); ++i)
+        steps(1);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    const auto& rect = *panel->getComponent<engine::UiRect>();
+    EXPECT_LT(rect.alpha, 0.5f) << "the offer has just opened";
+    engine::UiTree tree;
+    tree.collect(e);
+    const engine::UiItem* button = tree.itemOf(*e.find("NoThanksButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_LE(button->alpha, rect.alpha) << "the panel's buttons fade with it";
+    steps(20);
+    EXPECT_EQ(rect.alpha, 1.0f);
+    tree.collect(e);
+    EXPECT_EQ(tree.itemOf(*e.find("NoThanksButton"))->alpha, 1.0f);
 }
 
 }  // namespace
