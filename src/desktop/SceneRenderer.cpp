@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Renderer.h"
+#include "presentation/AccessibilityLook.h"
 #include "presentation/ParticleBurst.h"
 
 namespace desktop {
@@ -164,6 +165,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
 void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& viewProjection,
                                   const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
+    const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
     const Vec3 right = camera.transform().right();
     const Vec3 up = camera.transform().up();
     bool started = false;
@@ -184,7 +186,7 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
         }
         const float age = static_cast<float>(now - p->startedAt());
         const Vec3 origin = object.transform().position();
-        const int count = game::presentation::burstCount(p->particleCount, gentleParticles);
+        const int count = game::presentation::burstCount(p->particleCount, gentle);
         for (int i = 0; i < count; ++i) {
             const game::presentation::BurstParticle b = game::presentation::burstParticle(
                 static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentleParticles);

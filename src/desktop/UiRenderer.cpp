@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "presentation/AccessibilityLook.h"
 
 namespace desktop {
 
@@ -109,10 +110,29 @@ void UiRenderer::frame(const Rect& r, float t, const Vec4& color) {
 void UiRenderer::text(std::string_view s, const Rect& r, int fontSize, const Vec4& color,
                       engine::TextAlignment alignment) {
     if (s.empty() || color.w <= 0.0f || fontSize <= 0) return;
-    const int px =
-        std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * scale_)), 4, 400);
     FontAtlas& font = *font_;
     const float maxWidth = r.size.x * scale_;
+    const auto pixels = [this](int size) {
+        return std::clamp(static_cast<int>(std::lround(static_cast<float>(size) * scale_)), 4, 400);
+    };
+    // Larger text grows only as far as its longest word still fits the rectangle's width.
+    for (int larger = game::presentation::drawnFontSize(fontSize, textScale_, r.size.y);
+         larger > fontSize; larger -= 2) {
+        const int lpx = pixels(larger);
+        float word = 0.0f;
+        float widest = 0.0f;
+        std::size_t at = 0;
+        while (at < s.size()) {
+            const char32_t c = nextCodePoint(s, at);
+            word = c == U' ' ? 0.0f : word + static_cast<float>(font.glyph(lpx, c).advance);
+            widest = std::max(widest, word);
+        }
+        if (widest <= maxWidth) {
+            fontSize = larger;
+            break;
+        }
+    }
+    const int px = pixels(fontSize);
     breakLines(
         s, maxWidth, [&](char32_t c) { return static_cast<float>(font.glyph(px, c).advance); },
         lines_);
@@ -202,7 +222,8 @@ void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
     }
     const std::string& label = labelOf(*item.object);
     const float maxWidth = r.size.x * scale_ * 0.9f;
-    int size = static_cast<int>(std::clamp(r.size.y * 0.34f, 12.0f, 34.0f));
+    int size =
+        static_cast<int>(std::clamp(r.size.y * 0.34f * textScale_, 12.0f, 34.0f * textScale_));
     // Smaller until no word is cut and the lines fit in the button.
     for (; size > 10; size -= 2) {
         const int px =
@@ -224,8 +245,12 @@ void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
     }
     Vec4 color = theme::kLabel;
     if (!b.interactable) color.w = 0.6f;
+    // The size is fitted already, larger text included.
+    const float scaleBefore = textScale_;
+    textScale_ = 1.0f;
     text(label, Rect{r.min + Vec2(r.size.x * 0.05f, 0.0f), Vec2(r.size.x * 0.9f, r.size.y)}, size,
          color);
+    textScale_ = scaleBefore;
 }
 
 void UiRenderer::drawScrollBar(const engine::UiItem& item) {
@@ -246,6 +271,7 @@ void UiRenderer::drawScrollBar(const engine::UiItem& item) {
 }
 
 void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed) {
+    textScale_ = game::AccessibilityLook::textScaleNow();
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
     for (const engine::UiItem& item : tree.items()) {
@@ -272,6 +298,7 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
         labelsDue_.pop_back();
     }
     alpha_ = 1.0f;
+    textScale_ = 1.0f;
 }
 
 void UiRenderer::end() {

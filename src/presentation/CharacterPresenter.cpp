@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "player/CameraShake.h"
+#include "presentation/AccessibilityLook.h"
 #include "presentation/Easing.h"
 
 namespace game {
@@ -66,7 +67,9 @@ void CharacterPresenter::update() {
     if (a && a->enabled) {
         if (a->consumeTrigger("dead")) {
             dead_ = true;
-            if (CameraShake* shake = CameraShake::Instance()) shake->Shake(fallShake);
+            if (CameraShake* shake = CameraShake::Instance();
+                shake && !AccessibilityLook::reducedMotionNow())
+                shake->Shake(fallShake);
         }
         const bool start = a->getBool("start");
         const bool revive = a->getBool("revive");
