@@ -40,6 +40,10 @@ inline constexpr std::string_view kDebugTime = "DebugTime";
 // The audio offset from calibration, whole milliseconds, 0 when absent; positive: the player
 // hears late, so the song is played that much ahead. Read within ±500 (calibration/).
 inline constexpr std::string_view kAudioOffsetMs = "audioOffsetMs";
+// The accessibility settings, flags that are off when absent (presentation/AccessibilityLook).
+inline constexpr std::string_view kColorBlindSafe = "colorBlindSafe";
+inline constexpr std::string_view kReducedMotion = "reducedMotion";
+inline constexpr std::string_view kLargeText = "largeText";
 
 // Composed keys: a fixed prefix and a non-negative number in plain decimal, nothing between.
 std::string unlockKey(std::int32_t character);  // "unlock3": character 3 is owned
