@@ -34,9 +34,10 @@ TEST_F(MenuStart, AFreshStoreOpensOnTheFreeCharacterWithEverythingLocked) {
     EXPECT_FALSE(interactable(menu->SelectBtn)) << "character 0 is already the selected one";
     EXPECT_EQ(store.getInt("unlock0"), 1) << "character 0 is owned from the first menu start";
     EXPECT_EQ(textOf(menu->totalstarUIText), "0");
-    EXPECT_EQ(textOf(menu->DistanceHighT), "0");
-    EXPECT_EQ(textOf(menu->ImpossibleHighT), "0");
-    EXPECT_EQ(textOf(menu->TimeTrialHighT), ".00");
+    // No record yet: a dash, not a zero score (the "#.00" rule is for real times).
+    EXPECT_EQ(textOf(menu->DistanceHighT), "\u2014");
+    EXPECT_EQ(textOf(menu->ImpossibleHighT), "\u2014");
+    EXPECT_EQ(textOf(menu->TimeTrialHighT), "\u2014");
     for (const engine::ObjectRef* lock : {&menu->UnlockMode0, &menu->UnlockMode1,
                                           &menu->UnlockMode2, &menu->UnlockMap0, &menu->UnlockMap1})
         EXPECT_TRUE(showingSelf(*lock));
@@ -528,6 +529,35 @@ TEST_F(Choice, ALockedModeOrMapButtonDoesNothingUntilBought) {
     click("DistanceModeButton");
     EXPECT_EQ(game::GameManager::gameMode, 0);
     EXPECT_TRUE(showingSelf(gm->DistanceIcon));
+}
+
+// The chosen mode and map each wear a gold ring, on their card alone; the map's is the stored
+// one from the start, and each choice moves the ring.
+TEST_F(Choice, TheChosenModeAndMapAreMarkedAndOnlyThey) {
+    store.setInt("Stars", 200);
+    store.setInt("unlockmap0", 1);
+    store.setInt("map", 1);
+    open();
+    const auto ringed = [&](const char* const(&cards)[3]) {
+        e.step(0.0f);
+        Strings out;
+        for (const char* card : cards)
+            if (engine::GameObject* ring = e.find(std::string(card) + "Chosen"))
+                if (ring->activeSelf()) out.push_back(card);
+        return out;
+    };
+    const char* const modes[] = {"DistanceModeButton", "TimeTrialModeButton", "SciFiModeButton"};
+    const char* const maps[] = {"Map0Button", "CityMapButton", "JungleMapButton"};
+    EXPECT_EQ(ringed(modes), Strings{"DistanceModeButton"});
+    EXPECT_EQ(ringed(maps), Strings{"CityMapButton"}) << "the stored map";
+
+    click("TimeTrialLock");
+    click("TimeTrialModeButton");
+    EXPECT_EQ(ringed(modes), Strings{"TimeTrialModeButton"});
+    click("Map0Button");
+    EXPECT_EQ(ringed(maps), Strings{"Map0Button"});
+    click("JungleMapButton");  // locked: the press lands on the lock, nothing is chosen
+    EXPECT_EQ(ringed(maps), Strings{"Map0Button"});
 }
 
 // Reads the stored map at the moment the activation reports it.

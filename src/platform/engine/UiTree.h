@@ -21,8 +21,9 @@ struct UiItem {
     const Text* text = nullptr;
     Button* button = nullptr;
     const ScrollBar* scrollBar = nullptr;
-    bool hasLabel = false;  // a text on this object or below it (a button shows its own then)
-    int depth = 0;          // rectangles above it
+    bool hasLabel =
+        false;      // a text or a glyph on this object or below (a button shows its own then)
+    int depth = 0;  // rectangles above it
 };
 
 // Where a press lands in the interface.
