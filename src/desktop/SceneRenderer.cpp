@@ -114,6 +114,29 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
+    drawObjects(engine, *camera, viewProjection, fog);
+}
+
+void SceneRenderer::drawView(const engine::Engine& engine, const engine::Camera& camera, int x,
+                             int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    // Over what is drawn there already (the interface's card behind it): only depth is cleared.
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const Mat4 viewProjection = camera.projectionMatrix() * camera.viewMatrix();
+    const bool fogged = camera.fogDensity > 0.0f;
+    drawObjects(engine, camera, viewProjection,
+                fogged ? Vec3(camera.fogColor) : horizonColor(camera.clearColor));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Camera& cam,
+                                const Mat4& viewProjection, const Vec3& fog) {
+    const engine::Camera* camera = &cam;
+    const Vec3 eye = camera->transform().position();
+    const bool fogged = camera->fogDensity > 0.0f;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);

@@ -12,8 +12,9 @@
 #include "platform/engine/Renderer.h"
 
 namespace engine {
+class Camera;
 class Engine;
-}
+}  // namespace engine
 
 namespace desktop {
 
@@ -28,8 +29,15 @@ class SceneRenderer {
     bool init(std::string* error);
     // Draw into the current framebuffer of `width` by `height` pixels.
     void draw(const engine::Engine& engine, int width, int height);
+    // A second view: what `camera` sees, into the framebuffer's rectangle at (x, y) of `width`
+    // by `height` pixels, over what is there.
+    void drawView(const engine::Engine& engine, const engine::Camera& camera, int x, int y,
+                  int width, int height);
 
   private:
+    // Every visible object and the particles, as `camera` sees them.
+    void drawObjects(const engine::Engine& engine, const engine::Camera& camera,
+                     const engine::Mat4& viewProjection, const engine::Vec3& fog);
     void drawParticles(const engine::Engine& engine);
     void setModel(const engine::Mat4& model);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 
 namespace desktop {
@@ -303,7 +304,8 @@ void UiRenderer::drawScrollBar(const engine::UiItem& item) {
     fill(h, theme::kScrollHandle);
 }
 
-void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed) {
+void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed,
+                          ViewPainter* views) {
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
     for (const engine::UiItem& item : tree.items()) {
@@ -318,6 +320,16 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
                 labelsDue_.pop_back();
             }
         if (item.image) drawImage(item);
+        if (item.view && views)
+            if (const engine::Camera* camera = item.view->camera.get();
+                camera && camera->gameObject().activeInHierarchy()) {
+                flush();
+                const Rect& r = item.rect;
+                views->paint(*camera, static_cast<int>(std::lround(r.min.x * scale_)),
+                             static_cast<int>(std::lround(r.min.y * scale_)),
+                             static_cast<int>(std::lround(r.size.x * scale_)),
+                             static_cast<int>(std::lround(r.size.y * scale_)));
+            }
         if (item.scrollBar) drawScrollBar(item);
         if (item.button && drawButton(item, item.button == pressed)) labelsDue_.push_back(&item);
         if (item.text)
@@ -328,6 +340,11 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
         drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
         labelsDue_.pop_back();
     }
+}
+
+void UiRenderer::flush() {
+    end();
+    vertices_.clear();
 }
 
 void UiRenderer::end() {

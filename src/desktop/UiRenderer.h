@@ -44,6 +44,16 @@ float buttonRadius(engine::Vec2 size);
 // "PlaySongButton" reads "Play Song", "RateLaterButton" "Rate Later".
 std::string labelFromName(std::string_view objectName);
 
+// Draws a second view of the scene (an engine::SceneView) into a rectangle of framebuffer
+// pixels, between the interface's items.
+class ViewPainter {
+  public:
+    virtual void paint(const engine::Camera& camera, int x, int y, int width, int height) = 0;
+
+  protected:
+    ~ViewPainter() = default;
+};
+
 class UiRenderer {
   public:
     UiRenderer() = default;
@@ -56,8 +66,10 @@ class UiRenderer {
 
     // Start a frame of `width` by `height` framebuffer pixels, `scale` of them per UI unit.
     void begin(int width, int height, float scale);
-    // The interface; `pressed` is the button under a held pointer (drawn pressed in).
-    void drawTree(const engine::UiTree& tree, const engine::Button* pressed);
+    // The interface; `pressed` is the button under a held pointer (drawn pressed in). Scene
+    // views go through `views` (none drawn without one).
+    void drawTree(const engine::UiTree& tree, const engine::Button* pressed,
+                  ViewPainter* views = nullptr);
     // Shapes of the front end's overlays, in UI units (origin bottom-left).
     void fill(const engine::Rect& r, const engine::Vec4& color);
     void frame(const engine::Rect& r, float thickness, const engine::Vec4& color);
@@ -71,6 +83,8 @@ class UiRenderer {
               engine::TextAlignment alignment = engine::TextAlignment::Center);
     // Draw what was added since begin().
     void end();
+    // Draw what was added so far and go on adding (for what is drawn in between).
+    void flush();
 
   private:
     // kind 0 samples the atlas at (u, v); above 0 it is a drawn shape (Shaders.cpp), (u, v)

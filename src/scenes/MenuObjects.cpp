@@ -1,5 +1,6 @@
 #include "scenes/MenuObjects.h"
 
+#include <cmath>
 #include <functional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "presentation/HintPresenter.h"
@@ -328,6 +330,35 @@ engine::ObjectRef notEnoughStars(engine::Engine& e, const std::string& name, Gam
     return engine::ObjectRef(words->gameObject());
 }
 
+// Turns the shop's characters about their upright axis while they show, so the player sees them
+// from every side: `angle` degrees now, `degreesPerSecond` on in real time.
+class Turntable : public engine::Behaviour {
+  public:
+    float angle = 0.0f;
+    float degreesPerSecond = 40.0f;
+
+    void update() override {
+        angle = std::fmod(angle + degreesPerSecond * engine().clock().unscaledDeltaTime, 360.0f);
+        transform().setLocalEulerAngles(engine::Vec3(0.0f, angle, 0.0f));
+    }
+};
+
+// The select button says which state the shown character is in: "Select" for an owned one,
+// "Selected" (and greyed, as the controller leaves it) for the one that rides.
+class SelectWords : public engine::Behaviour {
+  public:
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Text> words;
+
+    void update() override {
+        const engine::Button* b = button.get();
+        engine::Text* t = words.get();
+        if (!b || !t) return;
+        const char* now = b->interactable ? "Select" : "Selected";
+        if (t->text != now) t->text = now;
+    }
+};
+
 // Keeps a second display of the balance equal to the menu's, whatever changed it (a buy, a
 // video's stars, a daily reward).
 class BalanceCopy : public engine::Behaviour {
@@ -435,11 +466,19 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
     auto& copy = shopBalance.addComponent<BalanceCopy>();
     copy.from = holder.totalstarUIText;
     copy.to = shopStars;
-    GameObject& stage = uiChild(e, "CharacterStage", shop, Vec2(0.0f, 60.0f), Vec2(300.0f, 300.0f));
+    const Vec2 stageSize{300.0f, 300.0f};
+    GameObject& stage = uiChild(e, "CharacterStage", shop, Vec2(0.0f, 60.0f), stageSize);
     cardLook(stage, kPanel, kPanelRadius);
-    GameObject& portrait =
-        uiChild(e, "CharacterPortrait", stage, Vec2(0.0f, 0.0f), Vec2(160.0f, 160.0f));
-    shownName.portrait = engine::Ref<engine::Image>(portrait.addComponent<engine::Image>());
+    // On the stage, the character shown, turning, as the menu's character camera sees it (the
+    // camera shows while the shop is open).
+    if (GameObject* cameraObject = gm.PlayerCamera.get())
+        if (auto* camera = cameraObject->getComponent<engine::Camera>()) {
+            camera->viewAspect = stageSize.x / stageSize.y;
+            camera->farClip = 10.0f;  // the character alone, not the track far below
+            stage.addComponent<engine::SceneView>().camera = engine::Ref<engine::Camera>(*camera);
+        }
+    if (GameObject* models = gm.MainMenuPlayers.get())
+        models->addComponent<Turntable>().angle = models->transform().localEulerAngles().y;
     // Second in rank, over PLAY: the characters. The space between the two stays free: the
     // steering finger of the bot and the keyboard goes down there (the middle, 0.3 up).
     caption(e,
@@ -486,6 +525,11 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
         engine::ObjectRef(button(e, "SelectButton", shop, Vec2(0.0f, -250.0f), Vec2(280.0f, 84.0f),
                                  call(h, &game::SongHolder::SelectCharacter)));
     caption(e, *holder.SelectBtn, "Select", 30);
+    auto& selectWords = holder.SelectBtn->addComponent<SelectWords>();
+    selectWords.button =
+        engine::Ref<engine::Button>(*holder.SelectBtn->getComponent<engine::Button>());
+    selectWords.words =
+        engine::Ref<engine::Text>(holder.SelectBtn->getComponentInChildren<engine::Text>(true));
     holder.shopNotEnoughStars =
         notEnoughStars(e, "ShopNotEnoughStars", shop, Vec2(0.0f, -320.0f), Vec2(400.0f, 40.0f), 26);
     GameObject& charTutorial = panel(e, "CharacterTutorial", shop, false);

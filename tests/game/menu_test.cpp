@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "MenuFixture.h"
 #include "menu/SongHolder.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "player/Player.h"
@@ -209,6 +211,37 @@ TEST_F(Carousel, SelectingAnOwnedCharacterStoresItAndTheButtonFollowsTheSelectio
     EXPECT_EQ(menu->currentPlayer, 2);
     EXPECT_EQ(modelsShown(), std::vector<int>{2});
     EXPECT_TRUE(showingSelf(gm->PlayerMesh[2]));
+}
+
+// The shop's stage shows the menu's character camera as a second view, the character turning
+// on it, and the select button says the state: "Select" for an owned one, "Selected" for the
+// one that rides.
+TEST_F(Carousel, TheStageShowsTheCharacterTurningAndTheSelectButtonSaysItsState) {
+    store.setInt("unlock1", 1);
+    openShop();
+    const engine::GameObject* stage = e.find("CharacterStage");
+    ASSERT_NE(stage, nullptr);
+    const engine::SceneView* view = stage->getComponent<engine::SceneView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->camera.get(), gm->PlayerCamera->getComponent<engine::Camera>());
+    EXPECT_FLOAT_EQ(view->camera->aspect(), 1.0f) << "the square stage's, not the screen's";
+
+    const auto angle = [&] { return gm->MainMenuPlayers->transform().localEulerAngles().y; };
+    const float before = angle();
+    for (int i = 0; i < 30; ++i)
+        e.step(1.0f / 60.0f);
+    EXPECT_NEAR(std::remainder(angle() - before - 20.0f, 360.0f), 0.0f, 0.05f)
+        << "40 degrees a second";
+
+    const auto words = [&] {
+        e.step(0.0f);
+        return menu->SelectBtn->getComponentInChildren<engine::Text>(true)->text;
+    };
+    EXPECT_EQ(words(), "Selected");
+    click("RightArrow");
+    EXPECT_EQ(words(), "Select");
+    click("SelectButton");
+    EXPECT_EQ(words(), "Selected");
 }
 
 TEST_F(Carousel, ACharacterNotOwnedIsNeverSelected) {

@@ -4,7 +4,8 @@
 # screenshot of each. Every screenshot must be a real picture (many colours, not one flat fill)
 # and show what that screen is known by: the menu's coral PLAY, drawn star and golden title, the
 # run's white HUD counter over the lit track, the game-over panel's result texts and its buttons,
-# and the simulated full-screen ad and share sheet drawn over the game.
+# the shop's stage with the character model, and the simulated full-screen ad and share sheet
+# drawn over the game.
 #
 #   tests/window/smoke.sh VELMORA_BINARY OUTPUT_DIR
 set -euo pipefail
@@ -78,6 +79,7 @@ expect_share() {  # what file colour min-thousandths [crop]
 for name in menu run gameover; do shoot "$name"; expect_picture "$out/$name.png"; done
 shoot ad
 shoot share
+shoot shop
 
 coral="rgb(247,107,74)"    # the buttons
 gold="rgb(255,214,51)"     # the menu's title
@@ -90,6 +92,11 @@ star=$(share "$out/menu.png" "$gold" "26x26+443+21")
 [ "$star" -ge 150 ] && [ "$star" -le 750 ] ||
     fail "the balance's star: menu.png has $star/1000 gold in 26x26+443+21, wanted a star's 150-750"
 echo "window smoke: the balance's star: $star/1000"
+# The shop's stage is the menu's character camera drawn as a second view: a lit, turning model
+# of many shades, not a flat swatch (which has a few dozen colours with its card's edges).
+stage=$(colours "$out/shop.png" "300x300+120+270")
+[ "$stage" -ge 300 ] || fail "the shop's stage: shop.png has $stage colours in 300x300+120+270, wanted a model's 300"
+echo "window smoke: the shop's stage: $stage colours"
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
 # The counter's digits alone, in the counter's own box at the top centre (the song bar, the star
 # balance and the tops of the spectrum bars lie outside it). Each landing pops the counter, which

@@ -11,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
@@ -158,6 +159,17 @@ class GridLayout : public Component {
     // Place every active child that has a rectangle in the next cell, in child order: anchored and
     // pivoted at the top-left, sized to the cell.
     void arrange() const;
+};
+
+class Camera;
+
+// What `camera` sees, drawn by the window over this object's rectangle, in the interface's
+// drawing order (over what is drawn before it, under what comes after): a second view of the
+// scene, such as the shop's turning character. Drawn while the camera's object is active;
+// headless it is only held.
+class SceneView : public Component {
+  public:
+    Ref<Camera> camera;
 };
 
 enum class ClickResult : std::uint8_t { Clicked, NoSuchButton, NotInteractable };

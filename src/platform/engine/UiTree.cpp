@@ -71,6 +71,7 @@ void UiTree::emit(GameObject& object, const Rect& parentRect, int depth) {
         item.text = object.getComponent<Text>();
         item.button = object.getComponent<Button>();
         item.scrollBar = object.getComponent<ScrollBar>();
+        item.view = object.getComponent<SceneView>();
         if (item.button) item.hasLabel = hasLabelBelow(object);
         item.depth = depth;
         items_.push_back(item);

@@ -21,6 +21,7 @@ struct UiItem {
     const Text* text = nullptr;
     Button* button = nullptr;
     const ScrollBar* scrollBar = nullptr;
+    const SceneView* view = nullptr;
     bool hasLabel =
         false;      // a text or a glyph on this object or below (a button shows its own then)
     int depth = 0;  // rectangles above it
