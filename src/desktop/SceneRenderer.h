@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
-// particle effects. Nothing is allocated per frame.
+// particle effects. The objects go as instances of their shapes, a draw call for each run of one
+// shape (a software rasteriser's cost is mostly per call). Nothing is allocated per frame.
 
 #include <string>
 #include <vector>
@@ -30,16 +31,17 @@ class SceneRenderer {
     // Draw into the current framebuffer of `width` by `height` pixels.
     void draw(const engine::Engine& engine, int width, int height);
     // A second view: what `camera` sees, into the framebuffer's rectangle at (x, y) of `width`
-    // by `height` pixels, over what is there.
+    // by `height` pixels, over what is there (no sky).
     void drawView(const engine::Engine& engine, const engine::Camera& camera, int x, int y,
                   int width, int height);
 
   private:
-    // Every visible object and the particles, as `camera` sees them.
-    void drawObjects(const engine::Engine& engine, const engine::Camera& camera,
-                     const engine::Mat4& viewProjection, const engine::Vec3& fog);
-    void drawParticles(const engine::Engine& engine);
-    void setModel(const engine::Mat4& model);
+    // Every visible object and the particles as `camera` sees them, with the sky behind them
+    // when `sky`.
+    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, bool sky);
+    void addParticles(const engine::Engine& engine);
+    void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
+             engine::PrimitiveShape shape, bool blended);
 
     struct Draw {
         engine::Mat4 model;
@@ -48,11 +50,21 @@ class SceneRenderer {
         float depth;  // along the camera's view
     };
 
+    struct Batch {
+        engine::PrimitiveShape shape;
+        std::size_t first;
+        std::size_t count;
+        bool blended;
+    };
+
     LitProgram lit_;
     SkyProgram sky_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
-    std::vector<Draw> draws_;  // kept: no allocation per frame once grown
+    // Kept: no allocation per frame once grown.
+    std::vector<Draw> draws_;
+    std::vector<MeshInstance> instances_;
+    std::vector<Batch> batches_;
 };
 
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
