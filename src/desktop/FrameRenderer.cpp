@@ -9,6 +9,23 @@ bool FrameRenderer::init(std::string* error) {
     return font_ && scene_.init(error) && ui_.init(*font_, error);
 }
 
+namespace {
+
+// The interface's scene views, drawn by the scene's renderer where the interface says.
+class SceneViews final : public ViewPainter {
+  public:
+    SceneViews(SceneRenderer& scene, const engine::Engine& e) : scene_(scene), e_(e) {}
+    void paint(const engine::Camera& camera, int x, int y, int width, int height) override {
+        scene_.drawView(e_, camera, x, y, width, height);
+    }
+
+  private:
+    SceneRenderer& scene_;
+    const engine::Engine& e_;
+};
+
+}  // namespace
+
 void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
                          const engine::Button* pressed, bool paused) {
     const int w = mapping.pixelWidth;
@@ -16,7 +33,8 @@ void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
     scene_.draw(e, w, h);
     tree_.collect(e);
     ui_.begin(w, h, mapping.pixelsPerUnit());
-    ui_.drawTree(tree_, pressed);
+    SceneViews views(scene_, e);
+    ui_.drawTree(tree_, pressed, &views);
     if (focus_ && !paused)
         if (const engine::UiItem* item = tree_.itemOf(focus_->gameObject())) {
             // A gold ring just outside the control with a dark edge, seen on any colour.

@@ -25,11 +25,11 @@ constexpr std::array<std::string_view, 14> kMainButtons = {
 };
 
 // The ways back from a panel or a card, which Esc taps (the topmost one showing).
-constexpr std::array<std::string_view, 14> kBackButtons = {
+constexpr std::array<std::string_view, 16> kBackButtons = {
     "ButtonCloseWindow", "ButtonClose",     "ButtonCloseReward",      "CloseRewardedPanel",
     "PromoCloseButton",  "RateLaterButton", "CharacterTutorialClose", "FirstRunTutorialClose",
     "ModeCardClose0",    "ModeCardClose1",  "ModeCardClose2",         "ModeCardClose3",
-    "ShopBackButton",    "CalibrationBack",
+    "ShopBackButton",    "CalibrationBack", "SettingsCloseButton",    "AccessibilityClose",
 };
 
 template <std::size_t N>

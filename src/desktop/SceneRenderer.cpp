@@ -89,7 +89,24 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glClearColor(clear.x, clear.y, clear.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera) return;
+    drawObjects(engine, *camera, true);
+}
 
+void SceneRenderer::drawView(const engine::Engine& engine, const engine::Camera& camera, int x,
+                             int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    // Over what is drawn there already (the interface's card behind it): only depth is cleared.
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    drawObjects(engine, camera, false);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Camera& cam, bool sky) {
+    const engine::Camera* camera = &cam;
+    const Vec4 clear = camera->clearColor;
     const Mat4 view = camera->viewMatrix();
     const Mat4 viewProjection = camera->projectionMatrix() * view;
     const Vec3 eye = camera->transform().position();
@@ -147,24 +164,27 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.
-    Vec3 level = camera->transform().forward();
-    level.y = 0.0f;
-    level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
-    const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
-    float horizonY = 0.5f;
-    if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
-    glDisable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glUseProgram(sky_.id);
-    const Vec3 top = skyTopColor(clear);
-    glUniform3f(sky_.top, top.x, top.y, top.z);
-    glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
-    glUniform1f(sky_.horizonY, horizonY);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (sky) {
+        Vec3 level = camera->transform().forward();
+        level.y = 0.0f;
+        level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
+        const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
+        float horizonY = 0.5f;
+        if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
+        glDisable(GL_CULL_FACE);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky_.id);
+        const Vec3 top = skyTopColor(clear);
+        glUniform3f(sky_.top, top.x, top.y, top.z);
+        glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
+        glUniform1f(sky_.horizonY, horizonY);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
 
-    // See-through objects over both, then the particles.
+    // See-through objects over both, then the particles, without writing depth.
+    glDepthMask(GL_FALSE);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -31,11 +31,18 @@ class SceneRenderer {
     bool init(std::string* error);
     // Draw into the current framebuffer of `width` by `height` pixels.
     void draw(const engine::Engine& engine, int width, int height);
+    // A second view: what `camera` sees, into the framebuffer's rectangle at (x, y) of `width`
+    // by `height` pixels, over what is there (no sky).
+    void drawView(const engine::Engine& engine, const engine::Camera& camera, int x, int y,
+                  int width, int height);
 
     // Reduced motion: fewer, smaller and fainter particles.
     bool gentleParticles = false;
 
   private:
+    // Every visible object and the particles as `camera` sees them, with the sky behind them
+    // when `sky`.
+    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, bool sky);
     void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
                        const engine::Camera& camera);
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,

@@ -68,27 +68,99 @@ void main() {
 }
 )";
 
+// A quad is either textured (shape kind 0: the glyph atlas, whose corner is white) or a drawn
+// shape: then its uv is the pixel's offset from the shape's centre, and the shape is a signed
+// distance, so every edge is smooth at any size without a bitmap.
 constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec2 aStyle;
 uniform vec2 uScreenSize;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vShape;
+flat out vec2 vStyle;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vShape = aShape;
+    vStyle = aStyle;
     gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+// vShape: kind, half width, half height, corner radius; vStyle: edge softness, outline (pixels).
 constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+flat in vec4 vShape;
+flat in vec2 vStyle;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
+
+float box(vec2 p, vec2 hs, float r) {
+    r = min(r, min(hs.x, hs.y));
+    vec2 q = abs(p) - hs + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float segment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    return length(pa - ba * clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0));
+}
+// Five points of radius 1 up, the inner corners at `inner`: the point folded into the half of
+// one point's sector, measured against that point's edge.
+float star(vec2 p, float inner) {
+    const float sector = 1.2566371;  // 2 pi / 5
+    float a = abs(mod(atan(p.x, p.y) + 0.5 * sector, sector) - 0.5 * sector);
+    vec2 q = length(p) * vec2(sin(a), cos(a));
+    vec2 tip = vec2(0.0, 1.0);
+    vec2 corner = inner * vec2(sin(0.5 * sector), cos(0.5 * sector));
+    vec2 e = corner - tip, w = q - tip;
+    return segment(q, tip, corner) * sign(e.x * w.y - e.y * w.x);
+}
+float padlock(vec2 p) {
+    float body = box(p - vec2(0.0, -0.32), vec2(0.70, 0.52), 0.14);
+    vec2 q = p - vec2(0.0, 0.28);
+    float shackle = q.y > 0.0 ? abs(length(q) - 0.40) - 0.12
+                              : segment(vec2(abs(q.x), q.y), vec2(0.40, 0.0), vec2(0.40, -0.2)) - 0.12;
+    float keyhole = min(length(p - vec2(0.0, -0.26)) - 0.12,
+                        box(p - vec2(0.0, -0.46), vec2(0.05, 0.16), 0.02));
+    return max(min(body, shackle), -keyhole);
+}
+float gear(vec2 p) {
+    float r = length(p);
+    float tooth = smoothstep(-0.25, 0.25, cos(8.0 * atan(p.y, p.x)));
+    return max(r - (0.70 + 0.26 * tooth), 0.30 - r);
+}
+float chevron(vec2 p) {
+    return min(segment(p, vec2(0.30, 0.70), vec2(-0.36, 0.0)),
+               segment(p, vec2(-0.36, 0.0), vec2(0.30, -0.70))) - 0.17;
+}
+
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    int kind = int(vShape.x + 0.5);
+    if (kind == 0) {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+        return;
+    }
+    vec2 hs = vShape.yz;
+    float s = min(hs.x, hs.y);
+    vec2 u = vUv / max(s, 0.001);  // the glyphs are drawn in a square of side 2
+    float d;
+    if (kind == 1) d = box(vUv, hs, vShape.w);
+    else if (kind == 2) d = length(vUv) - s;
+    else if (kind == 3) d = star(u * 1.05 + vec2(0.0, 0.1), 0.45) * s;
+    else if (kind == 4) d = padlock(u) * s;
+    else if (kind == 5) d = gear(u) * s;
+    else if (kind == 6) d = chevron(u) * s;
+    else d = chevron(vec2(-u.x, u.y)) * s;
+    float outline = vStyle.y;
+    if (outline > 0.0) d = abs(d + 0.5 * outline) - 0.5 * outline;
+    float soft = max(vStyle.x, 1.0);
+    float cover = 1.0 - smoothstep(-0.5 * soft, 0.5 * soft, d);
+    fragColor = vec4(vColor.rgb, vColor.a * cover);
 }
 )";
 

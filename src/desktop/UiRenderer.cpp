@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "presentation/AccessibilityLook.h"
 
@@ -46,6 +47,10 @@ std::string labelFromName(std::string_view name) {
     return out;
 }
 
+float buttonRadius(Vec2 size) {
+    return std::min(12.0f, std::min(size.x, size.y) * 0.3f);
+}
+
 UiRenderer::~UiRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -66,6 +71,12 @@ bool UiRenderer::init(FontAtlas& font, std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(4 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(8 * sizeof(float)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(12 * sizeof(float)));
     glBindVertexArray(0);
     vertices_.reserve(6 * 4096);
     labelsDue_.reserve(32);
@@ -83,11 +94,58 @@ void UiRenderer::begin(int width, int height, float scale) {
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, const Vec4& c) {
     const float w = c.w * alpha_;
-    const Vertex a{x0, y0, u0, v1, c.x, c.y, c.z, w};
-    const Vertex b{x1, y0, u1, v1, c.x, c.y, c.z, w};
-    const Vertex d{x1, y1, u1, v0, c.x, c.y, c.z, w};
-    const Vertex e{x0, y1, u0, v0, c.x, c.y, c.z, w};
+    const Vertex a{x0, y0, u0, v1, c.x, c.y, c.z, w, 0, 0, 0, 0, 0, 0};
+    const Vertex b{x1, y0, u1, v1, c.x, c.y, c.z, w, 0, 0, 0, 0, 0, 0};
+    const Vertex d{x1, y1, u1, v0, c.x, c.y, c.z, w, 0, 0, 0, 0, 0, 0};
+    const Vertex e{x0, y1, u0, v0, c.x, c.y, c.z, w, 0, 0, 0, 0, 0, 0};
     vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
+void UiRenderer::shapeQuad(float cx, float cy, float hw, float hh, float kind, float radius,
+                           float soft, float outline, float pad, const Vec4& c) {
+    const float ex = hw + pad;
+    const float ey = hh + pad;
+    auto at = [&](float dx, float dy) {
+        return Vertex{cx + dx,      cy + dy, dx, dy, c.x,    c.y,  c.z,
+                      c.w * alpha_, kind,    hw, hh, radius, soft, outline};
+    };
+    const Vertex a = at(-ex, -ey);
+    const Vertex b = at(ex, -ey);
+    const Vertex d = at(ex, ey);
+    const Vertex e = at(-ex, ey);
+    vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
+void UiRenderer::shape(const Rect& r, engine::ImageShape kind, const Vec4& color, float radius,
+                       float outline) {
+    if (color.w <= 0.0f || r.size.x <= 0.0f || r.size.y <= 0.0f) return;
+    const Vec2 c = (r.min + r.size * 0.5f) * scale_;
+    const Vec2 half = r.size * 0.5f * scale_;
+    shapeQuad(c.x, c.y, half.x, half.y, 1.0f + static_cast<float>(kind), radius * scale_, 1.0f,
+              outline * scale_, 1.0f, color);
+}
+
+void UiRenderer::shadow(const Rect& r, float radius) {
+    if (r.size.x <= 0.0f || r.size.y <= 0.0f) return;
+    // Light from above: the shadow falls a little below, blurred over a fifth of the smaller
+    // side (at most 14 units), so small buttons get a small one.
+    const float blur = std::clamp(std::min(r.size.x, r.size.y) * 0.2f, 3.0f, 14.0f) * scale_;
+    const Vec2 c = (r.min + r.size * 0.5f) * scale_ - Vec2(0.0f, 0.3f * blur);
+    const Vec2 half = r.size * 0.5f * scale_;
+    shapeQuad(c.x, c.y, half.x, half.y, 1.0f + static_cast<float>(engine::ImageShape::Box),
+              radius * scale_ + 0.5f * blur, 2.0f * blur, 0.0f, blur + 1.0f, theme::kShadow);
+}
+
+void UiRenderer::drawImage(const engine::UiItem& item) {
+    const engine::Image& im = *item.image;
+    const Rect part = im.filledPart(item.rect);
+    if (im.shape == engine::ImageShape::Box && im.cornerRadius <= 0.0f && im.outline <= 0.0f &&
+        !im.shadow) {
+        fill(part, im.color);
+        return;
+    }
+    if (im.shadow && im.color.w > 0.0f) shadow(part, im.cornerRadius);
+    shape(part, im.shape, im.color, im.cornerRadius, im.outline);
 }
 
 void UiRenderer::fill(const Rect& r, const Vec4& color) {
@@ -186,28 +244,31 @@ bool UiRenderer::drawButton(const engine::UiItem& item, bool pressed) {
         static_cast<float>(width_) * static_cast<float>(height_) / (scale_ * scale_);
     if (!item.image && r.size.x * r.size.y >= 0.6f * screenArea) return false;
     // A lock over a control the player has not bought yet: the control shows through, dimmed.
+    const float radius = buttonRadius(r.size);
     if (!item.image && b.look == engine::ButtonLook::Lock) {
-        fill(r, theme::kLock);
+        shape(r, engine::ImageShape::Box, theme::kLock, radius);
         if (item.hasLabel) return false;  // it says itself what it costs
-        const Rect band{r.min, Vec2(r.size.x, std::min(r.size.y * 0.32f, 30.0f))};
-        fill(band, theme::kLockBand);
-        text("LOCKED", band, static_cast<int>(std::clamp(band.size.y * 0.6f, 10.0f, 18.0f)),
-             theme::kLabel);
+        const float side = std::min(std::min(r.size.x, r.size.y) * 0.5f, 40.0f);
+        shape(Rect{r.min + (r.size - Vec2(side)) * 0.5f, Vec2(side)}, engine::ImageShape::Lock,
+              theme::kLabel);
         return false;
     }
     if (!item.image) {
         const Vec4 body = b.interactable ? theme::kButton : theme::kButtonDisabled;
-        // A drop edge below the button, which a press closes.
+        // A drop edge below the button, which a press closes, over a soft shadow.
         const float lift = pressed ? 0.0f : 5.0f;
-        Rect shadow = r;
-        fill(shadow, b.interactable ? theme::kButtonEdge : theme::kButtonDisabled * 0.7f);
+        if (!pressed) shadow(r, radius);
+        shape(r, engine::ImageShape::Box,
+              b.interactable ? theme::kButtonEdge : theme::kButtonDisabled * 0.7f, radius);
         r.min.y += lift;
         r.size.y -= lift;
-        fill(r, pressed ? body * Vec4(0.85f, 0.85f, 0.85f, 1.0f) : body);
-        fill(Rect{Vec2(r.min.x, r.max().y - 3.0f), Vec2(r.size.x, 3.0f)},
-             Vec4(1.0f, 1.0f, 1.0f, 0.25f));
+        shape(r, engine::ImageShape::Box, pressed ? body * Vec4(0.85f, 0.85f, 0.85f, 1.0f) : body,
+              radius);
+        // A sheen on the upper half, as light on a raised face.
+        shape(Rect{Vec2(r.min.x, r.min.y + r.size.y * 0.5f), Vec2(r.size.x, r.size.y * 0.5f)},
+              engine::ImageShape::Box, Vec4(1.0f, 1.0f, 1.0f, 0.10f), radius);
     } else if (pressed) {
-        fill(r, Vec4(0.0f, 0.0f, 0.0f, 0.2f));
+        shape(r, engine::ImageShape::Box, Vec4(0.0f, 0.0f, 0.0f, 0.2f), item.image->cornerRadius);
     }
     return !item.hasLabel;
 }
@@ -270,7 +331,8 @@ void UiRenderer::drawScrollBar(const engine::UiItem& item) {
     fill(h, theme::kScrollHandle);
 }
 
-void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed) {
+void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed,
+                          ViewPainter* views) {
     textScale_ = game::AccessibilityLook::textScaleNow();
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
@@ -286,7 +348,17 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
                 labelsDue_.pop_back();
             }
         alpha_ = item.alpha;
-        if (item.image) fill(item.image->filledPart(item.rect), item.image->color);
+        if (item.image) drawImage(item);
+        if (item.view && views)
+            if (const engine::Camera* camera = item.view->camera.get();
+                camera && camera->gameObject().activeInHierarchy()) {
+                flush();
+                const Rect& r = item.rect;
+                views->paint(*camera, static_cast<int>(std::lround(r.min.x * scale_)),
+                             static_cast<int>(std::lround(r.min.y * scale_)),
+                             static_cast<int>(std::lround(r.size.x * scale_)),
+                             static_cast<int>(std::lround(r.size.y * scale_)));
+            }
         if (item.scrollBar) drawScrollBar(item);
         if (item.button && drawButton(item, item.button == pressed)) labelsDue_.push_back(&item);
         if (item.text)
@@ -299,6 +371,11 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
     }
     alpha_ = 1.0f;
     textScale_ = 1.0f;
+}
+
+void UiRenderer::flush() {
+    end();
+    vertices_.clear();
 }
 
 void UiRenderer::end() {

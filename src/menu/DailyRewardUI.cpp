@@ -1,8 +1,14 @@
 #include "menu/DailyRewardUI.h"
 
 #include "menu/NumberText.h"
+#include "menu/StoredProgress.h"
 
 namespace game {
+
+engine::ImageShape pictureShape(const Reward& reward) {
+    return reward.unit == StoredProgress::kStars ? engine::ImageShape::Star
+                                                 : engine::ImageShape::Circle;
+}
 
 void DailyRewardUI::Initialize() {
     textDay->text = "Day " + NumberText::integer(day);
@@ -13,6 +19,7 @@ void DailyRewardUI::Initialize() {
     else
         textReward->text = NumberText::integer(reward.reward);
     imageReward->color = reward.sprite;
+    imageReward->shape = pictureShape(reward);
 }
 
 void DailyRewardUI::Refresh() {

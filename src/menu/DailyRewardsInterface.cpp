@@ -165,6 +165,7 @@ void DailyRewardsInterface::OnClaimPrize(int day) {
     const Reward& r = d.GetReward(day);
     show(panelReward, true);
     imageReward->color = r.sprite;
+    imageReward->shape = pictureShape(r);
     if (r.reward > 0)
         textReward->text = "You got " + NumberText::integer(r.reward) + " " + r.unit + "!";
     else

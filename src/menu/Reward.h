@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/Math.h"
+#include "platform/engine/Ui.h"
 
 namespace game {
 
@@ -17,5 +18,8 @@ struct Reward {
     std::int32_t reward = 0;
     Sprite sprite{1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+// The shape of a reward's picture: the currency's star for stars, a round token for the rest.
+engine::ImageShape pictureShape(const Reward& reward);
 
 }  // namespace game

@@ -92,9 +92,15 @@ void SongHolder::onStart() {
     setInteractable(SelectBtn, false);
     show(buyBtn, false);
 
-    setText(DistanceHighT, NumberText::integer(store.getInt(sp::kBestDistance, 0)));
-    setText(ImpossibleHighT, NumberText::integer(store.getInt(sp::kBestScore, 0)));
-    setText(TimeTrialHighT, NumberText::twoDecimals(store.getFloat(sp::kBestTime, 0.0f)));
+    // A record not set yet reads as a dash, not as a score of nothing.
+    const char* const none = "\u2014";
+    const int distance = store.getInt(sp::kBestDistance, 0);
+    const int points = store.getInt(sp::kBestScore, 0);
+    const float time = store.getFloat(sp::kBestTime, 0.0f);
+    setText(DistanceHighT, distance > 0 ? NumberText::integer(distance) : none);
+    setText(ImpossibleHighT, points > 0 ? NumberText::integer(points) : none);
+    setText(TimeTrialHighT, time > 0.0f ? NumberText::twoDecimals(time) : none);
+    chosenMap_ = gm ? gm->storedMap() : 0;
     showSongRecord();
 }
 
@@ -336,6 +342,7 @@ void SongHolder::SelectMode(int selectedMode) {
 
 void SongHolder::MapSelection(int select) {
     engine().store().setInt(sp::kMap, select);
+    chosenMap_ = select;
     if (GameManager* gm = GameManager::Instance()) {
         gm->ActivateMap(select);
         activated_ = {select, GameManager::gameMode, gm->selectedCharacter()};

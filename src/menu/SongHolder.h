@@ -115,6 +115,9 @@ class SongHolder : public engine::Behaviour {
     void UnlockJungleMap();
     void SelectMode(int selectedMode);
     void MapSelection(int select);
+    // The map the next run goes to, for the menu to mark: the stored one from the menu start,
+    // then each map chosen.
+    int chosenMap() const { return chosenMap_; }
 
     // Tutorials and the promotion panel.
     void ContinueMenututorial();
@@ -169,6 +172,7 @@ class SongHolder : public engine::Behaviour {
         int character = -1;
     };
     Activation activated_;
+    int chosenMap_ = 0;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "scenes/Characters.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ void eyes(engine::Engine& e, engine::Transform* at, const engine::MaterialRef& m
 }
 
 }  // namespace
+
+float colourDistance(engine::Vec4 a, engine::Vec4 b) {
+    const float red = 0.5f * (a.x + b.x);
+    const float dr = a.x - b.x;
+    const float dg = a.y - b.y;
+    const float db = a.z - b.z;
+    return std::sqrt((2.0f + red) * dr * dr + 4.0f * dg * dg + (3.0f - red) * db * db);
+}
 
 engine::GameObject& buildCharacterModel(engine::Engine& e, engine::Transform* parent, int index) {
     const CharacterMaterials& m = materialsOf(index);

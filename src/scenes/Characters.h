@@ -41,7 +41,7 @@ inline constexpr std::array<CharacterStyle, 5> kCharacters{{
      {0.7f, 0.4f, 1.0f, 1.0f}},
     {"Bolt",
      8.0f,
-     {0.60f, 0.62f, 0.68f, 1.0f},
+     {0.50f, 0.53f, 0.60f, 1.0f},  // a steel dark enough to stand out on the white slab
      {1.00f, 0.85f, 0.10f, 1.0f},
      {1.0f, 0.9f, 0.2f, 1.0f}},
     {"Nova",
@@ -50,6 +50,14 @@ inline constexpr std::array<CharacterStyle, 5> kCharacters{{
      {0.95f, 0.90f, 0.40f, 1.0f},
      {1.0f, 0.4f, 0.7f, 1.0f}},
 }};
+
+// How far apart two colours look: the red-weighted ("redmean") distance of their RGB, 0 for one
+// colour, 3 from black to white.
+float colourDistance(engine::Vec4 a, engine::Vec4 b);
+// A character stands out on a platform when its body lies at least this far from every face it
+// lands on, as each map's fog shows them (Pip on the old orange moving slab was 0.07 away, Bolt on
+// the old teal top 0.75).
+inline constexpr float kStandOut = 0.9f;
 
 // A character's look under `parent`: a "Model" object whose children are its parts. The model
 // is what the character's presentation moves.

@@ -10,6 +10,7 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Ui.h"
 #include "presentation/PanelFadePresenter.h"
+#include "scenes/UiLook.h"
 
 namespace scenes {
 namespace {
@@ -41,7 +42,9 @@ engine::Button& buttonObject(engine::Engine& e, std::string_view name, engine::G
     engine::UiRect& r = uiObject(e, name, parent);
     r.anchorMin = r.anchorMax = anchor;
     r.size = size;
-    r.gameObject().addComponent<engine::Image>().color = Vec4(0.20f, 0.45f, 0.90f, 1.0f);
+    auto& face = r.gameObject().addComponent<engine::Image>();
+    face.color = Vec4(0.20f, 0.45f, 0.90f, 1.0f);
+    face.cornerRadius = look::kChipRadius;
     auto& b = r.gameObject().addComponent<engine::Button>();
     engine::UiRect& l = uiObject(e, "Label", r.gameObject());
     l.stretch();
@@ -56,6 +59,7 @@ engine::TemplateRef dayCellTemplate() {
             engine::Engine& e = root.engine();
             root.addComponent<engine::UiRect>();
             auto& background = root.addComponent<engine::Image>();
+            background.cornerRadius = look::kCardRadius;
             auto& day = textObject(e, "TextDay", root, Vec2(0.5f, 0.85f), Vec2(136.0f, 28.0f), 22);
             engine::UiRect& picture = uiObject(e, "ImageReward", root);
             picture.anchoredPosition = Vec2(0.0f, 4.0f);

@@ -16,7 +16,8 @@ const Palette& palette() {
         .backdrop = makeMaterial("Backdrop", Vec4(0.18f, 0.12f, 0.35f, 1.0f)),
         .pulse = makeMaterial("Pulse", Vec4(0.30f, 0.90f, 1.00f, 1.0f)),
         .stillPlatform = makeMaterial("StillPlatform", Vec4(0.92f, 0.92f, 0.98f, 1.0f)),
-        .movingPlatform = makeMaterial("MovingPlatform", Vec4(1.00f, 0.55f, 0.20f, 1.0f)),
+        // Lime: apart from the still slab's white and from every character (Characters.h).
+        .movingPlatform = makeMaterial("MovingPlatform", Vec4(0.70f, 1.00f, 0.30f, 1.0f)),
         .star = makeMaterial("Star", Vec4(1.00f, 0.84f, 0.10f, 1.0f)),
         .jetpack = makeMaterial("Jetpack", Vec4(0.85f, 0.15f, 0.20f, 1.0f)),
         .jumpBoost = makeMaterial("JumpBoost", Vec4(0.25f, 0.90f, 0.35f, 1.0f)),

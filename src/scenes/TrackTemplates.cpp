@@ -40,8 +40,7 @@ void buildPlatform(engine::GameObject& root, const char* tag) {
     engine::Engine& e = root.engine();
     const bool moving = std::string_view(tag) == "Moving";
     const Palette& p = palette();
-    const engine::Vec4 trimColor =
-        moving ? engine::Vec4(1.0f, 0.85f, 0.6f, 1.0f) : engine::Vec4(0.55f, 0.9f, 1.0f, 1.0f);
+    const engine::Vec4 trimColor = moving ? kMovingPlatformTop : kStillPlatformTop;
     engine::MaterialRef trim = engine::makeMaterial("PlatformTrim", trimColor);
     engine::GameObject& visual = group(e, "Visual", &root.transform());
     part(e, "Slab", &visual.transform(), PrimitiveShape::Box,

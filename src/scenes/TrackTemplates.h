@@ -1,9 +1,16 @@
 #pragma once
 // Templates of the track: still and moving platforms, the pickups and the hurdles.
 
+#include "platform/engine/Math.h"
 #include "platform/engine/Template.h"
 
 namespace scenes {
+
+// The top of each kind of platform (its trim, with the centre mark): the face a character lands
+// on, so every character must stand out on it (Characters.h, kStandOut). The still one was a teal
+// that the teal Cubo melted into, the moving one a pale orange close to Pip.
+inline constexpr engine::Vec4 kStillPlatformTop{0.80f, 0.92f, 1.0f, 1.0f};   // ice
+inline constexpr engine::Vec4 kMovingPlatformTop{0.75f, 1.0f, 0.35f, 1.0f};  // lime
 
 engine::TemplateRef stillPlatformTemplate();
 engine::TemplateRef movingPlatformTemplate();

@@ -428,10 +428,10 @@ TEST_F(Scenario, ACalibrationTooSpreadOrTooShortIsRefusedAndStoresNothing) {
 TEST_F(Scenario, AStoredOffsetOutOfRangeIsClampedWithAWarning) {
     seedStore(data.path(), {{"audioOffsetMs", 900}});
     const ProgramRun run = testing_app::runScript(
-        data.path(),
-        std::string(kIntoTheMenu) +
-            "click CalibrateButton\nadvance 1 frame\ndump opened\nclick CalibrationNudgeUp\n"
-            "dump up\nclick CalibrationNudgeDown\ndump down\n");
+        data.path(), std::string(kIntoTheMenu) +
+                         "click SettingsButton\nclick CalibrateButton\nadvance 1 frame\ndump "
+                         "opened\nclick CalibrationNudgeUp\n"
+                         "dump up\nclick CalibrationNudgeDown\ndump down\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.dump("opened")["texts"].value("CalibrationOffsetText", std::string()),
               "Offset +500 ms");

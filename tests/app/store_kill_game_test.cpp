@@ -43,9 +43,11 @@ std::string killScript() {
         "wait scene 1 timeout 20\nadvance 10 frames\ndump\nclick ButtonClaim\ndump\nclick "
         "ButtonCloseReward\n"
         "advance 2 frames\nclick ButtonClose\nadvance 2 frames\n";
+    s += "click SettingsButton\n";
     for (int i = 0; i < 10; ++i)
         s += "click SoundSwitch\ndump\nclick TutorialSwitch\ndump\nadvance 1 frames\n";
-    s += "click ShopButton\nadvance 2 frames\nclick RightArrow\nclick BuyButton\ndump\n"
+    s += "click SettingsCloseButton\nclick ShopButton\nadvance 2 frames\nclick RightArrow\nclick "
+         "BuyButton\ndump\n"
          "click SelectButton\ndump\nclick ShopBackButton\nadvance 2 frames\n"
          "click TimeTrialLock\ndump\nadvance 2 frames\n"
          "click DistanceModeButton\ndump\nclick Map0Button\ndump\nclick PlaySongButton\ndump\n"

@@ -30,12 +30,14 @@ class Accessibility : public GameBootFixture {
         }
         GameBootFixture::TearDown();
     }
-    // The menu's accessibility panel, and a click on one of its switches.
+    // The accessibility panel behind the gear, and a click on one of its switches.
     void flip(const char* name) {
+        click("SettingsButton");
         click("AccessibilityButton");
         steps(2);
         click(name);
         click("AccessibilityClose");
+        click("SettingsCloseButton");
     }
 };
 

@@ -22,6 +22,7 @@ using Strings = std::vector<std::string>;
 
 struct PagedCase {
     const char* name;
+    const char* openFrom;  // the panel the open button is on (the settings), or null: the menu
     const char* openButton;
     const char* continueButton;
     engine::ObjectRef game::SongHolder::*panel;
@@ -61,6 +62,7 @@ TEST_P(PagedTutorial, AFiveChildPanelTurnsTwoPagesAndClosesOnTheThirdPress) {
     ASSERT_EQ(texts.size(), 2u);
     const std::string firstText = textOf(menu->*c.text);
     EXPECT_FALSE(showing(menu->*c.panel));
+    if (c.openFrom) click(c.openFrom);
     click(c.openButton);
     ASSERT_TRUE(showing(menu->*c.panel));
     EXPECT_EQ(pagesShown(), std::vector<int>{0});
@@ -100,19 +102,19 @@ TEST_P(PagedTutorial, AFiveChildPanelTurnsTwoPagesAndClosesOnTheThirdPress) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, PagedTutorial,
     ::testing::Values(
-        PagedCase{"MainMenu", "HelpButton", "MenuTutorialContinue",
+        PagedCase{"MainMenu", "SettingsButton", "HelpButton", "MenuTutorialContinue",
                   &game::SongHolder::TutorialPanelMM, &game::SongHolder::TutorialPanelMM,
                   &game::SongHolder::MenuTutText, &game::SongHolder::NewMenuTutTex,
                   &game::SongHolder::Menutempx, "Menututorial", false},
-        PagedCase{"About", "AboutButton", "AboutUsContinue",
+        PagedCase{"About", "SettingsButton", "AboutButton", "AboutUsContinue",
                   &game::SongHolder::TutorialPanelAboutUs, &game::SongHolder::TutorialPanelAboutUs,
                   &game::SongHolder::AboutUsText, &game::SongHolder::MenuTutTextArr,
                   &game::SongHolder::Abouttempx, "Abouttutorial", false},
-        PagedCase{"Mode", "ModeHelpButton", "ModeTutorialContinue",
+        PagedCase{"Mode", nullptr, "ModeHelpButton", "ModeTutorialContinue",
                   &game::SongHolder::TutorialPanelMode, &game::SongHolder::TutorialPanelMode,
                   &game::SongHolder::ModeTutText, &game::SongHolder::ModeTutTextArr,
                   &game::SongHolder::Modetempx, "Modetutorial", true},
-        PagedCase{"Map", "MapHelpButton", "MapTutorialContinue",
+        PagedCase{"Map", nullptr, "MapHelpButton", "MapTutorialContinue",
                   &game::SongHolder::TutorialPanelMap, &game::SongHolder::TutorialMapParent,
                   &game::SongHolder::MapTutText, &game::SongHolder::MapTutTextArr,
                   &game::SongHolder::Maptempx, "Maptutorial", true}),

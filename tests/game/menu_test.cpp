@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "MenuFixture.h"
 #include "menu/SongHolder.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "player/Player.h"
@@ -34,9 +36,10 @@ TEST_F(MenuStart, AFreshStoreOpensOnTheFreeCharacterWithEverythingLocked) {
     EXPECT_FALSE(interactable(menu->SelectBtn)) << "character 0 is already the selected one";
     EXPECT_EQ(store.getInt("unlock0"), 1) << "character 0 is owned from the first menu start";
     EXPECT_EQ(textOf(menu->totalstarUIText), "0");
-    EXPECT_EQ(textOf(menu->DistanceHighT), "0");
-    EXPECT_EQ(textOf(menu->ImpossibleHighT), "0");
-    EXPECT_EQ(textOf(menu->TimeTrialHighT), ".00");
+    // No record yet: a dash, not a zero score (the "#.00" rule is for real times).
+    EXPECT_EQ(textOf(menu->DistanceHighT), "\u2014");
+    EXPECT_EQ(textOf(menu->ImpossibleHighT), "\u2014");
+    EXPECT_EQ(textOf(menu->TimeTrialHighT), "\u2014");
     for (const engine::ObjectRef* lock : {&menu->UnlockMode0, &menu->UnlockMode1,
                                           &menu->UnlockMode2, &menu->UnlockMap0, &menu->UnlockMap1})
         EXPECT_TRUE(showingSelf(*lock));
@@ -208,6 +211,37 @@ TEST_F(Carousel, SelectingAnOwnedCharacterStoresItAndTheButtonFollowsTheSelectio
     EXPECT_EQ(menu->currentPlayer, 2);
     EXPECT_EQ(modelsShown(), std::vector<int>{2});
     EXPECT_TRUE(showingSelf(gm->PlayerMesh[2]));
+}
+
+// The shop's stage shows the menu's character camera as a second view, the character turning
+// on it, and the select button says the state: "Select" for an owned one, "Selected" for the
+// one that rides.
+TEST_F(Carousel, TheStageShowsTheCharacterTurningAndTheSelectButtonSaysItsState) {
+    store.setInt("unlock1", 1);
+    openShop();
+    const engine::GameObject* stage = e.find("CharacterStage");
+    ASSERT_NE(stage, nullptr);
+    const engine::SceneView* view = stage->getComponent<engine::SceneView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->camera.get(), gm->PlayerCamera->getComponent<engine::Camera>());
+    EXPECT_FLOAT_EQ(view->camera->aspect(), 1.0f) << "the square stage's, not the screen's";
+
+    const auto angle = [&] { return gm->MainMenuPlayers->transform().localEulerAngles().y; };
+    const float before = angle();
+    for (int i = 0; i < 30; ++i)
+        e.step(1.0f / 60.0f);
+    EXPECT_NEAR(std::remainder(angle() - before - 20.0f, 360.0f), 0.0f, 0.05f)
+        << "40 degrees a second";
+
+    const auto words = [&] {
+        e.step(0.0f);
+        return menu->SelectBtn->getComponentInChildren<engine::Text>(true)->text;
+    };
+    EXPECT_EQ(words(), "Selected");
+    click("RightArrow");
+    EXPECT_EQ(words(), "Select");
+    click("SelectButton");
+    EXPECT_EQ(words(), "Selected");
 }
 
 TEST_F(Carousel, ACharacterNotOwnedIsNeverSelected) {
@@ -528,6 +562,35 @@ TEST_F(Choice, ALockedModeOrMapButtonDoesNothingUntilBought) {
     click("DistanceModeButton");
     EXPECT_EQ(game::GameManager::gameMode, 0);
     EXPECT_TRUE(showingSelf(gm->DistanceIcon));
+}
+
+// The chosen mode and map each wear a gold ring, on their card alone; the map's is the stored
+// one from the start, and each choice moves the ring.
+TEST_F(Choice, TheChosenModeAndMapAreMarkedAndOnlyThey) {
+    store.setInt("Stars", 200);
+    store.setInt("unlockmap0", 1);
+    store.setInt("map", 1);
+    open();
+    const auto ringed = [&](const char* const(&cards)[3]) {
+        e.step(0.0f);
+        Strings out;
+        for (const char* card : cards)
+            if (engine::GameObject* ring = e.find(std::string(card) + "Chosen"))
+                if (ring->activeSelf()) out.push_back(card);
+        return out;
+    };
+    const char* const modes[] = {"DistanceModeButton", "TimeTrialModeButton", "SciFiModeButton"};
+    const char* const maps[] = {"Map0Button", "CityMapButton", "JungleMapButton"};
+    EXPECT_EQ(ringed(modes), Strings{"DistanceModeButton"});
+    EXPECT_EQ(ringed(maps), Strings{"CityMapButton"}) << "the stored map";
+
+    click("TimeTrialLock");
+    click("TimeTrialModeButton");
+    EXPECT_EQ(ringed(modes), Strings{"TimeTrialModeButton"});
+    click("Map0Button");
+    EXPECT_EQ(ringed(maps), Strings{"Map0Button"});
+    click("JungleMapButton");  // locked: the press lands on the lock, nothing is chosen
+    EXPECT_EQ(ringed(maps), Strings{"Map0Button"});
 }
 
 // Reads the stored map at the moment the activation reports it.

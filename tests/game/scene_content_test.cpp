@@ -533,6 +533,7 @@ TEST_P(Switches, EachSettingsSwitchShowsAndFlipsItsStoredState) {
     const SwitchCase c = GetParam();
     if (c.stored >= 0) store.setInt(c.key, c.stored);
     boot();
+    click("SettingsButton");  // the switches are behind the gear; they show the stored state
     const std::string name = std::string(c.key) + "Switch";
     engine::Transform& sw = e.find(name)->transform();
     EXPECT_EQ(sw.find(name + "On")->gameObject().activeSelf(), c.on);

@@ -188,9 +188,9 @@ TEST_F(ScreenLayout, TheRunsCountersShowOnlyWhileTheRunGoesOn) {
 
 // The panels a menu control opens lie over every control of the menu, and are tidy themselves.
 TEST_F(ScreenLayout, APanelOverTheMenuComesAfterItsControls) {
-    const char* const panels[] = {"CharacterShop",   "MenuTutorial",      "AboutUs",
-                                  "ModeTutorial",    "MapTutorialHolder", "PromoAd",
-                                  "CalibrationPanel"};
+    const char* const panels[] = {"CharacterShop", "SettingsPanel",   "MenuTutorial",
+                                  "AboutUs",       "ModeTutorial",    "MapTutorialHolder",
+                                  "PromoAd",       "CalibrationPanel"};
     const engine::Transform& holder = menu->transform();
     for (const char* name : panels) {
         SCOPED_TRACE(name);

@@ -356,8 +356,9 @@ class Walk:
         shares of those hues around the character, in thousandths."""
         crop = "240x500+150+300"  # the character, at the centre, before any steering
         pip = hue_share(path, "r>0.12 && g<0.72*r && b<0.6*g", crop)
-        # Cubo's lit teal is as green as it is blue; the glass platforms lean blue, pickups are pale.
-        cubo = hue_share(path, "r<0.35 && g>r+0.15 && g>=b-0.01", crop)
+        # Cubo's lit teal is as green as it is blue (the lime moving platforms are far less blue);
+        # the still platforms lean blue, pickups are pale.
+        cubo = hue_share(path, "r<0.35 && g>r+0.15 && g>=b-0.01 && b>0.6*g", crop)
         self.note("character colours: Pip's orange %d/1000, Cubo's teal %d/1000" % (pip, cubo))
         # Platforms laid at random can bring a few orange-brown pixels of their own into the box,
         # so Pip's orange is weighed against Cubo's teal rather than against nothing.

@@ -2,9 +2,10 @@
 # The window's smoke test: the desktop game under a virtual display with software OpenGL, driven
 # by scripts to the menu, a run in progress (the bot steering) and the game-over panel, with a
 # screenshot of each. Every screenshot must be a real picture (many colours, not one flat fill)
-# and show what that screen is known by: the menu's coral buttons and golden title, the run's
-# white HUD counter over the lit track, the game-over panel's result texts and its buttons, and
-# the simulated full-screen ad and share sheet drawn over the game.
+# and show what that screen is known by: the menu's coral PLAY, drawn star and golden title, the
+# run's white HUD counter over the lit track, the game-over panel's result texts and its buttons,
+# the shop's stage with the character model, and the simulated full-screen ad and share sheet
+# drawn over the game.
 #
 #   tests/window/smoke.sh VELMORA_BINARY OUTPUT_DIR
 set -euo pipefail
@@ -78,12 +79,24 @@ expect_share() {  # what file colour min-thousandths [crop]
 for name in menu run gameover; do shoot "$name"; expect_picture "$out/$name.png"; done
 shoot ad
 shoot share
+shoot shop
 
 coral="rgb(247,107,74)"    # the buttons
 gold="rgb(255,214,51)"     # the menu's title
 white="rgb(255,255,255)"   # the result texts
 
-expect_share "the menu's buttons" "$out/menu.png" "$coral" 60
+# The menu's one coral button is PLAY, big at the bottom; the rest are violet cards and chips.
+expect_share "the menu's PLAY" "$out/menu.png" "$coral" 600 "300x80+120+704"
+# The balance's star in the top bar is drawn, not a box: gold fills part of its square only.
+star=$(share "$out/menu.png" "$gold" "26x26+443+21")
+[ "$star" -ge 150 ] && [ "$star" -le 750 ] ||
+    fail "the balance's star: menu.png has $star/1000 gold in 26x26+443+21, wanted a star's 150-750"
+echo "window smoke: the balance's star: $star/1000"
+# The shop's stage is the menu's character camera drawn as a second view: a lit, turning model
+# of many shades, not a flat swatch (which has a few dozen colours with its card's edges).
+stage=$(colours "$out/shop.png" "300x300+120+270")
+[ "$stage" -ge 300 ] || fail "the shop's stage: shop.png has $stage colours in 300x300+120+270, wanted a model's 300"
+echo "window smoke: the shop's stage: $stage colours"
 expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
 # The counter's digits alone, in the counter's own box at the top centre (the song bar, the star
 # balance and the tops of the spectrum bars lie outside it). Each landing pops the counter, which

@@ -17,6 +17,7 @@ void Camera::detached() {
 }
 
 float Camera::aspect() const {
+    if (viewAspect > 0.0f) return viewAspect;
     const Screen& s = engine().screen();
     return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
 }

@@ -23,6 +23,9 @@ class Camera : public Component {
     // Distance fog the window blends towards (exponential squared); 0 density draws none.
     Vec4 fogColor{0.19f, 0.30f, 0.47f, 1.0f};
     float fogDensity = 0.0f;
+    // Above 0: width over height of the interface rectangle it is drawn into as a second view
+    // (a SceneView, Ui.h); else the screen's.
+    float viewAspect = 0.0f;
 
     // Width over height of the screen the camera draws to.
     float aspect() const;

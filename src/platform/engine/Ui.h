@@ -11,6 +11,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
@@ -73,10 +74,26 @@ class Text : public Component {
 // Which edge a partly filled image grows from.
 enum class FillDirection : std::uint8_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
+// What an image is, drawn by the window in the image's colour inside its rectangle: the game
+// only names the shape, so a headless run holds the same description a screen shows.
+enum class ImageShape : std::uint8_t {
+    Box,         // the whole rectangle (or rounded by `cornerRadius`)
+    Circle,      // the largest circle inside it
+    Star,        // five points, the currency and a song's record
+    Lock,        // a padlock, on what is not bought yet
+    Gear,        // the settings
+    ArrowLeft,   // a chevron pointing left
+    ArrowRight,  // and right
+};
+
 class Image : public Component {
   public:
     Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
     FillDirection fillDirection = FillDirection::LeftToRight;
+    ImageShape shape = ImageShape::Box;
+    float cornerRadius = 0.0f;  // a box's corners, in UI units
+    float outline = 0.0f;       // above 0: only a border this wide is drawn (a box or a circle)
+    bool shadow = false;        // a soft shadow below it, as a panel lifted off the screen
 
     float fillAmount() const { return fillAmount_; }
     // Clamped to [0, 1]; a value that is not a number empties the image.
@@ -145,6 +162,17 @@ class GridLayout : public Component {
     // Place every active child that has a rectangle in the next cell, in child order: anchored and
     // pivoted at the top-left, sized to the cell.
     void arrange() const;
+};
+
+class Camera;
+
+// What `camera` sees, drawn by the window over this object's rectangle, in the interface's
+// drawing order (over what is drawn before it, under what comes after): a second view of the
+// scene, such as the shop's turning character. Drawn while the camera's object is active;
+// headless it is only held.
+class SceneView : public Component {
+  public:
+    Ref<Camera> camera;
 };
 
 enum class ClickResult : std::uint8_t { Clicked, NoSuchButton, NotInteractable };

@@ -8,12 +8,17 @@ namespace engine {
 
 namespace {
 
-bool hasTextBelow(const GameObject& o) {
+// A text, or a glyph that says what the control does (an arrow, a gear): a button with one
+// needs no label from its name.
+bool hasLabelBelow(const GameObject& o) {
     if (o.getComponent<Text>()) return true;
+    if (const Image* i = o.getComponent<Image>();
+        i && i->shape != ImageShape::Box && i->shape != ImageShape::Circle)
+        return true;
     const Transform& t = o.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         const GameObject& c = t.child(i)->gameObject();
-        if (c.activeInHierarchy() && hasTextBelow(c)) return true;
+        if (c.activeInHierarchy() && hasLabelBelow(c)) return true;
     }
     return false;
 }
@@ -66,7 +71,8 @@ void UiTree::emit(GameObject& object, const Rect& parentRect, int depth, float a
         item.text = object.getComponent<Text>();
         item.button = object.getComponent<Button>();
         item.scrollBar = object.getComponent<ScrollBar>();
-        if (item.button) item.hasLabel = hasTextBelow(object);
+        item.view = object.getComponent<SceneView>();
+        if (item.button) item.hasLabel = hasLabelBelow(object);
         item.depth = depth;
         alpha *= engine::clamp01(r->alpha);
         item.alpha = alpha;

@@ -21,9 +21,11 @@ struct UiItem {
     const Text* text = nullptr;
     Button* button = nullptr;
     const ScrollBar* scrollBar = nullptr;
-    bool hasLabel = false;  // a text on this object or below it (a button shows its own then)
-    int depth = 0;          // rectangles above it
-    float alpha = 1.0f;     // its own and every rectangle's above it, multiplied
+    const SceneView* view = nullptr;
+    // A text or a glyph on this object or below (a button shows its own then).
+    bool hasLabel = false;
+    int depth = 0;       // rectangles above it
+    float alpha = 1.0f;  // its own and every rectangle's above it, multiplied
 };
 
 // Where a press lands in the interface.
