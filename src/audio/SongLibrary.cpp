@@ -80,6 +80,10 @@ const std::vector<SongRef>& SongLibrary::loadAll(std::string_view folder, engine
     return it->second;
 }
 
+void SongLibrary::forgetLoaded() {
+    loadedFolders().clear();
+}
+
 void SongLibrary::setMusicFolders(std::vector<std::filesystem::path> folders,
                                   std::filesystem::path cacheFile) {
     musicSources() = MusicSources{std::move(folders), std::move(cacheFile)};

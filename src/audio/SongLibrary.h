@@ -34,6 +34,9 @@ class SongLibrary {
     // calls (every scene load) give the same shared records, so a change of `stars` is seen
     // everywhere until the app ends, as the records themselves would be.
     static const std::vector<SongRef>& loadAll(std::string_view folder, engine::Log& log);
+    // Forgets what was loaded: the next load reads the folders afresh, as the next start of the
+    // program does (records already handed out stay with their holders).
+    static void forgetLoaded();
 
     // Songs a player brought: the audio files of `folders` (the data directory's "Music",
     // --music DIR) are imported through the cache in `cacheFile` (empty: kept in memory only)

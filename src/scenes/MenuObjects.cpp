@@ -20,6 +20,7 @@
 #include "run/GameManager.h"
 #include "scenes/CalibrationObjects.h"
 #include "scenes/Characters.h"
+#include "scenes/SongPickerObjects.h"
 #include "services/SignInLabel.h"
 
 #include "scenes/UiParts.h"
@@ -314,6 +315,7 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
         look.color = holder.inactiveStars;  // until the song's record lights it
         holder.stars[static_cast<std::size_t>(i)] = engine::Ref<engine::Image>(look);
     }
+    buildSongPicker(e, menu, holder);
     GameObject& balance = card(e, "StarBalance", menu, Vec2(0.0f, 198.0f), Vec2(230.0f, 44.0f));
     uiChild(e, "StarBalanceIcon", balance, Vec2(-88.0f, 0.0f), Vec2(22.0f, 22.0f))
         .addComponent<engine::Image>()

@@ -1,0 +1,63 @@
+#include "scenes/SongPickerObjects.h"
+
+#include <algorithm>
+#include <string>
+
+#include "audio/SongLibrary.h"
+#include "menu/SongHolder.h"
+#include "menu/SongPicker.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
+#include "scenes/UiParts.h"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec4;
+
+namespace {
+
+constexpr Vec4 kDetail{0.78f, 0.74f, 0.95f, 1.0f};  // the menu's caption lilac
+constexpr float kNameY = 290.0f;                    // the song's name, built by the menu
+constexpr float kStarsY = 248.0f;                   // and its stars
+
+}  // namespace
+
+void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& holder) {
+    GameObject& root = e.createObject("SongPicker", &menu.transform());
+    root.addComponent<engine::UiRect>().stretch();
+    auto& picker = root.addComponent<game::SongPicker>();
+    picker.holder = engine::Ref<game::SongHolder>(holder);
+    picker.songs = game::SongLibrary::loadAll("Songs", e.log());
+    // A song given to the menu from elsewhere (the demo beat, a test's) stays one pick away.
+    if (holder.song &&
+        std::find(picker.songs.begin(), picker.songs.end(), holder.song) == picker.songs.end())
+        picker.songs.insert(picker.songs.begin(), holder.song);
+
+    const engine::Ref<game::SongPicker> p(picker);
+    struct Arrow {
+        const char* name;
+        const char* glyph;
+        float x;
+        void (game::SongPicker::*op)();
+    };
+    for (const Arrow& a :
+         {Arrow{"SongPreviousButton", "<", -242.0f, &game::SongPicker::PreviousSong},
+          Arrow{"SongNextButton", ">", 242.0f, &game::SongPicker::NextSong}}) {
+        GameObject& b = uiChild(e, a.name, root, Vec2(a.x, kNameY), Vec2(52.0f, 52.0f));
+        b.addComponent<engine::Button>().clicked.bind([p, op = a.op] {
+            if (game::SongPicker* s = p.get()) (s->*op)();
+        });
+        uiText(e, std::string(a.name) + "Label", b, Vec2(0.0f, 0.0f), Vec2(52.0f, 52.0f), a.glyph,
+               34);
+    }
+    picker.tempoText =
+        uiText(e, "SongTempoText", root, Vec2(-150.0f, kStarsY), Vec2(170.0f, 30.0f), "", 20);
+    picker.tempoText->color = kDetail;
+    picker.lengthText =
+        uiText(e, "SongLengthText", root, Vec2(150.0f, kStarsY), Vec2(170.0f, 30.0f), "", 20);
+    picker.lengthText->color = kDetail;
+}
+
+}  // namespace scenes
