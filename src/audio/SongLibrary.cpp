@@ -124,11 +124,9 @@ std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesyste
         std::string shown = "\"";
         shown += music::displayable(imported.file.string());
         shown += '"';
-        if (!imported.tempo.steady) {
+        if (!imported.tempo.steady)
             log.warning("[SongLibrary] Song " + shown + ": " + imported.tempo.problem +
-                        "; its tempo can be tapped along");
-            continue;
-        }
+                        "; its tempo can be tapped along in the menu");
         std::string error;
         engine::AudioClipRef clip = engine::loadAudioClip(imported.file, &error);
         if (!clip) {
@@ -137,13 +135,48 @@ std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesyste
         }
         auto song = std::make_shared<Song>();
         song->name = imported.name;
-        song->BPM = static_cast<std::int32_t>(std::lround(imported.tempo.bpm));
-        song->beatPeriod = imported.tempo.period;
-        song->firstBeat = imported.tempo.firstBeat;
+        song->importKey = imported.key;
+        song->octaveDoubt = imported.tempo.octaveDoubt;
+        // Listed without a tempo, never a made-up one: the menu offers to tap it.
+        song->noSteadyBeat = !imported.tempo.steady;
+        if (imported.tempo.steady) {
+            song->BPM = static_cast<std::int32_t>(std::lround(imported.tempo.bpm));
+            song->beatPeriod = imported.tempo.period;
+            song->firstBeat = imported.tempo.firstBeat;
+        }
         song->song = std::move(clip);
         songs.push_back(std::move(song));
     }
     return songs;
+}
+
+bool SongLibrary::rememberTempo(const Song& song, engine::Log& log) {
+    const std::filesystem::path& file = musicSources().cacheFile;
+    if (song.importKey.empty() || file.empty() || !song.exactBeat()) return true;
+    music::SongCache cache(file);
+    std::string message;
+    cache.load(&message);
+    if (!message.empty()) log.warning("[SongLibrary] " + message);
+    const music::ImportedSong* known = cache.find(song.importKey);
+    if (!known) {
+        log.warning("[SongLibrary] Song \"" + music::displayable(song.name) +
+                    "\" is not in the music cache any more; its new tempo lasts this run only");
+        return false;
+    }
+    music::ImportedSong changed = *known;
+    changed.tempo.steady = true;
+    changed.tempo.problem.clear();
+    changed.tempo.period = song.beatPeriod;
+    changed.tempo.bpm = 60.0 / song.beatPeriod;
+    changed.tempo.firstBeat = song.firstBeat;
+    cache.put(changed);
+    std::string error;
+    if (!cache.save(&error)) {
+        log.error("[SongLibrary] The tempo of \"" + music::displayable(song.name) +
+                  "\" could not be kept: " + error);
+        return false;
+    }
+    return true;
 }
 
 std::vector<SongRef> SongLibrary::readFolder(const std::filesystem::path& folder,

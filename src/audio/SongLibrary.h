@@ -54,6 +54,12 @@ class SongLibrary {
                                               const std::filesystem::path& cacheFile,
                                               engine::Log& log);
 
+    // Keeps an imported song's tempo as the player set it (halved, doubled or tapped) in the
+    // import's cache, beside its analysis, so the next start reads it back. False, with a
+    // message, when the cache cannot be written; nothing to do for a bundled record or a cache
+    // in memory.
+    static bool rememberTempo(const Song& song, engine::Log& log);
+
     // Reads every record of a folder afresh, sorted by file name.
     static std::vector<SongRef> readFolder(const std::filesystem::path& folder, engine::Log& log);
     // Reads one record; null (and a message naming the file) when it cannot be used.

@@ -3,13 +3,16 @@
 // the bundled records, then the songs a player brought — in the library's order, wrapping round
 // at either end. Each pick becomes the run's song (SongHolder::SetSong, which lights its own
 // stored stars), shows its tempo and length, and is stored under "song", so the next start of
-// the menu begins on it.
+// the menu begins on it. An imported song's tempo can be halved or doubled when its octave was in
+// doubt, and tapped along when no steady beat was found; either is kept in the music cache.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/Song.h"
 #include "platform/engine/Behaviour.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Ui.h"
 
@@ -28,6 +31,17 @@ class SongPicker : public engine::Behaviour {
     std::vector<SongRef> songs;  // the picker's order
     engine::Ref<engine::Text> tempoText;
     engine::Ref<engine::Text> lengthText;
+    // Shown for an imported song whose octave the analysis doubted, while the result stays
+    // within the tempos the game lays tracks at (60 to 200 BPM).
+    engine::ObjectRef halveButton;
+    engine::ObjectRef doubleButton;
+    // Shown for a song with no steady beat: the first press plays the song, each press after it
+    // is a tap on the beat; `tapText` says how it goes, and `useTapButton` gives the song the
+    // tapped tempo once enough taps agree.
+    engine::ObjectRef tapButton;
+    engine::Ref<engine::Text> tapText;
+    engine::ObjectRef useTapButton;
+    engine::Ref<engine::Text> useTapText;
 
     void onStart() override;
     // Follows a song the holder was given from elsewhere (a script, a restart).
@@ -35,6 +49,22 @@ class SongPicker : public engine::Behaviour {
 
     void NextSong();
     void PreviousSong();
+    void HalveTempo();
+    void DoubleTempo();
+    void TapTempo();
+    void UseTappedTempo();
+
+    // The beat the taps follow: a straight line through the tap times (seconds into the song)
+    // against their beat numbers, each tap counted on the nearest beat, so a skipped beat does
+    // not halve the tempo. Null when fewer than kMinTaps taps, a beat outside 60 to 200 BPM, or
+    // taps too scattered to be one beat.
+    struct Tapped {
+        double period = 0.0;
+        double firstBeat = 0.0;  // the earliest beat at or after the song's start
+    };
+    static constexpr int kMinTaps = 8;
+    static std::optional<Tapped> fitTaps(const std::vector<double>& taps);
+
     // The place of the song shown in `songs`, -1 when the holder's song is not among them.
     int current() const { return index_; }
 
@@ -50,6 +80,11 @@ class SongPicker : public engine::Behaviour {
   private:
     void step(int by);
     void showDetails();
+    void changeOctave(double factor);
+    void stopTapping();
+
+    bool tapping_ = false;
+    std::vector<double> taps_;
 
     int index_ = -1;
     const Song* shown_ = nullptr;

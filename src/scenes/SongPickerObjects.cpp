@@ -21,6 +21,7 @@ namespace {
 constexpr Vec4 kDetail{0.78f, 0.74f, 0.95f, 1.0f};  // the menu's caption lilac
 constexpr float kNameY = 290.0f;                    // the song's name, built by the menu
 constexpr float kStarsY = 248.0f;                   // and its stars
+constexpr float kTapY = 198.0f;                     // the row of the star balance
 
 }  // namespace
 
@@ -53,11 +54,44 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
                34);
     }
     picker.tempoText =
-        uiText(e, "SongTempoText", root, Vec2(-150.0f, kStarsY), Vec2(170.0f, 30.0f), "", 20);
+        uiText(e, "SongTempoText", root, Vec2(-150.0f, kStarsY), Vec2(120.0f, 30.0f), "", 20);
     picker.tempoText->color = kDetail;
     picker.lengthText =
         uiText(e, "SongLengthText", root, Vec2(150.0f, kStarsY), Vec2(170.0f, 30.0f), "", 20);
     picker.lengthText->color = kDetail;
+
+    // Either side of the tempo: halve and double, for a song whose octave was in doubt.
+    struct Action {
+        const char* name;
+        const char* words;
+        Vec2 at;
+        Vec2 size;
+        void (game::SongPicker::*op)();
+        engine::ObjectRef game::SongPicker::*object;
+        engine::Ref<engine::Text> game::SongPicker::*label;
+    };
+    const Action actions[] = {
+        {"SongHalveButton", "/2", Vec2(-236.0f, kStarsY), Vec2(40.0f, 30.0f),
+         &game::SongPicker::HalveTempo, &game::SongPicker::halveButton, nullptr},
+        {"SongDoubleButton", "x2", Vec2(-76.0f, kStarsY), Vec2(36.0f, 30.0f),
+         &game::SongPicker::DoubleTempo, &game::SongPicker::doubleButton, nullptr},
+        // Beside the balance: tapping a tempo along, for a song with no steady beat.
+        {"SongTapButton", "Tap tempo", Vec2(-194.0f, kTapY), Vec2(140.0f, 40.0f),
+         &game::SongPicker::TapTempo, &game::SongPicker::tapButton, &game::SongPicker::tapText},
+        {"SongUseTapButton", "Use", Vec2(194.0f, kTapY), Vec2(140.0f, 40.0f),
+         &game::SongPicker::UseTappedTempo, &game::SongPicker::useTapButton,
+         &game::SongPicker::useTapText},
+    };
+    for (const Action& a : actions) {
+        GameObject& b = uiChild(e, a.name, root, a.at, a.size, false);
+        b.addComponent<engine::Button>().clicked.bind([p, op = a.op] {
+            if (game::SongPicker* s = p.get()) (s->*op)();
+        });
+        auto words =
+            uiText(e, std::string(a.name) + "Label", b, Vec2(0.0f, 0.0f), a.size, a.words, 18);
+        picker.*a.object = engine::ObjectRef(b);
+        if (a.label) picker.*a.label = words;
+    }
 }
 
 }  // namespace scenes

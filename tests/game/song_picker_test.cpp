@@ -11,10 +11,13 @@
 
 #include "GameFixture.h"
 #include "audio/SongLibrary.h"
+#include "audio/SoundManager.h"
 #include "helpers/TempDir.h"
 #include "menu/SongHolder.h"
 #include "menu/SongPicker.h"
 #include "music/SongFiles.h"
+#include "music/SongImport.h"
+#include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Store.h"
@@ -84,6 +87,11 @@ class SongPickerGame : public ::testing::Test {
         if (e->find("ButtonCloseWindow")) click("ButtonCloseWindow");
         picker = e->findFirst<game::SongPicker>();
         ASSERT_NE(picker, nullptr);
+    }
+
+    bool showing(const char* name) const {
+        const engine::GameObject* o = e->find(name);
+        return o && o->activeInHierarchy();
     }
 
     void click(const char* name) {
@@ -192,6 +200,133 @@ TEST_F(SongPickerGame, ASongWhoseFileWentLeavesTheListAndKeepsItsStars) {
         if (line.text.find("\"Bright Steps\" is no longer among the songs") != std::string::npos)
             ++said;
     EXPECT_EQ(said, 1);
+}
+
+// ------------------------------------------------------------------------------ the tempo set
+
+// An imported song the analysis read at 130 BPM with its octave in doubt: the cache says so, as
+// the import left it.
+void doubtedSong(const fs::path& file, const fs::path& cacheFile) {
+    musictest::writeSong(file, 130.0, "Doubtful");
+    music::ImportedSong doubted;
+    doubted.key = music::contentKey(file, nullptr);
+    doubted.file = file;
+    doubted.name = "Doubtful";
+    doubted.tempo.steady = true;
+    doubted.tempo.bpm = 130.0;
+    doubted.tempo.period = 60.0 / 130.0;
+    doubted.tempo.firstBeat = 0.4;
+    doubted.tempo.seconds = 12.0;
+    doubted.tempo.confidence = 0.9;
+    doubted.tempo.octaveDoubt = true;
+    music::SongCache cache(cacheFile);
+    cache.load(nullptr);
+    cache.put(doubted);
+    ASSERT_TRUE(cache.save(nullptr));
+}
+
+TEST_F(SongPickerGame, AnOctaveInDoubtCanBeHalvedAndDoubledBackAndIsKept) {
+    doubtedSong(music() / "c_doubt.wav", dir / "music_cache.json");
+    start();
+    pickByName("a_song");  // no doubt: neither is offered
+    EXPECT_FALSE(showing("SongHalveButton"));
+    EXPECT_FALSE(showing("SongDoubleButton"));
+
+    pickByName("Doubtful");
+    EXPECT_EQ(textOf("SongTempoText"), "130.0 BPM");
+    EXPECT_TRUE(showing("SongHalveButton"));
+    EXPECT_FALSE(showing("SongDoubleButton")) << "260 BPM is past the tracks' tempos";
+    click("SongHalveButton");
+    EXPECT_EQ(textOf("SongTempoText"), "65.0 BPM");
+    EXPECT_FALSE(showing("SongHalveButton"));
+    EXPECT_TRUE(showing("SongDoubleButton"));
+
+    start();  // the halved tempo is read back from the cache, not analysed again
+    EXPECT_EQ(shown(), "Doubtful");
+    EXPECT_EQ(textOf("SongTempoText"), "65.0 BPM");
+    EXPECT_NEAR(menu().song->beatPeriod, 120.0 / 130.0, 1e-9);
+    EXPECT_DOUBLE_EQ(menu().song->firstBeat, 0.4);
+    click("SongDoubleButton");
+    EXPECT_EQ(textOf("SongTempoText"), "130.0 BPM");
+    start();
+    EXPECT_NEAR(menu().song->beatPeriod, 60.0 / 130.0, 1e-9);
+}
+
+TEST_F(SongPickerGame, ASongWithNoSteadyBeatIsOfferedTapTempoAndPlaysAtTheTappedOne) {
+    musictest::writeNoBeat(music() / "d_noise.wav");
+    start();
+    ASSERT_EQ(listed().back(), "d_noise");
+    pickByName("d_noise");
+    EXPECT_EQ(textOf("SongTempoText"), "no steady beat found");
+    EXPECT_TRUE(showing("SongTapButton"));
+    EXPECT_FALSE(showing("SongUseTapButton"));
+    // No track at a made-up tempo.
+    click("PlaySongButton");
+    EXPECT_TRUE(game::LevelGenerator::Instance()->platformList.empty());
+
+    // The song plays from its start; the player taps at 90 BPM from 0.5 s, missing one beat.
+    click("SongTapButton");
+    const engine::AudioSource& heard = *game::SoundManager::Instance()->MMtrack;
+    ASSERT_TRUE(heard.isPlaying());
+    constexpr double kPeriod = 60.0 / 90.0;
+    int taps = 0;
+    for (int beat = 0; beat < 10; ++beat) {
+        if (beat == 4) continue;
+        while (heard.time() < 0.5 + kPeriod * beat)
+            e->step(1.0f / 240.0f);
+        click("SongTapButton");
+        ++taps;
+        EXPECT_EQ(showing("SongUseTapButton"), taps >= game::SongPicker::kMinTaps) << taps;
+    }
+    EXPECT_EQ(textOf("SongUseTapButtonLabel"), "Use 90.0 BPM");
+    click("SongUseTapButton");
+    EXPECT_EQ(textOf("SongTempoText"), "90.0 BPM");
+    EXPECT_FALSE(showing("SongTapButton"));
+    EXPECT_NEAR(menu().song->firstBeat, 0.5 - kPeriod * 0.0, 0.01);
+
+    start();  // kept: the next start plays it at the tapped tempo
+    EXPECT_EQ(shown(), "d_noise");
+    click("DistanceModeButton");
+    click("Map0Button");
+    click("PlaySongButton");
+    const game::LevelGenerator* level = game::LevelGenerator::Instance();
+    ASSERT_NE(level->currentSong, nullptr);
+    EXPECT_EQ(level->currentSong->name, "d_noise");
+    EXPECT_NEAR(level->currentSong->beatPeriod, kPeriod, kPeriod * 0.01);
+    EXPECT_FALSE(level->platformList.empty());
+}
+
+TEST(SongPickerTaps, TheTappedBeatIsTheLineThroughTheTapsOrNone) {
+    struct Case {
+        const char* name;
+        std::vector<double> taps;
+        double period;  // 0: no tempo
+        double firstBeat;
+    };
+    auto steady = [](double first, double period, int count, int skip = -1) {
+        std::vector<double> t;
+        for (int i = 0; i < count; ++i)
+            if (i != skip) t.push_back(first + period * i);
+        return t;
+    };
+    const Case cases[] = {
+        {"steady at 120", steady(2.25, 0.5, 8), 0.5, 0.25},
+        {"a skipped beat counts as two", steady(1.0, 0.6, 10, 5), 0.6, 0.4},
+        {"seven taps are too few", steady(1.0, 0.5, 7), 0.0, 0.0},
+        {"faster than 200 BPM", steady(1.0, 0.25, 12), 0.0, 0.0},
+        {"slower than 60 BPM", steady(0.0, 1.2, 9), 0.0, 0.0},
+        {"scattered", {0.0, 0.5, 1.3, 1.5, 2.2, 2.5, 3.4, 3.5, 4.1}, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const auto fit = game::SongPicker::fitTaps(c.taps);
+        if (c.period == 0.0) {
+            EXPECT_FALSE(fit.has_value()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(fit.has_value()) << c.name;
+        EXPECT_NEAR(fit->period, c.period, 1e-9) << c.name;
+        EXPECT_NEAR(fit->firstBeat, c.firstBeat, 1e-9) << c.name;
+    }
 }
 
 TEST(SongPickerLabels, TempoAndLengthReadAsAPlayerReadsThem) {
