@@ -6,12 +6,14 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "audio/AssetLocation.h"
+#include "music/ImportJob.h"
 #include "music/SongImport.h"
 #include "platform/engine/AudioLoader.h"
 #include "platform/engine/Log.h"
@@ -38,6 +40,17 @@ MusicSources& musicSources() {
 std::map<std::filesystem::path, std::vector<SongRef>>& loadedFolders() {
     static std::map<std::filesystem::path, std::vector<SongRef>> folders;
     return folders;
+}
+
+struct BackgroundImport {
+    bool on = false;
+    std::unique_ptr<music::ImportJob> job;
+    std::uint32_t changes = 0;
+};
+
+BackgroundImport& background() {
+    static BackgroundImport b;
+    return b;
 }
 
 // A whole number from 0 to the largest 32-bit integer. The JSON parser keeps every non-negative
@@ -71,17 +84,51 @@ const std::vector<SongRef>& SongLibrary::loadAll(std::string_view folder, engine
     auto it = folders.find(path);
     if (it == folders.end()) {
         std::vector<SongRef> songs = readFolder(path, log);
-        if (folder == "Songs" && !musicSources().folders.empty())
-            for (SongRef& song :
-                 importFolders(musicSources().folders, musicSources().cacheFile, log))
-                songs.push_back(std::move(song));
+        const MusicSources& music = musicSources();
+        if (folder == "Songs" && !music.folders.empty()) {
+            if (background().on) {
+                std::vector<std::filesystem::path> files = musicFiles(music.folders, log);
+                if (!files.empty())
+                    background().job =
+                        std::make_unique<music::ImportJob>(std::move(files), music.cacheFile);
+            } else {
+                for (SongRef& song : importFolders(music.folders, music.cacheFile, log))
+                    songs.push_back(std::move(song));
+            }
+        }
         it = folders.emplace(path, std::move(songs)).first;
     }
     return it->second;
 }
 
 void SongLibrary::forgetLoaded() {
+    background().job.reset();
     loadedFolders().clear();
+}
+
+void SongLibrary::setImportInBackground(bool on) {
+    background().on = on;
+}
+
+const music::ImportJob* SongLibrary::importUnderWay() {
+    return background().job.get();
+}
+
+bool SongLibrary::pollImport(engine::Log& log) {
+    BackgroundImport& b = background();
+    if (!b.job || !b.job->finished()) return false;
+    std::optional<music::ImportReport> report = b.job->take();
+    b.job.reset();
+    if (!report) return false;
+    std::vector<SongRef>& songs = loadedFolders()[assetDir() / "Songs"];
+    for (SongRef& song : songsFrom(*report, log))
+        songs.push_back(std::move(song));
+    ++b.changes;
+    return true;
+}
+
+std::uint32_t SongLibrary::songsChanged() {
+    return background().changes;
 }
 
 void SongLibrary::setMusicFolders(std::vector<std::filesystem::path> folders,
@@ -100,6 +147,16 @@ void SongLibrary::useMusic(const std::vector<std::string>& givenFolders,
 std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesystem::path>& folders,
                                                 const std::filesystem::path& cacheFile,
                                                 engine::Log& log) {
+    const std::vector<std::filesystem::path> files = musicFiles(folders, log);
+    music::SongCache cache(cacheFile);
+    std::string message;
+    cache.load(&message);
+    if (!message.empty()) log.warning("[SongLibrary] " + message);
+    return songsFrom(music::importSongs(files, cache), log);
+}
+
+std::vector<std::filesystem::path> SongLibrary::musicFiles(
+    const std::vector<std::filesystem::path>& folders, engine::Log& log) {
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder : folders) {
         std::error_code ec;
@@ -111,11 +168,10 @@ std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesyste
         for (std::filesystem::path& file : music::songFilesIn(folder))
             files.push_back(std::move(file));
     }
-    music::SongCache cache(cacheFile);
-    std::string message;
-    cache.load(&message);
-    if (!message.empty()) log.warning("[SongLibrary] " + message);
-    const music::ImportReport report = music::importSongs(files, cache);
+    return files;
+}
+
+std::vector<SongRef> SongLibrary::songsFrom(const music::ImportReport& report, engine::Log& log) {
     for (const std::string& m : report.messages)
         log.error("[SongLibrary] " + m);
     std::vector<SongRef> songs;
@@ -127,8 +183,10 @@ std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesyste
         if (!imported.tempo.steady)
             log.warning("[SongLibrary] Song " + shown + ": " + imported.tempo.problem +
                         "; its tempo can be tapped along in the menu");
+        // Only the header now, as for the bundled records: the song is decoded when it is about
+        // to play (Song::prepare), so a folder of songs takes no memory until one plays.
         std::string error;
-        engine::AudioClipRef clip = engine::loadAudioClip(imported.file, &error);
+        engine::AudioClipRef clip = engine::probeAudioFile(imported.file, &error);
         if (!clip) {
             log.error("[SongLibrary] Song " + shown + " skipped: " + error);
             continue;
@@ -144,6 +202,7 @@ std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesyste
             song->beatPeriod = imported.tempo.period;
             song->firstBeat = imported.tempo.firstBeat;
         }
+        song->audioFile = imported.file;
         song->song = std::move(clip);
         songs.push_back(std::move(song));
     }

@@ -223,6 +223,8 @@ int run(const DesktopOptions& o) {
     const std::filesystem::path dir = engine::dataDirectory(o.dataDir, startupLog);
     if (!dir.empty()) store = engine::SqliteStore::open(dir / engine::kStoreFileName, startupLog);
     game::SongLibrary::useMusic(o.music, dir);
+    // The window keeps drawing while new songs are analysed: the menu shows the progress.
+    game::SongLibrary::setImportInBackground(true);
     // Analytics and leaderboards beside the store; web pages open in the desktop's browser.
     app::ServiceOptions serviceOptions;
     serviceOptions.desktopUrlOpener = true;

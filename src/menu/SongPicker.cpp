@@ -11,6 +11,7 @@
 #include "menu/SongHolder.h"
 #include "menu/StoredProgress.h"
 #include "menu/UiHelpers.h"
+#include "music/ImportJob.h"
 #include "music/SongImport.h"
 #include "music/TempoAnalysis.h"
 #include "platform/engine/Engine.h"
@@ -34,8 +35,46 @@ void SongPicker::onStart() {
 }
 
 void SongPicker::update() {
+    followImport();
     const SongHolder* h = holder.get();
     if (h && h->song.get() != shown_) showDetails();
+}
+
+void SongPicker::useLibrary() {
+    changesSeen_ = SongLibrary::songsChanged();
+    songs = SongLibrary::loadAll("Songs", engine().log());
+    // A song given to the menu from elsewhere (the demo beat, a test's) stays one pick away.
+    const SongHolder* h = holder.get();
+    if (h && h->song && std::find(songs.begin(), songs.end(), h->song) == songs.end())
+        songs.insert(songs.begin(), h->song);
+}
+
+void SongPicker::followImport() {
+    engine::Log& log = engine().log();
+    SongLibrary::pollImport(log);
+    if (const music::ImportJob* job = SongLibrary::importUnderWay()) {
+        show(importBar, true);
+        const std::size_t done = job->filesDone();
+        if (done != importDoneShown_) {
+            importDoneShown_ = done;
+            const std::size_t total = std::max<std::size_t>(job->total(), 1);
+            if (engine::Image* fill = importFill.get())
+                fill->setFillAmount(static_cast<float>(done) / static_cast<float>(total));
+            setText(importText, "Analysing your songs: " + std::to_string(done) + " of " +
+                                    std::to_string(job->total()));
+        }
+    } else {
+        show(importBar, false);
+    }
+    if (SongLibrary::songsChanged() == changesSeen_) return;
+    useLibrary();
+    // The stored choice may be one of the songs just imported.
+    SongHolder* h = holder.get();
+    if (h && !picked_)
+        if (SongRef chosen = storedChoice(engine().store(), songs, log);
+            chosen && chosen != h->song)
+            h->SetSong(chosen);
+    showDetails();
 }
 
 void SongPicker::NextSong() {
@@ -57,6 +96,7 @@ void SongPicker::step(int by) {
     const SongRef& song = songs[static_cast<std::size_t>(next)];
     if (!song) return;
     h->SetSong(song);
+    picked_ = true;
     engine().store().setString(StoredProgress::kSong, song->name);
     showDetails();
 }

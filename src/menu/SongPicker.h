@@ -6,6 +6,7 @@
 // the menu begins on it. An imported song's tempo can be halved or doubled when its octave was in
 // doubt, and tapped along when no steady beat was found; either is kept in the music cache.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ class SongPicker : public engine::Behaviour {
     engine::Ref<engine::Text> tapText;
     engine::ObjectRef useTapButton;
     engine::Ref<engine::Text> useTapText;
+    // While songs are imported off the game thread: a bar filling with the files done, and what
+    // it is doing. The songs join the list when the import is done.
+    engine::ObjectRef importBar;
+    engine::Ref<engine::Image> importFill;
+    engine::Ref<engine::Text> importText;
+
+    // Takes the library's "Songs" as the list (and the holder's song first when the library does
+    // not have it); again whenever the library's songs change.
+    void useLibrary();
 
     void onStart() override;
     // Follows a song the holder was given from elsewhere (a script, a restart).
@@ -83,6 +93,11 @@ class SongPicker : public engine::Behaviour {
     void changeOctave(double factor);
     void stopTapping();
 
+    void followImport();
+
+    std::uint32_t changesSeen_ = 0;
+    bool picked_ = false;  // a pick in this scene: a late import must not undo it
+    std::size_t importDoneShown_ = static_cast<std::size_t>(-1);
     bool tapping_ = false;
     std::vector<double> taps_;
 

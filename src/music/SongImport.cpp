@@ -238,10 +238,20 @@ const ImportedSong* SongCache::find(const std::string& key) const {
 }
 
 ImportReport importSongs(const std::vector<std::filesystem::path>& files, SongCache& cache) {
+    return importSongs(files, cache, nullptr, nullptr);
+}
+
+ImportReport importSongs(
+    const std::vector<std::filesystem::path>& files, SongCache& cache,
+    const std::function<void(std::size_t, const std::filesystem::path&)>& onFile,
+    const std::atomic<bool>* stop) {
     ImportReport report;
     std::set<std::string> seen;
     bool changed = false;
-    for (const std::filesystem::path& file : files) {
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        const std::filesystem::path& file = files[index];
+        if (onFile) onFile(index, file);
         std::string error;
         const std::string key = contentKey(file, &error);
         if (key.empty()) {

@@ -21,7 +21,9 @@ namespace {
 constexpr Vec4 kDetail{0.78f, 0.74f, 0.95f, 1.0f};  // the menu's caption lilac
 constexpr float kNameY = 290.0f;                    // the song's name, built by the menu
 constexpr float kStarsY = 248.0f;                   // and its stars
-constexpr float kTapY = 198.0f;                     // the row of the star balance
+constexpr float kTapY = 198.0f;
+constexpr float kImportY = 330.0f;  // between the title and the song's name                     //
+                                    // the row of the star balance
 
 }  // namespace
 
@@ -30,11 +32,7 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
     root.addComponent<engine::UiRect>().stretch();
     auto& picker = root.addComponent<game::SongPicker>();
     picker.holder = engine::Ref<game::SongHolder>(holder);
-    picker.songs = game::SongLibrary::loadAll("Songs", e.log());
-    // A song given to the menu from elsewhere (the demo beat, a test's) stays one pick away.
-    if (holder.song &&
-        std::find(picker.songs.begin(), picker.songs.end(), holder.song) == picker.songs.end())
-        picker.songs.insert(picker.songs.begin(), holder.song);
+    picker.useLibrary();
 
     const engine::Ref<game::SongPicker> p(picker);
     struct Arrow {
@@ -82,6 +80,23 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
          &game::SongPicker::UseTappedTempo, &game::SongPicker::useTapButton,
          &game::SongPicker::useTapText},
     };
+    // Over the song's name, while songs are analysed off the game thread: a thin bar that fills
+    // with the files done, and a line saying so.
+    GameObject& bar = uiChild(e, "MusicImportBar", root, Vec2(0.0f, kImportY), Vec2(300.0f, 34.0f));
+    picker.importBar = engine::ObjectRef(bar);
+    uiChild(e, "MusicImportTrack", bar, Vec2(0.0f, -12.0f), Vec2(300.0f, 6.0f))
+        .addComponent<engine::Image>()
+        .color = Vec4(1.0f, 1.0f, 1.0f, 0.15f);
+    engine::Image& fill = uiChild(e, "MusicImportFill", bar, Vec2(0.0f, -12.0f), Vec2(300.0f, 6.0f))
+                              .addComponent<engine::Image>();
+    fill.color = Vec4(0.45f, 0.85f, 1.0f, 1.0f);
+    fill.setFillAmount(0.0f);
+    picker.importFill = engine::Ref<engine::Image>(fill);
+    picker.importText =
+        uiText(e, "MusicImportText", bar, Vec2(0.0f, 6.0f), Vec2(300.0f, 22.0f), "", 16);
+    picker.importText->color = kDetail;
+    bar.setActive(false);
+
     for (const Action& a : actions) {
         GameObject& b = uiChild(e, a.name, root, a.at, a.size, false);
         b.addComponent<engine::Button>().clicked.bind([p, op = a.op] {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameFixture.h"
@@ -60,6 +62,7 @@ class SongPickerGame : public ::testing::Test {
         e.reset();
         resetGameStatics();
         game::SongLibrary::setMusicFolders({}, {});
+        game::SongLibrary::setImportInBackground(false);
         game::SongLibrary::forgetLoaded();
         services::setAnalytics(nullptr);
         services::setUrlOpener(nullptr);
@@ -82,11 +85,11 @@ class SongPickerGame : public ::testing::Test {
         for (int i = 0; i < 600 && e->scenes().activeScene() != scenes::kGameSceneIndex; ++i)
             e->step(kFrame);
         ASSERT_EQ(e->scenes().activeScene(), scenes::kGameSceneIndex);
+        picker = e->findFirst<game::SongPicker>();
+        ASSERT_NE(picker, nullptr);
         for (int i = 0; i < 30; ++i)
             e->step(kFrame);
         if (e->find("ButtonCloseWindow")) click("ButtonCloseWindow");
-        picker = e->findFirst<game::SongPicker>();
-        ASSERT_NE(picker, nullptr);
     }
 
     bool showing(const char* name) const {
@@ -200,6 +203,46 @@ TEST_F(SongPickerGame, ASongWhoseFileWentLeavesTheListAndKeepsItsStars) {
         if (line.text.find("\"Bright Steps\" is no longer among the songs") != std::string::npos)
             ++said;
     EXPECT_EQ(said, 1);
+}
+
+TEST_F(SongPickerGame, AnImportOffTheGameThreadShowsItsProgressThenItsSongsJoinTheList) {
+    store.setString("song", "Bright Steps");
+    start();
+    // New songs, long enough that their analysis is still under way when the menu first draws.
+    for (int i = 0; i < 4; ++i)
+        musictest::writeSong(music() / ("e_" + std::to_string(i) + ".wav"), 70.0 + 20.0 * i,
+                             nullptr, 150.0);
+    // The game scene loaded afresh, the library too: the import starts as the scene is built,
+    // and the menu's first frame comes at once.
+    game::SongLibrary::forgetLoaded();
+    game::SongLibrary::setImportInBackground(true);
+    e->scenes().loadNow(scenes::kGameSceneIndex);
+    e->step(0.0f);
+    picker = e->findFirst<game::SongPicker>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(game::SongLibrary::importUnderWay(), nullptr) << "the import ended before a frame";
+    EXPECT_TRUE(showing("MusicImportBar"));
+    const std::string saying = textOf("MusicImportText");
+    EXPECT_EQ(saying.rfind("Analysing your songs: ", 0), 0u) << saying;
+    EXPECT_NE(saying.find(" of 6"), std::string::npos) << saying;
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Amber Drift", "Neon Steps", "Skyline Rush"}));
+    EXPECT_EQ(shown(), "Neon Steps") << "the stored choice is not known yet";
+
+    // The game keeps stepping frames while the import runs.
+    int frames = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (game::SongLibrary::importUnderWay() && std::chrono::steady_clock::now() < giveUp) {
+        e->step(kFrame);
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(game::SongLibrary::importUnderWay(), nullptr);
+    EXPECT_GT(frames, 0);
+    e->step(kFrame);
+    EXPECT_FALSE(showing("MusicImportBar"));
+    EXPECT_EQ(listed().size(), 9u);
+    EXPECT_EQ(listed()[4], "Bright Steps");
+    EXPECT_EQ(shown(), "Bright Steps") << "the stored choice, once imported";
 }
 
 // ------------------------------------------------------------------------------ the tempo set

@@ -31,12 +31,13 @@ inline void writeWav(const fs::path& file, const std::vector<float>& samples,
     sf_close(sf);
 }
 
-// A 12-second reference song of that tempo.
-inline void writeSong(const fs::path& file, double bpm, const char* title = nullptr) {
+// A reference song of that tempo, 12 seconds unless said.
+inline void writeSong(const fs::path& file, double bpm, const char* title = nullptr,
+                      double seconds = 12.0) {
     synth::ReferenceSong song;
     song.bpm = bpm;
     song.firstBeat = 0.4;
-    song.seconds = 12.0;
+    song.seconds = seconds;
     writeWav(file, synth::renderReference(song), title);
 }
 
