@@ -21,9 +21,8 @@ namespace {
 constexpr Vec4 kDetail{0.78f, 0.74f, 0.95f, 1.0f};  // the menu's caption lilac
 constexpr float kNameY = 290.0f;                    // the song's name, built by the menu
 constexpr float kStarsY = 248.0f;                   // and its stars
-constexpr float kTapY = 198.0f;
-constexpr float kImportY = 330.0f;  // between the title and the song's name                     //
-                                    // the row of the star balance
+constexpr float kTapY = 198.0f;                     // the row of the star balance
+constexpr float kImportY = 320.0f;                  // between the title and the song's name
 
 }  // namespace
 
@@ -82,18 +81,18 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
     };
     // Over the song's name, while songs are analysed off the game thread: a thin bar that fills
     // with the files done, and a line saying so.
-    GameObject& bar = uiChild(e, "MusicImportBar", root, Vec2(0.0f, kImportY), Vec2(300.0f, 34.0f));
+    GameObject& bar = uiChild(e, "MusicImportBar", root, Vec2(0.0f, kImportY), Vec2(300.0f, 24.0f));
     picker.importBar = engine::ObjectRef(bar);
-    uiChild(e, "MusicImportTrack", bar, Vec2(0.0f, -12.0f), Vec2(300.0f, 6.0f))
+    uiChild(e, "MusicImportTrack", bar, Vec2(0.0f, -10.0f), Vec2(300.0f, 4.0f))
         .addComponent<engine::Image>()
         .color = Vec4(1.0f, 1.0f, 1.0f, 0.15f);
-    engine::Image& fill = uiChild(e, "MusicImportFill", bar, Vec2(0.0f, -12.0f), Vec2(300.0f, 6.0f))
+    engine::Image& fill = uiChild(e, "MusicImportFill", bar, Vec2(0.0f, -10.0f), Vec2(300.0f, 4.0f))
                               .addComponent<engine::Image>();
     fill.color = Vec4(0.45f, 0.85f, 1.0f, 1.0f);
     fill.setFillAmount(0.0f);
     picker.importFill = engine::Ref<engine::Image>(fill);
     picker.importText =
-        uiText(e, "MusicImportText", bar, Vec2(0.0f, 6.0f), Vec2(300.0f, 22.0f), "", 16);
+        uiText(e, "MusicImportText", bar, Vec2(0.0f, 2.0f), Vec2(300.0f, 16.0f), "", 14);
     picker.importText->color = kDetail;
     bar.setActive(false);
 
