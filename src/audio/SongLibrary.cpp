@@ -1,6 +1,7 @@
 #include "audio/SongLibrary.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "audio/AssetLocation.h"
 #include "music/ImportJob.h"
@@ -30,6 +32,7 @@ std::filesystem::path& assetDirSetting() {
 struct MusicSources {
     std::vector<std::filesystem::path> folders;
     std::filesystem::path cacheFile;
+    std::filesystem::path dropFolder;  // where dropped files are copied; empty: not copied
 };
 
 MusicSources& musicSources() {
@@ -45,12 +48,44 @@ std::map<std::filesystem::path, std::vector<SongRef>>& loadedFolders() {
 struct BackgroundImport {
     bool on = false;
     std::unique_ptr<music::ImportJob> job;
+    std::vector<std::filesystem::path> waiting;  // dropped while a job ran: the next job's
     std::uint32_t changes = 0;
 };
 
 BackgroundImport& background() {
     static BackgroundImport b;
     return b;
+}
+
+bool isSongFile(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".wav" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".mp3";
+}
+
+// Where a dropped file goes in `folder`: its own name, or with " (2)", " (3)" … before the
+// extension when another file has it. Only the dropped file's last name part is used, so no
+// name can reach outside the folder.
+std::filesystem::path freeName(const std::filesystem::path& folder,
+                               const std::filesystem::path& file) {
+    const std::filesystem::path name = file.filename();
+    std::filesystem::path target = folder / name;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n)
+        target = folder / (name.stem().string() + " (" + std::to_string(n) + ")" +
+                           name.extension().string());
+    return target;
+}
+
+void addSongs(std::vector<SongRef>& songs, std::vector<SongRef> added) {
+    for (SongRef& song : added) {
+        // One song per content: a dropped copy of a listed song adds nothing.
+        const bool listed = std::any_of(songs.begin(), songs.end(), [&](const SongRef& s) {
+            return s && !s->importKey.empty() && s->importKey == song->importKey;
+        });
+        if (!listed) songs.push_back(std::move(song));
+    }
 }
 
 // A whole number from 0 to the largest 32-bit integer. The JSON parser keeps every non-negative
@@ -103,6 +138,7 @@ const std::vector<SongRef>& SongLibrary::loadAll(std::string_view folder, engine
 
 void SongLibrary::forgetLoaded() {
     background().job.reset();
+    background().waiting.clear();
     loadedFolders().clear();
 }
 
@@ -120,10 +156,11 @@ bool SongLibrary::pollImport(engine::Log& log) {
     std::optional<music::ImportReport> report = b.job->take();
     b.job.reset();
     if (!report) return false;
-    std::vector<SongRef>& songs = loadedFolders()[assetDir() / "Songs"];
-    for (SongRef& song : songsFrom(*report, log))
-        songs.push_back(std::move(song));
+    addSongs(loadedFolders()[assetDir() / "Songs"], songsFrom(*report, log));
     ++b.changes;
+    if (!b.waiting.empty())
+        b.job = std::make_unique<music::ImportJob>(std::exchange(b.waiting, {}),
+                                                   musicSources().cacheFile);
     return true;
 }
 
@@ -133,7 +170,7 @@ std::uint32_t SongLibrary::songsChanged() {
 
 void SongLibrary::setMusicFolders(std::vector<std::filesystem::path> folders,
                                   std::filesystem::path cacheFile) {
-    musicSources() = MusicSources{std::move(folders), std::move(cacheFile)};
+    musicSources() = MusicSources{std::move(folders), std::move(cacheFile), {}};
 }
 
 void SongLibrary::useMusic(const std::vector<std::string>& givenFolders,
@@ -142,6 +179,58 @@ void SongLibrary::useMusic(const std::vector<std::string>& givenFolders,
     if (!dataDir.empty()) folders.push_back(dataDir / "Music");
     setMusicFolders(std::move(folders),
                     dataDir.empty() ? std::filesystem::path{} : dataDir / music::kCacheFileName);
+    musicSources().dropFolder = dataDir.empty() ? std::filesystem::path{} : dataDir / "Music";
+}
+
+void SongLibrary::addDroppedFile(const std::filesystem::path& file, engine::Log& log) {
+    const std::string shown = "\"" + music::displayable(file.string()) + "\"";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || !isSongFile(file)) {
+        log.warning("[SongLibrary] The dropped " + shown +
+                    " is not a song file (WAV, OGG Vorbis, FLAC or MP3): nothing imported");
+        return;
+    }
+    std::string error;
+    const std::string key = music::contentKey(file, &error);
+    if (key.empty()) {
+        log.error("[SongLibrary] The dropped " + shown + " cannot be imported: " + error);
+        return;
+    }
+    std::vector<SongRef>& songs = loadedFolders()[assetDir() / "Songs"];
+    for (const SongRef& s : songs)
+        if (s && s->importKey == key) {
+            log.info("[SongLibrary] The dropped " + shown + " is \"" + s->name +
+                     "\", listed already");
+            return;
+        }
+    std::filesystem::path source = file;
+    const std::filesystem::path& folder = musicSources().dropFolder;
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ec);
+        const std::filesystem::path target = freeName(folder, file);
+        if (ec || !std::filesystem::copy_file(file, target, ec) || ec) {
+            log.error("[SongLibrary] The dropped " + shown + " could not be copied into \"" +
+                      music::displayable(folder.string()) + "\": " + ec.message());
+            return;
+        }
+        log.info("[SongLibrary] The dropped " + shown + " is copied to \"" +
+                 music::displayable(target.string()) + "\"");
+        source = target;
+    }
+    BackgroundImport& b = background();
+    if (!b.on) {
+        music::SongCache cache(musicSources().cacheFile);
+        cache.load(nullptr);
+        addSongs(songs, songsFrom(music::importSongs({source}, cache), log));
+        ++b.changes;
+        return;
+    }
+    if (b.job) {
+        b.waiting.push_back(std::move(source));
+        return;
+    }
+    b.job = std::make_unique<music::ImportJob>(std::vector<std::filesystem::path>{source},
+                                               musicSources().cacheFile);
 }
 
 std::vector<SongRef> SongLibrary::importFolders(const std::vector<std::filesystem::path>& folders,

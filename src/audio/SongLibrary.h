@@ -51,6 +51,13 @@ class SongLibrary {
     // Counts the changes of the "Songs" list after its first load, for holders of a copy.
     static std::uint32_t songsChanged();
 
+    // A song file dropped onto the window: copied into the data directory's "Music" (under its
+    // own file name, " (2)" and on added when another file has that name), so it stays for the
+    // next start, then imported — off the game thread when imports are — and added to "Songs".
+    // Without a data directory it is imported where it lies, for this run. A file that is not a
+    // song file, cannot be copied, or whose song is listed already is said and changes nothing.
+    static void addDroppedFile(const std::filesystem::path& file, engine::Log& log);
+
     // Forgets what was loaded: the next load reads the folders afresh, as the next start of the
     // program does (records already handed out stay with their holders).
     static void forgetLoaded();

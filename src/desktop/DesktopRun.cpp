@@ -144,6 +144,15 @@ bool pollEvents(Session& s, engine::Engine& e) {
             }
             continue;
         }
+        if (ev.type == SDL_DROPFILE || ev.type == SDL_DROPTEXT) {
+            // A song file dropped onto the window joins the picker; SDL hands over the text.
+            if (ev.drop.file) {
+                if (ev.type == SDL_DROPFILE)
+                    game::SongLibrary::addDroppedFile(std::filesystem::path(ev.drop.file), e.log());
+                SDL_free(ev.drop.file);
+            }
+            continue;
+        }
         if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
             handleKey(s, e, ev.key);
             continue;

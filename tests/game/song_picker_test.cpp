@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -243,6 +244,47 @@ TEST_F(SongPickerGame, AnImportOffTheGameThreadShowsItsProgressThenItsSongsJoinT
     EXPECT_EQ(listed().size(), 9u);
     EXPECT_EQ(listed()[4], "Bright Steps");
     EXPECT_EQ(shown(), "Bright Steps") << "the stored choice, once imported";
+}
+
+TEST_F(SongPickerGame, ADroppedSongFileIsCopiedIntoTheMusicFolderAndJoinsThePicker) {
+    testhelp::TempDir elsewhere("dropped");
+    musictest::writeSong(elsewhere / "b_song.wav", 150.0, "Dropped In");  // a name taken already
+    musictest::writeSong(elsewhere / "late.wav", 84.0, "Dropped Late");
+    musictest::writeText(elsewhere / "notes.txt", "not a song");
+    game::SongLibrary::useMusic({}, dir.path());  // the music folder is the data directory's
+    struct Drop {
+        bool background;
+        const char* file;
+        const char* copy;  // its name in the music folder
+        const char* name;
+        const char* tempo;
+    };
+    for (const Drop& d : {Drop{false, "b_song.wav", "b_song (2).wav", "Dropped In", "150.0 BPM"},
+                          Drop{true, "late.wav", "late.wav", "Dropped Late", "84.0 BPM"}}) {
+        SCOPED_TRACE(d.file);
+        start();
+        game::SongLibrary::setImportInBackground(d.background);
+        game::SongLibrary::addDroppedFile(elsewhere / "notes.txt", e->log());
+        EXPECT_TRUE(e->log().contains("is not a song file"));
+        game::SongLibrary::addDroppedFile(elsewhere / d.file, e->log());
+        ASSERT_TRUE(fs::exists(music() / d.copy)) << "copied under a name of its own";
+        EXPECT_EQ(game::SongLibrary::importUnderWay() != nullptr, d.background);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (game::SongLibrary::importUnderWay() && std::chrono::steady_clock::now() < giveUp)
+            e->step(kFrame);
+        e->step(kFrame);
+        pickByName(d.name);
+        EXPECT_EQ(textOf("SongTempoText"), d.tempo);
+        // The same song dropped again is one song still.
+        game::SongLibrary::addDroppedFile(music() / d.copy, e->log());
+        EXPECT_TRUE(e->log().contains("listed already"));
+        const std::vector<std::string> names = listed();
+        EXPECT_EQ(std::count(names.begin(), names.end(), d.name), 1);
+        game::SongLibrary::setImportInBackground(false);
+    }
+    // The first drop stayed for the next start.
+    const std::vector<std::string> names = listed();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Dropped In"), 1);
 }
 
 // ------------------------------------------------------------------------------ the tempo set
