@@ -86,15 +86,27 @@ void SongPicker::PreviousSong() {
 }
 
 void SongPicker::step(int by) {
-    SongHolder* h = holder.get();
-    if (!h || songs.empty()) return;
-    if (tapping_) stopTapping();  // the taps were for the song being left
+    if (songs.empty()) return;
     const int count = static_cast<int>(songs.size());
     // From a song outside the list (none yet), the first step lands on either end.
     const int from = index_ < 0 ? (by > 0 ? -1 : 0) : index_;
-    const int next = ((from + by) % count + count) % count;
-    const SongRef& song = songs[static_cast<std::size_t>(next)];
-    if (!song) return;
+    choose(static_cast<std::size_t>(((from + by) % count + count) % count));
+}
+
+bool SongPicker::pickNamed(const std::string& name) {
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        if (songs[i] && songs[i]->name == name) {
+            choose(i);
+            return true;
+        }
+    return false;
+}
+
+void SongPicker::choose(std::size_t index) {
+    SongHolder* h = holder.get();
+    if (!h || index >= songs.size() || !songs[index]) return;
+    if (tapping_) stopTapping();  // the taps were for the song being left
+    const SongRef song = songs[index];
     h->SetSong(song);
     picked_ = true;
     engine().store().setString(StoredProgress::kSong, song->name);

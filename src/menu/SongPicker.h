@@ -59,6 +59,8 @@ class SongPicker : public engine::Behaviour {
 
     void NextSong();
     void PreviousSong();
+    // Picks the song of exactly that name as the arrows would; false when the list has none.
+    bool pickNamed(const std::string& name);
     void HalveTempo();
     void DoubleTempo();
     void TapTempo();
@@ -89,6 +91,7 @@ class SongPicker : public engine::Behaviour {
 
   private:
     void step(int by);
+    void choose(std::size_t index);
     void showDetails();
     void changeOctave(double factor);
     void stopTapping();

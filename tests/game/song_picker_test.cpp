@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "app/Script.h"
+#include "app/ScriptRunner.h"
 #include "audio/SongLibrary.h"
 #include "audio/SoundManager.h"
 #include "helpers/TempDir.h"
@@ -285,6 +287,29 @@ TEST_F(SongPickerGame, ADroppedSongFileIsCopiedIntoTheMusicFolderAndJoinsThePick
     // The first drop stayed for the next start.
     const std::vector<std::string> names = listed();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Dropped In"), 1);
+}
+
+TEST_F(SongPickerGame, AScriptPicksASongByItsNameAndSaysWhichNamesThereAre) {
+    start();
+    struct Line {
+        const char* script;
+        const char* shown;
+        const char* error;
+    };
+    for (const Line& l :
+         {Line{"song \"Bright Steps\"\n", "Bright Steps", ""},
+          Line{"song a_song\nsong \"No Such\"\n", "a_song",
+               "script line 2: no song \"No Such\" in the menu (songs: \"Amber Drift\", \"Neon "
+               "Steps\", \"Skyline Rush\", \"a_song\", \"Bright Steps\")"}}) {
+        std::string parseError;
+        app::ScriptRunner runner(app::parseScript(l.script, &parseError), {});
+        ASSERT_EQ(parseError, "");
+        for (int i = 0; i < 10 && runner.beforeFrame(*e); ++i)
+            e->step(kFrame);
+        EXPECT_EQ(runner.error(), l.error) << l.script;
+        EXPECT_EQ(shown(), l.shown) << l.script;
+        EXPECT_EQ(store.getString("song"), l.shown) << l.script;
+    }
 }
 
 // ------------------------------------------------------------------------------ the tempo set
