@@ -1,7 +1,6 @@
 #include "audio/SongLibrary.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -55,13 +54,6 @@ struct BackgroundImport {
 BackgroundImport& background() {
     static BackgroundImport b;
     return b;
-}
-
-bool isSongFile(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".wav" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".mp3";
 }
 
 // Where a dropped file goes in `folder`: its own name, or with " (2)", " (3)" … before the
@@ -185,7 +177,7 @@ void SongLibrary::useMusic(const std::vector<std::string>& givenFolders,
 void SongLibrary::addDroppedFile(const std::filesystem::path& file, engine::Log& log) {
     const std::string shown = "\"" + music::displayable(file.string()) + "\"";
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || !isSongFile(file)) {
+    if (!std::filesystem::is_regular_file(file, ec) || !music::isSongFile(file)) {
         log.warning("[SongLibrary] The dropped " + shown +
                     " is not a song file (WAV, OGG Vorbis, FLAC or MP3): nothing imported");
         return;

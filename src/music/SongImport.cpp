@@ -288,17 +288,19 @@ ImportReport importSongs(
     return report;
 }
 
+bool isSongFile(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".wav" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".mp3";
+}
+
 std::vector<std::filesystem::path> songFilesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".wav" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".mp3")
-            files.push_back(it->path());
+        if (it->is_regular_file(ec) && isSongFile(it->path())) files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -74,6 +74,9 @@ ImportReport importSongs(
     const std::function<void(std::size_t, const std::filesystem::path&)>& onFile,
     const std::atomic<bool>* stop);
 
+// A file the import takes, by its extension (any case): .wav, .ogg, .oga, .flac, .mp3.
+bool isSongFile(const std::filesystem::path& file);
+
 // The audio files of a folder (not its subfolders), in name order; none when it does not exist.
 std::vector<std::filesystem::path> songFilesIn(const std::filesystem::path& folder);
 

@@ -22,7 +22,7 @@ constexpr Vec4 kDetail{0.78f, 0.74f, 0.95f, 1.0f};  // the menu's caption lilac
 constexpr float kNameY = 290.0f;                    // the song's name, built by the menu
 constexpr float kStarsY = 248.0f;                   // and its stars
 constexpr float kTapY = 198.0f;                     // the row of the star balance
-constexpr float kImportY = 320.0f;                  // between the title and the song's name
+constexpr float kImportY = 324.0f;                  // between the title and the song's name
 
 }  // namespace
 
@@ -41,17 +41,17 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
         void (game::SongPicker::*op)();
     };
     for (const Arrow& a :
-         {Arrow{"SongPreviousButton", "<", -242.0f, &game::SongPicker::PreviousSong},
-          Arrow{"SongNextButton", ">", 242.0f, &game::SongPicker::NextSong}}) {
-        GameObject& b = uiChild(e, a.name, root, Vec2(a.x, kNameY), Vec2(52.0f, 52.0f));
+         {Arrow{"SongPreviousButton", "<", -245.0f, &game::SongPicker::PreviousSong},
+          Arrow{"SongNextButton", ">", 245.0f, &game::SongPicker::NextSong}}) {
+        GameObject& b = uiChild(e, a.name, root, Vec2(a.x, kNameY), Vec2(48.0f, 52.0f));
         b.addComponent<engine::Button>().clicked.bind([p, op = a.op] {
             if (game::SongPicker* s = p.get()) (s->*op)();
         });
-        uiText(e, std::string(a.name) + "Label", b, Vec2(0.0f, 0.0f), Vec2(52.0f, 52.0f), a.glyph,
+        uiText(e, std::string(a.name) + "Label", b, Vec2(0.0f, 0.0f), Vec2(48.0f, 52.0f), a.glyph,
                34);
     }
     picker.tempoText =
-        uiText(e, "SongTempoText", root, Vec2(-150.0f, kStarsY), Vec2(120.0f, 30.0f), "", 20);
+        uiText(e, "SongTempoText", root, Vec2(-150.0f, kStarsY), Vec2(110.0f, 30.0f), "", 20);
     picker.tempoText->color = kDetail;
     picker.lengthText =
         uiText(e, "SongLengthText", root, Vec2(150.0f, kStarsY), Vec2(170.0f, 30.0f), "", 20);
@@ -70,7 +70,7 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
     const Action actions[] = {
         {"SongHalveButton", "/2", Vec2(-236.0f, kStarsY), Vec2(40.0f, 30.0f),
          &game::SongPicker::HalveTempo, &game::SongPicker::halveButton, nullptr},
-        {"SongDoubleButton", "x2", Vec2(-76.0f, kStarsY), Vec2(36.0f, 30.0f),
+        {"SongDoubleButton", "x2", Vec2(-77.0f, kStarsY), Vec2(34.0f, 30.0f),
          &game::SongPicker::DoubleTempo, &game::SongPicker::doubleButton, nullptr},
         // Beside the balance: tapping a tempo along, for a song with no steady beat.
         {"SongTapButton", "Tap tempo", Vec2(-194.0f, kTapY), Vec2(140.0f, 40.0f),
@@ -81,18 +81,18 @@ void buildSongPicker(engine::Engine& e, GameObject& menu, game::SongHolder& hold
     };
     // Over the song's name, while songs are analysed off the game thread: a thin bar that fills
     // with the files done, and a line saying so.
-    GameObject& bar = uiChild(e, "MusicImportBar", root, Vec2(0.0f, kImportY), Vec2(300.0f, 24.0f));
+    GameObject& bar = uiChild(e, "MusicImportBar", root, Vec2(0.0f, kImportY), Vec2(300.0f, 22.0f));
     picker.importBar = engine::ObjectRef(bar);
-    uiChild(e, "MusicImportTrack", bar, Vec2(0.0f, -10.0f), Vec2(300.0f, 4.0f))
+    uiChild(e, "MusicImportTrack", bar, Vec2(0.0f, -9.0f), Vec2(300.0f, 4.0f))
         .addComponent<engine::Image>()
         .color = Vec4(1.0f, 1.0f, 1.0f, 0.15f);
-    engine::Image& fill = uiChild(e, "MusicImportFill", bar, Vec2(0.0f, -10.0f), Vec2(300.0f, 4.0f))
+    engine::Image& fill = uiChild(e, "MusicImportFill", bar, Vec2(0.0f, -9.0f), Vec2(300.0f, 4.0f))
                               .addComponent<engine::Image>();
     fill.color = Vec4(0.45f, 0.85f, 1.0f, 1.0f);
     fill.setFillAmount(0.0f);
     picker.importFill = engine::Ref<engine::Image>(fill);
     picker.importText =
-        uiText(e, "MusicImportText", bar, Vec2(0.0f, 2.0f), Vec2(300.0f, 16.0f), "", 14);
+        uiText(e, "MusicImportText", bar, Vec2(0.0f, 3.0f), Vec2(300.0f, 16.0f), "", 14);
     picker.importText->color = kDetail;
     bar.setActive(false);
 
