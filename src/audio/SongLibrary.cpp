@@ -175,7 +175,10 @@ void SongLibrary::useMusic(const std::vector<std::string>& givenFolders,
 }
 
 void SongLibrary::addDroppedFile(const std::filesystem::path& file, engine::Log& log) {
-    const std::string shown = "\"" + music::displayable(file.string()) + "\"";
+    // Built piece by piece: GCC 12 warns falsely (-Wrestrict) on "\"" + string.
+    std::string shown = "\"";
+    shown += music::displayable(file.string());
+    shown += '"';
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || !music::isSongFile(file)) {
         log.warning("[SongLibrary] The dropped " + shown +

@@ -199,7 +199,8 @@ void SongPicker::TapTempo() {
 void SongPicker::UseTappedTempo() {
     SongHolder* h = holder.get();
     const SongRef song = h ? h->song : nullptr;
-    const std::optional<Tapped> fit = tapping_ ? fitTaps(taps_) : std::nullopt;
+    std::optional<Tapped> fit;
+    if (tapping_) fit = fitTaps(taps_);
     if (!song || !song->noSteadyBeat || !fit) {
         engine().log().warning("[SongPicker] No tapped tempo to use: tap along to the song first");
         return;
