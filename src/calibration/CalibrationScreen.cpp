@@ -54,7 +54,7 @@ void CalibrationScreen::Restart() {
     session_.reset();
     listening_ = true;
     loops_ = 0.0;
-    lastClipTime_ = 0.0f;
+    lastClipTime_ = 0.0;
     lastTapSeconds_ = 0.0;
     if (engine::AudioSource* c = clicks.get()) {
         c->clip = clickClip;
@@ -69,14 +69,14 @@ void CalibrationScreen::Restart() {
 double CalibrationScreen::clickSeconds() const {
     const engine::AudioSource* c = clicks.get();
     if (!c) return 0.0;
-    return loops_ * session_.period() + static_cast<double>(c->time());
+    return loops_ * session_.period() + c->heardTime();
 }
 
 void CalibrationScreen::update() {
     if (const engine::AudioSource* c = clicks.get()) {
         // The clip loops once a period: count the wraps to keep one running time.
-        const float now = c->time();
-        if (now + 0.5f * static_cast<float>(session_.period()) < lastClipTime_) loops_ += 1.0;
+        const double now = c->heardTime();
+        if (now + 0.5 * session_.period() < lastClipTime_) loops_ += 1.0;
         lastClipTime_ = now;
     }
     const engine::PointerInput& input = engine().input();

@@ -49,7 +49,7 @@ class CalibrationScreen : public engine::Behaviour {
     calibration::TapSession session_;
     bool listening_ = false;
     double loops_ = 0.0;  // whole click periods the looping clip has played
-    float lastClipTime_ = 0.0f;
+    double lastClipTime_ = 0.0;
     double lastTapSeconds_ = 0.0;
     bool menuMusicPaused_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 
@@ -26,6 +27,7 @@ double AudioDevice::now() const {
 void AudioDevice::pull(void* self, std::uint8_t* stream, int bytes) {
     auto* d = static_cast<AudioDevice*>(self);
     const double now = d->now();
+    d->blockSeq_.fetch_add(1, std::memory_order_acq_rel);
     // The callbacks come when the driver wakes (the dummy driver sleeps in whole milliseconds), so
     // their moments jitter around the device's true pace. A delay-locked loop (about one hertz
     // wide) finds that pace and the moment each block truly went; a gap of more than a few
@@ -55,6 +57,7 @@ void AudioDevice::pull(void* self, std::uint8_t* stream, int bytes) {
     const std::size_t samples = static_cast<std::size_t>(bytes) / sizeof(float);
     d->framesTaken_ += static_cast<std::int64_t>(samples / 2);
     d->mixer_->render(std::span<float>(reinterpret_cast<float*>(stream), samples));
+    d->blockSeq_.fetch_add(1, std::memory_order_release);
 }
 
 bool AudioDevice::lastPull(Pull* out) const {
@@ -81,10 +84,45 @@ double AudioDevice::sinceLastPull() const {
     return since * blockSeconds_ / p.period;
 }
 
+namespace {
+
+// Reads `read` while no block is being taken: a block's time is set before the mixer reports its
+// positions, so a read straddling the callback would pair the new block's start with the old
+// block's positions, a whole block behind. A block takes the callback well under a millisecond;
+// the last try stands if the device somehow stays inside one.
+double readWithinBlock(const std::atomic<std::uint32_t>& blockSeq,
+                       const std::function<double()>& read) {
+    double value = 0.0;
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const std::uint32_t before = blockSeq.load(std::memory_order_acquire);
+        if (before & 1u) {
+            std::this_thread::yield();
+            continue;
+        }
+        value = read();
+        if (blockSeq.load(std::memory_order_acquire) == before) return value;
+    }
+    return value;
+}
+
+}  // namespace
+
+double AudioDevice::asHeard(const std::function<double()>& position) const {
+    return readWithinBlock(blockSeq_, [&] {
+        Pull p{};
+        if (!device_ || rate_ <= 0 || !lastPull(&p)) return position();
+        // The reported positions are those after the last block: the song at device frame F is
+        // that less (frames after the block - F) / rate; the frame heard at h is h × rate.
+        const double afterBlock = static_cast<double>(p.frames) / rate_ + blockSeconds_;
+        return position() - (afterBlock - lastHeard_);
+    });
+}
+
 bool AudioDevice::heardSeconds(double* seconds) const {
     Pull p{};
     if (!device_ || rate_ <= 0 || !lastPull(&p)) return false;
     *seconds = static_cast<double>(p.frames) / rate_ + sinceLastPull() - latency_;
+    lastHeard_ = *seconds;
     return true;
 }
 

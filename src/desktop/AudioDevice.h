@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "platform/engine/AudioClockSync.h"
 
@@ -36,6 +37,11 @@ class AudioDevice : public engine::HeardPosition {
     // Seconds since the device last took a block (at most two blocks): what the mixer's reported
     // positions, which move a block at a time, lag the output now. 0 before the first block.
     double sinceLastPull() const;
+    // Where `position()` (a play position the mixer reported) was at the last heard position this
+    // device gave (heardSeconds, which the frame clock reads at the start of each frame): the song
+    // as heard at the moment the frame stands for, however long the frame has run since. Read
+    // within one block: a block's time is set before the mixer reports its positions.
+    double asHeard(const std::function<double()>& position) const override;
     double latencySeconds() const { return latency_; }
 
   private:
@@ -51,7 +57,8 @@ class AudioDevice : public engine::HeardPosition {
     engine::AudioMixer* mixer_ = nullptr;
     std::uint32_t device_ = 0;
     int rate_ = 0;
-    double latency_ = 0.0;  // seconds from a block's pull to its first frame heard
+    mutable double lastHeard_ = 0.0;  // game thread only
+    double latency_ = 0.0;            // seconds from a block's pull to its first frame heard
     double blockSeconds_ = 0.0;
     double tickSeconds_ = 0.0;
     // Audio thread only: the frames taken, and the loop that smooths the blocks' moments.
@@ -60,6 +67,8 @@ class AudioDevice : public engine::HeardPosition {
     double dllNext_ = 0.0;
     double dllPeriod_ = 0.0;
     std::atomic<std::uint32_t> pullSeq_{0};
+    // Odd from a block's start until the mixer has rendered it and reported its positions.
+    std::atomic<std::uint32_t> blockSeq_{0};
     std::atomic<std::int64_t> pullFrames_{0};
     std::atomic<double> pullStart_{0.0};
     std::atomic<double> pullPeriod_{0.0};

@@ -25,7 +25,6 @@ class SyncProbe : public engine::Behaviour {
   public:
     engine::Ref<game::Player> player;
     AvSyncRecording* out = nullptr;
-    std::function<double()> songLead;
 
     void onStart() override {
         game::Player* p = player.get();
@@ -46,7 +45,9 @@ class SyncProbe : public engine::Behaviour {
         game::SoundManager* sound = game::SoundManager::Instance();
         engine::AudioSource* track = sound ? sound->track.get() : nullptr;
         if (!p || !track) return;
-        const double position = track->time() + (songLead ? songLead() : 0.0);
+        // As heard at this frame's moment: in the window the mixer has rendered a block or more
+        // beyond it; headless the two are the same.
+        const double position = track->heardTime();
         std::vector<AvSyncSample>& samples = out->samples;
         const bool restarted = !samples.empty() && position + 1.0 < samples.back().music;
         samples.push_back(
@@ -83,8 +84,7 @@ game::SongRef offGridSong() {
 }
 
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& songName,
-                         std::function<double()> songLead, AvSyncRecording* out,
-                         std::string* error) {
+                         AvSyncRecording* out, std::string* error) {
     game::SongRef song;
     for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (!song && (songName.empty() || s->name == songName)) song = s;
@@ -94,15 +94,15 @@ bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& s
                  (game::SongLibrary::assetDir() / "Songs").string();
         return false;
     }
-    registerAvSyncScene(e, sceneIndex, song, std::move(songLead), out);
+    registerAvSyncScene(e, sceneIndex, song, out);
     return true;
 }
 
 void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef& song,
-                         std::function<double()> songLead, AvSyncRecording* out) {
+                         AvSyncRecording* out) {
     out->song = song;
     out->samples.reserve(2048);
-    e.scenes().registerScene(sceneIndex, "AvSync", [song, out, songLead](engine::Engine& en) {
+    e.scenes().registerScene(sceneIndex, "AvSync", [song, out](engine::Engine& en) {
         scenes::TrackDemoSettings settings;
         settings.song = song;
         scenes::buildTrackDemoScene(en, settings);
@@ -112,7 +112,6 @@ void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef&
         auto& probe = rig.addComponent<SyncProbe>();
         probe.player = engine::Ref<game::Player>(player);
         probe.out = out;
-        probe.songLead = songLead;
     });
 }
 
@@ -214,7 +213,7 @@ bool measureAvSync(const std::string& songName, int fps, double seconds, AvSyncR
                    std::string* error) {
     return measureWith(
         [&](engine::Engine& e, AvSyncRecording* recording) {
-            return registerAvSyncScene(e, 1, songName, {}, recording, error);
+            return registerAvSyncScene(e, 1, songName, recording, error);
         },
         fps, seconds, result, error);
 }
@@ -223,7 +222,7 @@ bool measureAvSync(const game::SongRef& song, int fps, double seconds, AvSyncRes
                    std::string* error) {
     return measureWith(
         [&](engine::Engine& e, AvSyncRecording* recording) {
-            registerAvSyncScene(e, 1, song, {}, recording);
+            registerAvSyncScene(e, 1, song, recording);
             return true;
         },
         fps, seconds, result, error);

@@ -57,16 +57,14 @@ game::SongRef offGridSong();
 // Registers as `sceneIndex` a scene that plays `song` (empty: the first bundled; or
 // `kOffGridSong`) with the bot
 // from its first frame and records every landing into `out`, which must outlive the scene.
-// `songLead` (may be empty) is added to each play position read: in the window the mixer reports
-// positions a device block at a time, and this is how far the output has moved on since. False
+// The song is read as heard at each landing's frame (engine::AudioSource::heardTime). False
 // (`error` says why) when the song is missing.
 bool registerAvSyncScene(engine::Engine& e, int sceneIndex, const std::string& song,
-                         std::function<double()> songLead, AvSyncRecording* out,
-                         std::string* error);
+                         AvSyncRecording* out, std::string* error);
 
 // The same for a song record made elsewhere (a song a player brought).
 void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef& song,
-                         std::function<double()> songLead, AvSyncRecording* out);
+                         AvSyncRecording* out);
 
 // The figures of a recording. `stallEnd` >= 0: the game time a stall ended, whose recovery is
 // measured and whose landings until then are left out of the drift. `atLandingMoment`: the song

@@ -261,9 +261,7 @@ int run(const DesktopOptions& o) {
     if (o.avsync) {
         constexpr int kAvSyncScene = 1000;
         o.avsync->deviceOpened = audio.isOpen();
-        if (!registerAvSyncScene(
-                e, kAvSyncScene, o.avsync->song, [&audio] { return audio.sinceLastPull(); },
-                &o.avsync->recording, &error)) {
+        if (!registerAvSyncScene(e, kAvSyncScene, o.avsync->song, &o.avsync->recording, &error)) {
             std::fprintf(stderr, "velmora: %s\n", error.c_str());
             e.setHeardPosition(nullptr);
             return app::kExitBadUsage;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -285,6 +286,39 @@ TEST_F(Mixing, ANewClipStopsTheSourceAndRewindsIt) {
     EXPECT_EQ(pull(4)[0], 0.0f);
     s.play();
     EXPECT_EQ(pull(4)[0], 0.5f);
+}
+
+// While the frame clock follows a sound device, a tap is measured against what the listener
+// hears at the frame's moment, not against the blocks rendered ahead of it.
+TEST_F(Mixing, ThePositionAsHeardComesFromTheDeviceWhileOneIsHeard) {
+    // A device that has taken what was rendered and is heard `latency` behind it.
+    struct Device : engine::HeardPosition {
+        double rendered = 0.0;
+        double latency = 0.02;
+        mutable double lastHeard = 0.0;
+        bool heardSeconds(double* seconds) const override {
+            *seconds = lastHeard = rendered - latency;
+            return true;
+        }
+        double asHeard(const std::function<double()>& reported) const override {
+            return reported() - (rendered - lastHeard);
+        }
+    } device;
+    AudioSource& s = source();
+    s.clip = AudioClip::lengthOnly("song", 10.0f);
+    s.play();
+    pull(4410);
+    device.rendered = 0.1;
+    EXPECT_DOUBLE_EQ(s.heardTime(), s.time()) << "no frame has read the device yet";
+    e.setHeardPosition(&device);
+    e.step(1.0f / 60.0f);
+    pull(512);  // the device takes a block during the frame
+    device.rendered += 512.0 / 44100.0;
+    EXPECT_NEAR(s.time(), 0.1 + 512.0 / 44100.0, 1e-5);
+    EXPECT_NEAR(s.heardTime(), 0.08, 1e-5) << "heard at the frame's moment";
+    e.setHeardPosition(nullptr);
+    e.step(1.0f / 60.0f);
+    EXPECT_DOUBLE_EQ(s.heardTime(), s.time());
 }
 
 TEST_F(Mixing, ALengthOnlyClipAdvancesInSilenceEndsAndLoops) {

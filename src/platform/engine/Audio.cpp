@@ -196,6 +196,12 @@ float AudioSource::time() const {
     return view().time;
 }
 
+double AudioSource::heardTime() const {
+    const HeardPosition* heard = engine().heardThisFrame();
+    if (!heard || slot_ < 0) return static_cast<double>(time());
+    return heard->asHeard([this] { return static_cast<double>(time()); });
+}
+
 int AudioSource::oneShotsPlaying() const {
     if (slot_ < 0) return 0;
     return engine().mixer().channel(slot_).lastReport().oneShots;

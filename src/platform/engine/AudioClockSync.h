@@ -6,6 +6,8 @@
 // snaps. Game time never runs backwards: a song heard behind the game holds the clock still.
 // Headless nothing is followed: the mixer there renders exactly the frames of each delta.
 
+#include <functional>
+
 namespace engine {
 
 // Where the listener is on the device's output timeline, in seconds: the frames the device has
@@ -15,6 +17,10 @@ class HeardPosition {
     virtual ~HeardPosition() = default;
     // False while the device plays nothing that could be heard (not opened, not started).
     virtual bool heardSeconds(double* seconds) const = 0;
+    // `reported()` — a play position the mixer reported, seconds — as the song was heard at the
+    // last position heardSeconds gave: the mixer reports where it has rendered to, which runs a
+    // block or more ahead of what the listener hears. As it is, by default.
+    virtual double asHeard(const std::function<double()>& reported) const { return reported(); }
 };
 
 class AudioClockSync {

@@ -41,8 +41,14 @@ class AudioSource : public Component {
     // One-shots sounding, as of the last block the render side mixed.
     int oneShotsPlaying() const;
 
-    // Play position in seconds within the clip.
+    // Play position in seconds within the clip, as the render side has rendered it.
     float time() const;
+    // The position as heard at the moment of this frame: while a sound device plays, what the
+    // render side has rendered is a block or more ahead of the listener, so this is time() less
+    // that (below 0 while a start or a loop's first frames are still unheard; a position just set
+    // counts from the block it will start in); otherwise (headless) time() itself. What a
+    // player's tap and the A/V measurement are held against.
+    double heardTime() const;
     // Moves the position now, and makes it the set position that play() starts from. Clamped to
     // the clip's length; falls on the nearest sample frame.
     void setTime(float seconds);

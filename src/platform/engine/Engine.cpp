@@ -438,9 +438,12 @@ void Engine::setPaused(bool paused) {
 
 void Engine::step(float rawDeltaSeconds) {
     // While music plays through a device, its heard position paces the frame.
+    // Read on every frame a device plays, so positions can be told as heard (AudioSource::
+    // heardTime) also on a frame whose song has just ended or is about to start again.
     double heard = 0.0;
-    const bool follow =
-        heard_ && mixer_.deviceDriven() && mixer_.clipPlaying() && heard_->heardSeconds(&heard);
+    const bool heardNow = heard_ && mixer_.deviceDriven() && heard_->heardSeconds(&heard);
+    heardThisFrame_ = heardNow ? heard_ : nullptr;
+    const bool follow = heardNow && mixer_.clipPlaying();
     clock_.advance(
         clockSync_.correct(rawDeltaSeconds, follow, heard, clock_.maximumDeltaTime));  // 1
     deviceClock_->advance(clock_.unscaledDeltaTime);

@@ -139,6 +139,9 @@ class Engine {
     // the frame clock follows it (AudioClockSync.h). Owned by the front end, which must keep it
     // alive as long as it is set; null (the default, headless) leaves the clock on the raw deltas.
     void setHeardPosition(const HeardPosition* heard) { heard_ = heard; }
+    // The heard position read at the start of this frame (whether the clock followed it or not,
+    // with no clip playing); null headless or before the device has taken a block.
+    const HeardPosition* heardThisFrame() const { return heardThisFrame_; }
     const AudioClockSync& clockSync() const { return clockSync_; }
     // The first active camera tagged "MainCamera".
     Camera* mainCamera() const;
@@ -179,6 +182,7 @@ class Engine {
     FrameClock clock_;
     AudioClockSync clockSync_;
     const HeardPosition* heard_ = nullptr;
+    const HeardPosition* heardThisFrame_ = nullptr;
     Random random_;
     PointerInput input_;
     std::unique_ptr<TouchRouter> touch_;
