@@ -191,7 +191,8 @@ void SongPicker::TapTempo() {
     }
     // A player who hears late taps late: the calibrated offset is taken off each tap.
     const double offset = calibration::storedOffsetMs(engine().store(), &engine().log()) / 1000.0;
-    taps_.push_back(static_cast<double>(player->time()) - offset);
+    // Held against what is heard now, not what the render side has mixed a block ahead.
+    taps_.push_back(player->heardTime() - offset);
     if (AudioProcessor* detector = engine().findFirst<AudioProcessor>()) detector->tapTempo();
     showDetails();
 }
