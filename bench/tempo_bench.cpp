@@ -4,6 +4,8 @@
 //   TempoAnalysis/600         a ten-minute song already decoded: the analysis alone
 //   TempoDecodeAndAnalyse/180 a three-minute OGG Vorbis file decoded as the game decodes it, then
 //                             analysed (the file is written once, at the first run)
+//   TempoDecodeAndAnalyse/600 the same for ten minutes (the file, also kept in the temporary
+//                             folder, serves for measuring the memory a whole run takes)
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -89,14 +91,19 @@ void BM_TempoDecodeAndAnalyse(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        const music::TempoResult r =
-            music::analyseTempo(clip->samples, clip->channels, clip->frequency);
+        // Decoded files are kept as 16-bit samples: the clip's own overload reads either form.
+        const music::TempoResult r = music::analyseTempo(*clip);
+        // A song the analysis refused took a shortcut: no figure from it.
+        if (!r.steady) {
+            state.SkipWithError(("no tempo: " + r.problem).c_str());
+            return;
+        }
         seconds = r.seconds;
         benchmark::DoNotOptimize(r);
     }
     state.counters["xRealTime"] = benchmark::Counter(
         seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TempoDecodeAndAnalyse)->Arg(180)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TempoDecodeAndAnalyse)->Arg(180)->Arg(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 // velmora_tempo_accuracy: how well the tempo analysis finds what a song's maker knows.
 //
 //   velmora_tempo_accuracy              the reference set: one line per song, then the summary
+//   velmora_tempo_accuracy --variant N  the same for another set made the same way (N = 1, 2, …:
+//                                       other tempos, first beats and seeds), to check that what
+//                                       holds on the set holds beyond it
 //   velmora_tempo_accuracy FILE...      songs on disk: decoded as the game decodes them, analysed,
 //                                       with the time each step took
 //
@@ -10,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,12 +31,12 @@ double secondsSince(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-int referenceReport() {
+int referenceReport(int variant) {
     int passed = 0, count = 0;
     double audio = 0.0, spent = 0.0;
     std::printf("%-7s %-18s %5s %5s %6s %8s %8s %7s %7s %8s %5s %s\n", "song", "groove", "intro",
                 "noise", "bpm", "found", "error%", "beat", "found", "errorMs", "conf", "result");
-    for (const synth::ReferenceSong& song : synth::referenceSet()) {
+    for (const synth::ReferenceSong& song : synth::referenceSet(variant)) {
         const std::vector<float> samples = synth::renderReference(song);
         const auto start = Clock::now();
         const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
@@ -85,8 +90,8 @@ int fileReport(int argc, char** argv) {
             continue;
         }
         const auto analysing = Clock::now();
-        const music::TempoResult r =
-            music::analyseTempo(clip->samples, clip->channels, clip->frequency);
+        // Decoded files are kept as 16-bit samples: the clip's own overload reads either form.
+        const music::TempoResult r = music::analyseTempo(*clip);
         const double analysis = secondsSince(analysing);
         if (r.steady)
             std::printf("%s: %.3f BPM, first beat %.3f s, %.1f s long, confidence %.2f%s", argv[i],
@@ -104,5 +109,15 @@ int fileReport(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return argc > 1 ? fileReport(argc, argv) : referenceReport();
+    if (argc > 1 && std::strcmp(argv[1], "--variant") == 0) {
+        char* end = nullptr;
+        const long variant = argc == 3 ? std::strtol(argv[2], &end, 10) : -1;
+        if (argc != 3 || end == argv[2] || *end != '\0' || variant < 0 || variant > 1000) {
+            std::fprintf(stderr,
+                         "usage: velmora_tempo_accuracy [--variant N (0 to 1000) | FILE...]\n");
+            return 2;
+        }
+        return referenceReport(static_cast<int>(variant));
+    }
+    return argc > 1 ? fileReport(argc, argv) : referenceReport(0);
 }

@@ -22,8 +22,11 @@ struct DesktopOptions {
     int width = 540;  // window size in screen points
     int height = 960;
     bool fullscreen = false;
-    std::string fpsReport;   // write one line per second of rendered frames per second here
-    bool uncapped = false;   // no frame pacing: render as fast as the GPU goes (benchmarks)
+    std::string fpsReport;  // write one line per second of rendered frames per second here
+    bool uncapped = false;  // no frame pacing: render as fast as the GPU goes (benchmarks)
+    // Only clear and swap, uncapped, in the same window and context: the reference a frame of the
+    // game is measured against (bench/window_fps.sh). Lasts --quit-after seconds of wall time.
+    bool emptyFrame = false;
     bool testBuild = false;  // the scenes of a test build (GameManager's isTestApp)
     // Measuring the music against the hops (velmora_avsync --window): its scene instead of the
     // menu, recorded into it. Not owned.

@@ -22,6 +22,7 @@ void usage(std::FILE* to) {
                  "               [--screenshot-after SECONDS FILE] [--quit-after SECONDS]\n"
                  "               [--size WIDTHxHEIGHT] [--fullscreen] [--seed N]\n"
                  "               [--fps-report FILE] [--uncapped] [--test-build]\n"
+                 "               [--empty-frame]\n"
                  "       velmora --version\n"
                  "  opens the game's window (F11 full screen; arrows or A/D steer, Space or Enter\n"
                  "  presses the ringed button, Tab moves the ring, Esc goes back or pauses).\n"
@@ -32,6 +33,9 @@ void usage(std::FILE* to) {
                  "                      \"Music\"; each is analysed once and remembered\n"
                  "  --fps-report        write the frames drawn in each second to FILE\n"
                  "  --uncapped          draw as fast as possible (for measuring)\n"
+                 "  --empty-frame       only clear and swap the window, uncapped, for\n"
+                 "                      --quit-after seconds (default 10) of wall time: the\n"
+                 "                      reference for measuring the game's frames\n"
                  "  --test-build        a test build: the menu's test controls, 5000 stars on a\n"
                  "                      fresh install's first run, the calendar's debug controls\n"
                  "  without a display:  velmora --headless --demo, or xvfb-run -a velmora\n");
@@ -103,6 +107,7 @@ int runFromCommandLine(int argc, char** argv) {
         app::switchOption("--fullscreen", o.fullscreen),
         app::switchOption("--uncapped", o.uncapped),
         app::switchOption("--test-build", o.testBuild),
+        app::switchOption("--empty-frame", o.emptyFrame),
         {"--size", 1, false, "WIDTHxHEIGHT, each from 180 to 8192",
          [&o](std::span<const char* const> v) { return parseSize(v[0], &o.width, &o.height); }},
         {"--seed", 1, false, "a whole number",

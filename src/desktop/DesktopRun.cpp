@@ -6,6 +6,7 @@
 #include <string>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include "app/ExitStatus.h"
 #include "app/Script.h"
@@ -185,6 +186,49 @@ bool loadScript(const std::string& file, app::Script* script, std::string* error
     return true;
 }
 
+// Frames per second, then the mean milliseconds of a frame's step and of its drawing.
+void writeFpsLine(std::FILE* out, int frames, double span, double step, double draw) {
+    std::fprintf(out, "%.1f %.3f %.3f\n", frames / span, 1000.0 * step / frames,
+                 1000.0 * draw / frames);
+    std::fflush(out);
+}
+
+// The cheapest frame the window can show: what the driver, the display and the swap cost alone.
+int runEmptyFrames(const DesktopOptions& o, Window& window) {
+    std::FILE* fpsOut = o.fpsReport.empty() ? nullptr : std::fopen(o.fpsReport.c_str(), "w");
+    const double lasts = o.quitAfter >= 0.0 ? o.quitAfter : 10.0;
+    int width = 0;
+    int height = 0;
+    window.pixelSize(&width, &height);
+    const double start = seconds();
+    double windowStart = start;
+    double drawn = 0.0;
+    int frames = 0;
+    SDL_Event ev;
+    bool open = true;
+    while (open) {
+        while (SDL_PollEvent(&ev))
+            if (ev.type == SDL_QUIT) open = false;
+        const double before = seconds();
+        glViewport(0, 0, width, height);
+        glClearColor(0.05f, 0.05f, 0.10f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        window.swap();
+        ++frames;
+        const double after = seconds();
+        drawn += after - before;
+        if (fpsOut && after - windowStart >= 1.0) {
+            writeFpsLine(fpsOut, frames, after - windowStart, 0.0, drawn);
+            frames = 0;
+            drawn = 0.0;
+            windowStart = after;
+        }
+        if (after - start >= lasts) break;
+    }
+    if (fpsOut) std::fclose(fpsOut);
+    return 0;
+}
+
 }  // namespace
 
 int run(const DesktopOptions& o) {
@@ -222,6 +266,8 @@ int run(const DesktopOptions& o) {
         SDL_Quit();
         return app::kExitCannotStart;
     }
+    // The swap interval stays as the game has it, so the two are measured alike.
+    if (o.emptyFrame) return runEmptyFrames(o, *s.window);
     if (!s.painter.init(&error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return app::kExitCannotStart;
@@ -323,12 +369,9 @@ int run(const DesktopOptions& o) {
         const double after = seconds();
         drawSeconds += after - stepped;
         if (fpsOut && after - fpsWindowStart >= 1.0) {
-            // Frames per second, then the mean milliseconds of a frame's step and of its drawing.
-            std::fprintf(fpsOut, "%.1f %.3f %.3f\n", fpsFrames / (after - fpsWindowStart),
-                         1000.0 * stepSeconds / fpsFrames, 1000.0 * drawSeconds / fpsFrames);
+            writeFpsLine(fpsOut, fpsFrames, after - fpsWindowStart, stepSeconds, drawSeconds);
             stepSeconds = 0.0;
             drawSeconds = 0.0;
-            std::fflush(fpsOut);
             fpsFrames = 0;
             fpsWindowStart = after;
         }

@@ -28,7 +28,7 @@ void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
             ui_.frame(edge, 1.5f, theme::kFocusEdge);
             ui_.frame(ring, kRing, theme::kFocus);
         }
-    overlays_.refresh(e.clock().unscaledTime);
+    overlays_.refresh();
     overlays_.draw(
         ui_,
         engine::Vec2(static_cast<float>(e.screen().width), static_cast<float>(e.screen().height)),

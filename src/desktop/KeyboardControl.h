@@ -52,8 +52,7 @@ class KeyboardControl {
     // screen's main button; null when nothing but a touch surface can be tapped.
     const engine::Button* target(engine::Engine& engine);
     // target() as the window shows it at `now` (seconds): asked again ten times a second and
-    // after every key, since collecting the screen's covers reads the banners afresh (an
-    // allocation a frame would otherwise cost).
+    // after every key, since it hit-tests every control against the screen's covers.
     const engine::Button* shownTarget(engine::Engine& engine, double now);
     // The controls Tab walks through, in drawing order: every reachable one but the touch
     // surfaces (a full-screen tap has no place to show a focus). As of the last call.

@@ -1,13 +1,25 @@
 #pragma once
-// The primitive shapes on the GPU: one vertex array per shape, made once.
+// The primitive shapes on the GPU: one vertex array per shape, made once, and one buffer of
+// instances they all read, so a frame draws each run of one shape with one call. A software
+// rasteriser pays for every draw call far more than for the few triangles of a box.
 
 #include <array>
+#include <cstddef>
 
 #include <epoxy/gl.h>
 
 #include "platform/engine/Renderer.h"
 
 namespace desktop {
+
+// One drawn copy of a shape: where it is, how its normals turn, its colour and how much of its
+// own colour it gives off regardless of the light (particles glow).
+struct MeshInstance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emissive;
+};
 
 class MeshCache {
   public:
@@ -17,7 +29,10 @@ class MeshCache {
     MeshCache& operator=(const MeshCache&) = delete;
 
     void build();
-    void draw(engine::PrimitiveShape shape) const;
+    // The frame's instances, replacing the last frame's; the buffer only grows.
+    void upload(const MeshInstance* instances, std::size_t count);
+    // `count` instances of `shape` from the uploaded ones, starting at `first`.
+    void draw(engine::PrimitiveShape shape, std::size_t first, std::size_t count) const;
 
   private:
     struct Gpu {
@@ -27,6 +42,8 @@ class MeshCache {
     };
     static constexpr std::size_t kShapes = 5;
     std::array<Gpu, kShapes> meshes_{};
+    GLuint instances_ = 0;
+    std::size_t capacity_ = 0;  // bytes
 };
 
 }  // namespace desktop

@@ -20,7 +20,6 @@ using engine::Vec4;
 
 namespace {
 
-constexpr double kRefreshSeconds = 0.2;
 const Vec4 kAdBack{0.10f, 0.10f, 0.12f, 0.96f};
 const Vec4 kAdAccent{0.25f, 0.80f, 0.55f, 1.0f};
 
@@ -64,15 +63,8 @@ void Overlays::press(Vec2 at, Vec2 screen) {
     }
 }
 
-void Overlays::refresh(double now) {
-    // The banners' read-out is a fresh list (with strings): a few times a second is enough.
-    if (refreshedAt_ < 0.0 || now - refreshedAt_ >= kRefreshSeconds) {
-        refreshedAt_ = now;
-        ++bannerReads_;
-        banners_.clear();
-        for (const services::AdSimulation::Banner& b : services::adSimulation().banners())
-            if (b.exists && b.visible) banners_.push_back(Banner{b.position, b.size});
-    }
+void Overlays::refresh() {
+    services::adSimulation().bannersShowing(banners_);
     const services::AdSimulation::FullScreen f = services::adSimulation().fullScreen();
     fullScreen_ = f.showing;
     video_ = f.format == services::AdFormat::RewardedVideo;
@@ -95,7 +87,7 @@ void Overlays::refresh(double now) {
 }
 
 void Overlays::draw(UiRenderer& ui, Vec2 screen, bool paused) const {
-    for (const Banner& b : banners_) {
+    for (const services::AdSimulation::BannerPlace& b : banners_) {
         const Rect r = services::bannerRect(b.position, b.size, screen);
         ui.fill(r, kAdBack);
         ui.frame(r, 2.0f, kAdAccent);

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "desktop/UiRenderer.h"
+#include "platform/services/ServiceSimulation.h"
 
 namespace desktop {
 
 class Overlays {
   public:
-    // Refresh what the services show; `nowSeconds` is real time.
-    void refresh(double nowSeconds);
+    // Refresh what the services show (every frame: reading it allocates nothing).
+    void refresh();
     void draw(UiRenderer& ui, engine::Vec2 screen, bool paused) const;
     // A full-screen ad or the game-services screen covers the game: presses go to it alone.
     bool covering() const { return fullScreen_ || !servicesScreen_.empty() || shareShowing_; }
@@ -28,15 +29,9 @@ class Overlays {
     static engine::Rect closeButton(engine::Vec2 screen);
     // The leaderboards screen's lines: each board's readable name and best score.
     static std::string leaderboardLines();
-    // How many times the banners' read-out (which allocates) has been asked for.
-    std::uint64_t bannerReads() const { return bannerReads_; }
 
   private:
-    struct Banner {
-        int position = 0;
-        int size = 0;
-    };
-    std::vector<Banner> banners_;
+    std::vector<services::AdSimulation::BannerPlace> banners_;  // refilled each frame, kept
     bool fullScreen_ = false;
     bool video_ = false;
     float secondsLeft_ = 0.0f;
@@ -46,8 +41,6 @@ class Overlays {
     std::size_t sharesSeen_ = 0;
     std::string shareTitle_;
     std::string shareText_;
-    double refreshedAt_ = -1.0;
-    std::uint64_t bannerReads_ = 0;
 };
 
 }  // namespace desktop

@@ -73,13 +73,29 @@ bool SceneRenderer::init(std::string* error) {
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
     draws_.reserve(1024);
+    instances_.reserve(4096);
+    batches_.reserve(256);
     return true;
 }
 
-void SceneRenderer::setModel(const Mat4& model) {
-    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, glm::value_ptr(model));
+void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
+                        engine::PrimitiveShape shape, bool blended) {
+    MeshInstance in{};
+    const float* m = glm::value_ptr(model);
+    std::copy(m, m + 16, in.model);
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    const float* n = glm::value_ptr(normal);
+    std::copy(n, n + 9, in.normal);
+    in.color[0] = color.x;
+    in.color[1] = color.y;
+    in.color[2] = color.z;
+    in.color[3] = color.w;
+    in.emissive = emissive;
+    // Copies of one shape in a row are one draw; the order of the instances is the order drawn.
+    if (batches_.empty() || batches_.back().shape != shape || batches_.back().blended != blended)
+        batches_.push_back(Batch{shape, instances_.size(), 0, blended});
+    ++batches_.back().count;
+    instances_.push_back(in);
 }
 
 void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
@@ -98,37 +114,8 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     const bool fogged = camera->fogDensity > 0.0f;
     const Vec3 fog = fogged ? Vec3(camera->fogColor) : horizonColor(clear);
 
-    // The sky, with its horizon where the camera sees the far distance.
-    Vec3 level = camera->transform().forward();
-    level.y = 0.0f;
-    level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
-    const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
-    float horizonY = 0.5f;
-    if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(sky_.id);
-    const Vec3 top = skyTopColor(clear);
-    glUniform3f(sky_.top, top.x, top.y, top.z);
-    glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
-    glUniform1f(sky_.horizonY, horizonY);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(lit_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
-    glUniform3f(lit_.cameraPosition, eye.x, eye.y, eye.z);
-    glUniform3f(lit_.fogColor, fog.x, fog.y, fog.z);
-    glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
-    glUniform1f(lit_.emissive, 0.0f);
-
-    // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
-    // they are shaded), then see-through far to near without writing depth.
+    // What the camera can see, once: opaque near to far within each shape (so hidden surfaces
+    // are rejected before they are shaded), then see-through far to near without writing depth.
     draws_.clear();
     for (const engine::MeshRenderer* r : engine.meshRenderers()) {
         const engine::GameObject& object = r->gameObject();
@@ -144,35 +131,70 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
         const bool aSolid = a.color.w >= 0.999f;
         const bool bSolid = b.color.w >= 0.999f;
         if (aSolid != bSolid) return aSolid;
-        return aSolid ? a.depth < b.depth : a.depth > b.depth;
+        if (!aSolid) return a.depth > b.depth;
+        // The depth test makes the order of solid shapes free: grouped by shape, they draw
+        // with a call per shape.
+        if (a.shape != b.shape) return a.shape < b.shape;
+        return a.depth < b.depth;
     });
-    bool blending = false;
-    for (const Draw& d : draws_) {
-        if (!blending && d.color.w < 0.999f) {
-            blending = true;
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        setModel(d.model);
-        glUniform4f(lit_.color, d.color.x, d.color.y, d.color.z, d.color.w);
-        meshes_.draw(d.shape);
-    }
-    if (!blending) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-    }
-    drawParticles(engine);
+    instances_.clear();
+    batches_.clear();
+    for (const Draw& d : draws_)
+        add(d.model, d.color, 0.0f, d.shape, d.color.w < 0.999f);
+    addParticles(engine);
+    meshes_.upload(instances_.data(), instances_.size());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glUseProgram(lit_.id);
+    glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(lit_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
+    glUniform3f(lit_.cameraPosition, eye.x, eye.y, eye.z);
+    glUniform3f(lit_.fogColor, fog.x, fog.y, fog.z);
+    glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
+    std::size_t next = 0;
+    for (; next < batches_.size() && !batches_[next].blended; ++next)
+        meshes_.draw(batches_[next].shape, batches_[next].first, batches_[next].count);
+
+    // The sky, with its horizon where the camera sees the far distance, behind everything solid:
+    // at the far plane it fills only what is still clear.
+    Vec3 level = camera->transform().forward();
+    level.y = 0.0f;
+    level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
+    const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
+    float horizonY = 0.5f;
+    if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_.id);
+    const Vec3 top = skyTopColor(clear);
+    glUniform3f(sky_.top, top.x, top.y, top.z);
+    glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
+    glUniform1f(sky_.horizonY, horizonY);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    // See-through objects and the particles over both.
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(lit_.id);
+    for (; next < batches_.size(); ++next)
+        meshes_.draw(batches_[next].shape, batches_[next].first, batches_[next].count);
+    glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
 }
 
-void SceneRenderer::drawParticles(const engine::Engine& engine) {
+void SceneRenderer::addParticles(const engine::Engine& engine) {
     const double now = engine.clock().gameTime;
-    glUniform1f(lit_.emissive, 0.85f);
     engine.forEachObject([&](const engine::GameObject& object) {
         if (!object.activeInHierarchy()) return;
         const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
@@ -181,7 +203,7 @@ void SceneRenderer::drawParticles(const engine::Engine& engine) {
         const float life = engine::clamp01(age / p->duration);
         const Vec3 origin = object.transform().position();
         const float size = 0.22f * (1.0f - life) + 0.04f;
-        glUniform4f(lit_.color, p->color.x, p->color.y, p->color.z, 1.0f - life * life);
+        const Vec4 color(Vec3(p->color), 1.0f - life * life);
         for (int i = 0; i < p->particleCount; ++i) {
             const Vec3 dir = burstDirection(static_cast<std::uint32_t>(i), p->playCount());
             // Out fast, then slowing and falling a little.
@@ -190,11 +212,9 @@ void SceneRenderer::drawParticles(const engine::Engine& engine) {
             Mat4 model(1.0f);
             model[0][0] = model[1][1] = model[2][2] = size;
             model[3] = Vec4(at, 1.0f);
-            setModel(model);
-            meshes_.draw(engine::PrimitiveShape::Box);
+            add(model, color, 0.85f, engine::PrimitiveShape::Box, true);
         }
     });
-    glUniform1f(lit_.emissive, 0.0f);
 }
 
 }  // namespace desktop

@@ -1,7 +1,8 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
-// particle effects. Nothing is allocated per frame.
+// particle effects. The objects go as instances of their shapes, a draw call for each run of one
+// shape (a software rasteriser's cost is mostly per call). Nothing is allocated per frame.
 
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ class SceneRenderer {
     void draw(const engine::Engine& engine, int width, int height);
 
   private:
-    void drawParticles(const engine::Engine& engine);
-    void setModel(const engine::Mat4& model);
+    void addParticles(const engine::Engine& engine);
+    void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
+             engine::PrimitiveShape shape, bool blended);
 
     struct Draw {
         engine::Mat4 model;
@@ -40,11 +42,21 @@ class SceneRenderer {
         float depth;  // along the camera's view
     };
 
+    struct Batch {
+        engine::PrimitiveShape shape;
+        std::size_t first;
+        std::size_t count;
+        bool blended;
+    };
+
     LitProgram lit_;
     SkyProgram sky_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
-    std::vector<Draw> draws_;  // kept: no allocation per frame once grown
+    // Kept: no allocation per frame once grown.
+    std::vector<Draw> draws_;
+    std::vector<MeshInstance> instances_;
+    std::vector<Batch> batches_;
 };
 
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.

@@ -19,18 +19,25 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
     return 0;
 }
 
+// Each copy of a shape brings its own placement, colour and glow (MeshCache.h's instances).
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in mat3 iNormalMatrix;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in float iEmissive;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
+flat out vec4 vColor;
+flat out float vEmissive;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = iNormalMatrix * aNormal;
+    vColor = iColor;
+    vEmissive = iEmissive;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -38,8 +45,8 @@ void main() {
 constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
-uniform float uEmissive;
+flat in vec4 vColor;
+flat in float vEmissive;
 uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
@@ -53,11 +60,11 @@ void main() {
     float sky = 0.5 + 0.5 * n.y;
     vec3 toEye = normalize(uCameraPosition - vWorld);
     float shine = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 24.0) * 0.25;
-    vec3 lit = uColor.rgb * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
-    lit = mix(lit, uColor.rgb, uEmissive);
+    vec3 lit = vColor.rgb * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
+    lit = mix(lit, vColor.rgb, vEmissive);
     float d = length(vWorld - uCameraPosition) * uFogDensity;
     float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), uColor.a);
+    fragColor = vec4(mix(lit, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -85,13 +92,14 @@ void main() {
 }
 )";
 
-// A triangle that covers the screen; no buffers needed.
+// A triangle that covers the screen; no buffers needed. Drawn after the solid objects at the
+// depth of the far plane, it shades only the pixels they leave uncovered.
 constexpr const char* kSkyVertex = R"(#version 330 core
 out float vY;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vY = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // the far plane: only what nothing covers is sky
 }
 )";
 
@@ -145,11 +153,7 @@ ProgramObject::~ProgramObject() {
 bool LitProgram::build(std::string* error) {
     id = buildProgram(kLitVertex, kLitFragment, error);
     if (!id) return false;
-    model = glGetUniformLocation(id, "uModel");
     viewProjection = glGetUniformLocation(id, "uViewProjection");
-    normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
-    color = glGetUniformLocation(id, "uColor");
-    emissive = glGetUniformLocation(id, "uEmissive");
     lightDirection = glGetUniformLocation(id, "uLightDirection");
     cameraPosition = glGetUniformLocation(id, "uCameraPosition");
     fogColor = glGetUniformLocation(id, "uFogColor");

@@ -20,13 +20,9 @@ struct ProgramObject {
     ProgramObject& operator=(const ProgramObject&) = delete;
 };
 
-// The lit, fogged shader of the 3D objects and particles.
+// The lit, fogged shader of the 3D objects and particles, drawn as instances of the shapes.
 struct LitProgram : ProgramObject {
-    GLint model = -1;
     GLint viewProjection = -1;
-    GLint normalMatrix = -1;
-    GLint color = -1;
-    GLint emissive = -1;
     GLint lightDirection = -1;
     GLint cameraPosition = -1;
     GLint fogColor = -1;

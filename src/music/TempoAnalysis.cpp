@@ -20,8 +20,15 @@ constexpr double kMinSeconds = 6.0;       // a few beats even at 60 BPM
 // a slow song and half-time bridges in a fast one both read 0.5 to 0.6, where the octave is
 // flagged as doubtful.
 constexpr double kFasterRatio = 0.55;
+// Kick and snare taking turns on a level's beats at least this clearly, and on the other level
+// less than kNoBackbeat: that level is the beat, whatever its half-way points say. A backbeat
+// reads 0.4 to 0.8 on its own level and 0.1 or less on the other; most music without one, or
+// with drums in both places, reads within ±0.35 on both.
+constexpr double kClearBackbeat = 0.4;
+constexpr double kNoBackbeat = 0.2;
 // How much sharper the beat's fold must be than folds a few per cent off its period. Songs with a
-// steady beat read 0.92 and more, noise, random clicks and speech 0.56 at most.
+// steady beat read 0.78 and more (the reference songs 0.89), noise, random clicks and speech
+// 0.58 at most.
 constexpr double kSteadyThreshold = 0.75;
 
 struct Envelope {
@@ -142,8 +149,10 @@ std::size_t binsFor(double period, const Envelope& env) {
 }
 
 // The period near `period` (relative uncertainty `spread`) whose fold is sharpest, searched over
-// longer and longer stretches from the middle of the song.
-double refinePeriod(const Envelope& env, double period, double spread) {
+// longer and longer stretches from the middle of the song; `sharpness`, if given, gets the peak
+// of its fold over the whole song.
+double refinePeriod(const Envelope& env, double period, double spread,
+                    double* sharpness = nullptr) {
     const std::size_t frames = env.onset.size();
     std::vector<double> profile;
     for (double window = 16.0;; window *= 4.0) {
@@ -165,8 +174,15 @@ double refinePeriod(const Envelope& env, double period, double spread) {
             }
         }
         period = best;
-        spread = 1.5 * step;
-        if (span == frames) return period;
+        // A short stretch's sharpest fold can sit a few steps off (its folds drift only a few
+        // frames either side, and noise or a busy groove moves the peak that much): the next,
+        // longer stretch looks five steps either way. With a step and a half it kept a fast
+        // song in noise 0.085 % off, 0.15 s of drift over three minutes.
+        spread = 5.0 * step;
+        if (span == frames) {
+            if (sharpness) *sharpness = bestScore;
+            return period;
+        }
     }
 }
 
@@ -257,6 +273,28 @@ double fastestPulse(const Autocorrelation& acf) {
     return fastest;
 }
 
+// The pulse's period read again off the autocorrelation, at the peak of its furthest multiple
+// within reach: k periods out, a lag's error is a k-th as large against one period. The comb's
+// pick can be half a per cent off (its lags are 11.6 ms, a fast pulse only a dozen of them).
+double pulseFromFarPeak(const Autocorrelation& acf, double period) {
+    const double lag = period / acf.frameSeconds;
+    const double reach = static_cast<double>(acf.values.size()) - 3.0;
+    const int k = static_cast<int>(std::floor(0.9 * reach / lag));
+    if (k < 2) return period;
+    const double centre = k * lag, window = std::max(1.0, 0.012 * centre);
+    const auto from = static_cast<std::size_t>(std::max(1.0, std::floor(centre - window)));
+    const auto to =
+        std::min(acf.values.size() - 2, static_cast<std::size_t>(std::ceil(centre + window)));
+    std::size_t best = from;
+    for (std::size_t i = from; i <= to; ++i)
+        if (acf.values[i] > acf.values[best]) best = i;
+    if (best == from || best == to) return period;  // no peak inside: the comb's pick stands
+    const double l = acf.values[best - 1], c = acf.values[best], r = acf.values[best + 1];
+    const double d = l - 2.0 * c + r;
+    const double offset = d < 0.0 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
+    return (static_cast<double>(best) + offset) / k * acf.frameSeconds;
+}
+
 // Where the music starts: the first frame, smoothed over 20 ms, well above the song's floor.
 double musicStart(const Envelope& env) {
     const std::size_t n = env.energy.size();
@@ -283,6 +321,115 @@ double musicStart(const Envelope& env) {
     return 0.0;
 }
 
+// The kick and the snare, for the backbeat: a kick on one beat and a snare on the next, the
+// mark of the beat in most music with drums. The onset bands above cannot tell them apart (a
+// kick's click and the top of its sweep rise in the middle band as much as a snare does, on a
+// log scale), so two sharper bands, on linear energy: below 110 Hz and around 2 kHz, each
+// through two second-order filters. Over at most a minute from the middle of the song (some
+// fifteen bars even at 60 BPM), at half the rate (pairs of frames averaged), so a long song
+// costs no more than a short one.
+struct Drums {
+    std::vector<float> kick, snare;  // rises of each band's energy per frame
+    double frameSeconds = 0.0;
+    double start = 0.0;  // the song's time at the first frame
+};
+
+class Biquad {
+  public:
+    static Biquad lowPass(double hz, double rate) {
+        const double w = 2.0 * kPi * hz / rate, c = std::cos(w),
+                     alpha = std::sin(w) / std::sqrt(2.0);
+        return Biquad((1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0, -2.0 * c, 1.0 - alpha,
+                      1.0 + alpha);
+    }
+    static Biquad bandPass(double hz, double q, double rate) {
+        const double w = 2.0 * kPi * hz / rate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q);
+        return Biquad(alpha, 0.0, -alpha, -2.0 * c, 1.0 - alpha, 1.0 + alpha);
+    }
+    double operator()(double x) {
+        const double y = b0_ * x + z1_;
+        z1_ = b1_ * x - a1_ * y + z2_;
+        z2_ = b2_ * x - a2_ * y;
+        return y;
+    }
+
+  private:
+    Biquad(double b0, double b1, double b2, double a1, double a2, double a0)
+        : b0_(b0 / a0), b1_(b1 / a0), b2_(b2 / a0), a1_(a1 / a0), a2_(a2 / a0) {}
+    double b0_, b1_, b2_, a1_, a2_;
+    double z1_ = 0.0, z2_ = 0.0;
+};
+
+template <typename Sample>
+Drums drumBands(std::span<const Sample> samples, int channels, int rate) {
+    Drums d;
+    const auto ch = static_cast<std::size_t>(channels);
+    const std::size_t total = samples.size() / ch;
+    const auto most = static_cast<std::size_t>(60.0 * rate);
+    const std::size_t first = total > most ? (total - most) / 2 : 0;
+    const std::size_t count = std::min(total, most);
+    const double half = rate / 2.0;
+    const auto block = static_cast<std::size_t>(std::max(1L, std::lround(half / kFrameRate)));
+    const std::size_t frames = count / 2 / block;
+    d.frameSeconds = static_cast<double>(2 * block) / rate;
+    d.start = static_cast<double>(first) / rate;
+    Biquad k1 = Biquad::lowPass(110.0, half), k2 = Biquad::lowPass(110.0, half);
+    Biquad s1 = Biquad::bandPass(2000.0, 0.7, half), s2 = Biquad::bandPass(2000.0, 0.7, half);
+    std::vector<float> kick(frames), snare(frames);
+    const Sample* p = samples.data() + first * ch;
+    const double scale = 0.5 / channels;
+    for (std::size_t f = 0; f < frames; ++f) {
+        double ek = 0.0, es = 0.0;
+        for (std::size_t i = 0; i < block; ++i) {
+            double m = 0.0;
+            for (std::size_t c = 0; c < 2 * ch; ++c)
+                m += level(*p++);
+            m *= scale;
+            const double k = k2(k1(m)), sn = s2(s1(m));
+            ek += k * k;
+            es += sn * sn;
+        }
+        if (!std::isfinite(ek + es)) {  // a damaged stretch counts as silence
+            ek = es = 0.0;
+            k1 = k2 = Biquad::lowPass(110.0, half);
+            s1 = s2 = Biquad::bandPass(2000.0, 0.7, half);
+        }
+        kick[f] = static_cast<float>(ek);
+        snare[f] = static_cast<float>(es);
+    }
+    // Rises over three frames (about 17 ms): a drum's attack, not its whole note.
+    d.kick.assign(frames, 0.0f);
+    d.snare.assign(frames, 0.0f);
+    for (std::size_t f = 3; f < frames; ++f) {
+        d.kick[f] = std::max(0.0f, kick[f] - kick[f - 3]);
+        d.snare[f] = std::max(0.0f, snare[f] - snare[f - 3]);
+    }
+    return d;
+}
+
+// How clearly kick and snare take turns on the beats of `beat` seconds whose first lies at
+// `phase`: each band's share of its strength on the even beats against the odd ones (within
+// ±15 ms), and the product with the sign turned, so 1 is a kick only on one and a snare only on
+// the other, 0 is no pattern, and below 0 both fall on the same beats.
+double backbeat(const Drums& d, double beat, double phase) {
+    double k[2] = {0.0, 0.0}, s[2] = {0.0, 0.0};
+    const double bar = 2.0 * beat;
+    for (std::size_t f = 0; f < d.kick.size(); ++f) {
+        const double t = d.start + static_cast<double>(f) * d.frameSeconds - phase;
+        const double inBar = t - std::floor(t / bar) * bar;
+        for (int side = 0; side < 2; ++side) {
+            const double off = inBar - side * beat;
+            if (std::abs(off) <= 0.015 || std::abs(off - bar) <= 0.015) {
+                k[side] += d.kick[f];
+                s[side] += d.snare[f];
+            }
+        }
+    }
+    const double kickSide = (k[0] - k[1]) / (k[0] + k[1] + 1e-30);
+    const double snareSide = (s[0] - s[1]) / (s[0] + s[1] + 1e-30);
+    return -kickSide * snareSide;
+}
+
 struct Grid {
     double phase = 0.0;      // seconds, within one period, of the beat
     double sharpness = 0.0;  // share of the onset strength near that phase, beyond chance
@@ -300,12 +447,19 @@ Grid gridAt(const Envelope& env, double period, bool withHalves) {
     for (double v : profile)
         total += v;
     if (total <= 0.0) return g;
-    // The peak's centre between its neighbours (a parabola through the three).
-    const double l = profile[(peak + bins - 1) % bins], c = profile[peak],
-                 r = profile[(peak + 1) % bins];
+    // The peak's centre: a parabola through the highest bin of the three and its neighbours.
+    // The three-bin sum that found the peak may be centred beside that bin (a beat that falls
+    // near a bin's edge), and a parabola through a bin that is not a maximum runs off by many
+    // bins; so the top bin, and never more than half a bin either side of it.
+    std::size_t top = peak;
+    for (std::size_t side : {bins - 1, std::size_t{1}})
+        if (profile[(peak + side) % bins] > profile[top]) top = (peak + side) % bins;
+    const double l = profile[(top + bins - 1) % bins], c = profile[top],
+                 r = profile[(top + 1) % bins];
     const double denominator = l - 2.0 * c + r;
-    const double offset = denominator < 0.0 ? 0.5 * (l - r) / denominator : 0.0;
-    g.phase = (static_cast<double>(peak) + 0.5 + offset) / static_cast<double>(bins) * period;
+    const double offset =
+        denominator < 0.0 ? std::clamp(0.5 * (l - r) / denominator, -0.5, 0.5) : 0.0;
+    g.phase = (static_cast<double>(top) + 0.5 + offset) / static_cast<double>(bins) * period;
     // ±10 ms around the beat: what it holds beyond the share a flat fold would put there.
     const auto reach = std::max<std::size_t>(1, std::lround(0.010 / env.frameSeconds));
     double near = 0.0;
@@ -316,9 +470,12 @@ Grid gridAt(const Envelope& env, double period, bool withHalves) {
     if (!withHalves) return g;
     // The half-way point per stretch of eight beats, and the upper quartile of those: a bridge
     // or a drumless intro that hides the half-way beat for a while does not decide the octave.
+    // The stretches overlap (a new one every two beats): sections seldom start where a stretch
+    // would, and stretches that each straddle a bridge's edge would hide it all the same.
     const auto stretch = static_cast<std::size_t>(8.0 * period / env.frameSeconds);
+    const std::size_t hop = std::max<std::size_t>(1, stretch / 4);
     std::vector<double> ratios, part(bins);
-    for (std::size_t from = 0; from + stretch <= env.onset.size(); from += stretch) {
+    for (std::size_t from = 0; from + stretch <= env.onset.size(); from += hop) {
         fold(env, period, from, from + stretch, part);
         const double beat = around(part, peak);
         if (beat > 1e-9) ratios.push_back(around(part, (peak + bins / 2) % bins) / beat);
@@ -360,7 +517,15 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
         result.problem = "no steady beat found";
         return result;
     }
-    const double pulsePeriod = refinePeriod(env, 60.0 / pulse, 0.004);
+    // The comb's pick and the far peak's reading, each searched ±0.4 %: the far peak is the
+    // better one nearly always, but in loud noise it can land further off than the comb's pick;
+    // the sharper of the two whole-song folds wins. (Searching wider from one of them instead
+    // lets a sharper fold of a passage in another tempo win over the song's own.)
+    double nearSharpness = 0.0, farSharpness = 0.0;
+    const double nearPeriod = refinePeriod(env, 60.0 / pulse, 0.004, &nearSharpness);
+    const double farPeriod =
+        refinePeriod(env, pulseFromFarPeak(acf, 60.0 / pulse), 0.004, &farSharpness);
+    const double pulsePeriod = farSharpness >= nearSharpness ? farPeriod : nearPeriod;
     // The beat: the slowest level of the pulse within the range, one level faster while the
     // half-way point of its bar is about as strong as the beat itself.
     double period = pulsePeriod;
@@ -371,7 +536,23 @@ TempoResult analyse(std::span<const Sample> samples, int channels, int rate) {
     while (60.0 / (period * 2.0) >= kMinBpm * 0.995)
         period *= 2.0;
     Grid grid = gridAt(env, period, true);
+    const Drums drums = drumBands(samples, channels, rate);
     while (60.0 / (period / 2.0) <= kMaxBpm * 1.005) {
+        // A clear backbeat on one level and none on the other decides (the phase of the frame's
+        // start, as the first beat below takes it).
+        const double slowBack = backbeat(drums, period, grid.phase - 0.5 * env.frameSeconds);
+        const double fastBack = backbeat(
+            drums, period / 2.0, gridAt(env, period / 2.0, false).phase - 0.5 * env.frameSeconds);
+        if (slowBack >= kClearBackbeat && fastBack < kNoBackbeat) {
+            result.octaveDoubt = false;
+            break;
+        }
+        if (fastBack >= kClearBackbeat && slowBack < kNoBackbeat) {
+            result.octaveDoubt = false;
+            period /= 2.0;
+            grid = gridAt(env, period, true);
+            continue;
+        }
         if (grid.halfRatio < kFasterRatio) {
             result.octaveDoubt = grid.halfRatio > kFasterRatio - 0.08;
             break;

@@ -4,20 +4,24 @@
 // Pure functions: interleaved float samples in, a result out; no engine, no files, nothing kept
 // between calls. The work is linear in the song's length: one pass of three one-pole filters
 // over the samples gives an onset envelope of about 2.9 ms frames (about 10 MB for ten minutes),
-// and everything after that reads only the envelope.
+// and everything after that reads only the envelope, but for a minute from the middle of the
+// song read again for its kick and snare.
 //
 // The method, briefly:
 //   1. Onsets: the energy of a low, a middle and a high band per frame, log-compressed against
 //      each band's own mean level; the onset strength is the sum of the rises.
 //   2. Coarse tempo: the autocorrelation of the envelope (at a quarter of its rate), scored per
-//      candidate period over its first four multiples, weighted by a broad preference for
-//      tempos near 120 BPM; the octave of the winner is checked against half and double.
+//      candidate period over its first four multiples, the fastest pulse that scores nearly as
+//      well as the best; its period read again at the peak of its furthest multiple.
 //   3. Exact period and phase: the envelope is folded at candidate periods over ever longer
-//      stretches of the song; the period whose fold is sharpest wins, and its peak gives the
-//      phase of the beat.
-//   4. First beat: the beat of that grid nearest to where the music starts (the first frame
+//      stretches of the song, from both readings; the period whose fold is sharpest wins, and its
+//      peak gives the phase of the beat.
+//   4. Octave: a clear backbeat (kick and snare taking turns on one level's beats and not on the
+//      other's) decides; otherwise the faster level while the half-way point of the beat is
+//      nearly as strong as the beat.
+//   5. First beat: the beat of that grid nearest to where the music starts (the first frame
 //      well above the song's noise floor), so an intro without drums still starts on its beat.
-//   5. Confidence: how much sharper the fold at the beat's period is than folds a few per cent
+//   6. Confidence: how much sharper the fold at the beat's period is than folds a few per cent
 //      off it, where a steady beat smears out and a chance peak of noise or speech does not.
 //      Too little: "no steady beat found".
 // The FFT of the engine's spectrum read-out is not used: three one-pole filters give the bands

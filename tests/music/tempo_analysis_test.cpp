@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct KnownSong {
     Groove groove;
     int introBars;
     double noise;
+    // The reference set's songs are 45 s long and seeded by their number; the ones it once
+    // missed are kept here as they were.
+    double seconds = 30.0;
+    std::uint64_t seed = 1;
 };
 
 class KnownSongs : public ::testing::TestWithParam<KnownSong> {};
@@ -35,11 +40,13 @@ TEST_P(KnownSongs, TempoWithinOnePercentAndFirstBeatWithin20Ms) {
     song.groove = k.groove;
     song.introBars = k.introBars;
     song.noise = k.noise;
-    song.seconds = 30.0;
+    song.seconds = k.seconds;
+    song.seed = k.seed;
     const std::vector<float> samples = synth::renderReference(song);
     const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
     ASSERT_TRUE(r.steady) << k.what << ": " << r.problem;
-    EXPECT_NEAR(r.bpm, k.bpm, k.bpm * 0.01) << k.what;
+    // The track keeps this period for the whole song: 0.03 % is 54 ms over three minutes.
+    EXPECT_NEAR(r.bpm, k.bpm, k.bpm * 0.0003) << k.what << ": the period would drift";
     EXPECT_DOUBLE_EQ(r.period, 60.0 / r.bpm);
     EXPECT_NEAR(r.firstBeat, k.firstBeat, 0.020) << k.what;
     EXPECT_NEAR(r.seconds, static_cast<double>(samples.size() / 2) / synth::kRate, 1e-9);
@@ -55,7 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
         KnownSong{"fastest, in noise", 199.1, 2.75, Groove::FourOnTheFloor, 0, 0.06},
         KnownSong{"syncopated kick", 143.2, 0.5, Groove::Syncopated, 0, 0.02},
         KnownSong{"half-time bridge after a drumless intro", 100.9, 1.3, Groove::HalfTimeBridge, 4,
-                  0.0}),
+                  0.0},
+        // Fast, with eight bars in every sixteen at half time that do not start where a
+        // stretch of eight beats does: once read at half tempo.
+        KnownSong{"fast, half-time bridge", 162.8, 2.583, Groove::HalfTimeBridge, 0, 0.0, 45.0,
+                  0xBEA7 + 74},
+        // Slow, the kick on the off-beats: eighths as strong as a backbeat, once read at double;
+        // the kick and snare taking turns on the slow beats keep it there.
+        KnownSong{"slow, syncopated kick", 81.1, 2.758, Groove::Syncopated, 0, 0.0, 45.0,
+                  0xBEA7 + 86},
+        // Loud noise: the beat's fold peaks beside a bin's edge; its first beat was once 25 ms
+        // early.
+        KnownSong{"syncopated kick in loud noise", 144.2, 2.374, Groove::Syncopated, 0, 0.06, 45.0,
+                  0xBEA7 + 111},
+        // A fast pulse in noise whose first estimates are off by more than a short stretch's
+        // fold can tell: once 0.085 % off.
+        KnownSong{"four on the floor in noise", 177.3, 0.904, Groove::FourOnTheFloor, 0, 0.02, 45.0,
+                  0xBEA7 + 113}),
     [](const ::testing::TestParamInfo<KnownSong>& p) {
         std::string name = "case";
         name += static_cast<char>('0' + p.index);
@@ -63,14 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TempoAnalysis, SoundsWithNoSteadyBeatAreRefusedNeverGivenATempo) {
-    for (auto kind :
-         {synth::NoBeat::Noise, synth::NoBeat::RandomClicks, synth::NoBeat::Speechlike}) {
-        const std::vector<float> samples = synth::renderNoBeat(kind, 30.0, 7);
-        const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
-        EXPECT_FALSE(r.steady) << synth::noBeatName(kind) << " read as " << r.bpm << " BPM";
-        EXPECT_EQ(r.problem, "no steady beat found") << synth::noBeatName(kind);
-        EXPECT_EQ(r.bpm, 0.0) << synth::noBeatName(kind);
-    }
+    // Several seeds: a search that tries more periods gives noise more chances of a chance peak
+    // that looks like a beat, and one seed alone can miss it.
+    for (auto kind : {synth::NoBeat::Noise, synth::NoBeat::RandomClicks, synth::NoBeat::Speechlike})
+        for (std::uint64_t seed : {1, 2, 3, 7}) {
+            const std::vector<float> samples = synth::renderNoBeat(kind, 40.0, seed);
+            const music::TempoResult r = music::analyseTempo(samples, 2, synth::kRate);
+            EXPECT_FALSE(r.steady)
+                << synth::noBeatName(kind) << " (seed " << seed << ") read as " << r.bpm << " BPM";
+            EXPECT_EQ(r.problem, "no steady beat found") << synth::noBeatName(kind);
+            EXPECT_EQ(r.bpm, 0.0) << synth::noBeatName(kind);
+        }
 }
 
 TEST(TempoAnalysis, InputWithNoSongSaysWhy) {

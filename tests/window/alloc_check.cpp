@@ -1,8 +1,7 @@
 // Counts the heap allocations of drawing the window's frames during a bot run, after a warm-up:
-// any frame that allocates (outside the few reads of the banners, whose read-out is a fresh list)
-// is reported with its number and fails the check. The engine's own step is not counted here
-// (bench/ measures it). Then the renderer goes, and every GL object it made must have gone
-// with it. Run under a display: tests/window/smoke.sh runs it under Xvfb.
+// any frame that allocates is reported with its number and fails the check. The engine's own step
+// is not counted here (bench/ measures it). Then the renderer goes, and every GL object it made
+// must have gone with it. Run under a display: tests/window/smoke.sh runs it under Xvfb.
 //
 //   velmora_window_alloc_check
 
@@ -114,27 +113,22 @@ int main() {
         e.step(1.0f / 60.0f);
         if (runner.framesStepped() > 0 && e.find("PlaySongButton") == nullptr) ++inRun;
         const long before = allocations.load();
-        const std::uint64_t reads = painter.overlays().bannerReads();
         painter.draw(e, mapping, nullptr, false);
         window->swap();
         const long made = allocations.load() - before;
         if (inRun > kWarmFrames && made > 0) {
             counted += made;
-            if (painter.overlays().bannerReads() == reads) {
-                std::fprintf(stderr, "frame %d of the run: drawing it allocated %ld times\n", inRun,
-                             made);
-                ++framesThatAllocated;
-            }
+            std::fprintf(stderr, "frame %d of the run: drawing it allocated %ld times\n", inRun,
+                         made);
+            ++framesThatAllocated;
         }
     }
     if (inRun < kWarmFrames + kCountedFrames) {
         std::fprintf(stderr, "the run did not last %d frames\n", kWarmFrames + kCountedFrames);
         return 1;
     }
-    std::printf(
-        "drawing %d frames of a bot run: %ld allocations, all in the banners' reads; "
-        "%d other frames allocated\n",
-        kCountedFrames, counted, framesThatAllocated);
+    std::printf("drawing %d frames of a bot run: %ld allocations; %d frames allocated\n",
+                kCountedFrames, counted, framesThatAllocated);
     owned.reset();
     const int left = glObjectsLeft();
     std::printf("GL objects left once the renderer is gone: %d\n", left);

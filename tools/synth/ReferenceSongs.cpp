@@ -121,23 +121,29 @@ const char* grooveName(Groove groove) {
     return "?";
 }
 
-std::vector<ReferenceSong> referenceSet() {
+std::vector<ReferenceSong> referenceSet(int variant) {
     std::vector<ReferenceSong> set;
     constexpr int kCount = 120;
     for (int i = 0; i < kCount; ++i) {
         ReferenceSong s;
+        // Another variant walks on from where the one before it stopped, so its tempos, first
+        // beats and seeds are all new and its grooves fall on other songs.
+        const int n = i + kCount * variant;
         // Tempos spread over the range by a golden-ratio walk, to a tenth of a BPM, ends included.
-        const double u = i == 0 ? 0.0 : i == 1 ? 1.0 : std::fmod(i * 0.6180339887498949, 1.0);
+        const double u = n == 0 ? 0.0 : n == 1 ? 1.0 : std::fmod(n * 0.6180339887498949, 1.0);
         s.bpm = std::round((60.0 + 140.0 * u) * 10.0) / 10.0;
         s.firstBeat =
-            i % 6 == 0 ? 0.0 : std::round(std::fmod(i * 0.7548776662, 1.0) * 3000.0) / 1000.0;
-        s.groove = static_cast<Groove>(i % 5);
-        s.introBars = i % 3 == 1 ? 2 : i % 7 == 3 ? 4 : 0;
-        s.noise = i % 4 == 1 ? 0.02 : i % 4 == 3 ? 0.06 : 0.0;
+            n % 6 == 0 ? 0.0 : std::round(std::fmod(n * 0.7548776662, 1.0) * 3000.0) / 1000.0;
+        s.groove = static_cast<Groove>((i + variant) % 5);
+        s.introBars = (i + variant) % 3 == 1 ? 2 : (i + variant) % 7 == 3 ? 4 : 0;
+        s.noise = (i + variant) % 4 == 1 ? 0.02 : (i + variant) % 4 == 3 ? 0.06 : 0.0;
         s.seconds = 45.0;
-        s.seed = 0xBEA7 + static_cast<std::uint64_t>(i);
+        s.seed = 0xBEA7 + static_cast<std::uint64_t>(n);
         char id[64];
-        std::snprintf(id, sizeof id, "ref%03d", i);
+        if (variant == 0)
+            std::snprintf(id, sizeof id, "ref%03d", i);
+        else
+            std::snprintf(id, sizeof id, "v%d-%03d", variant, i);
         s.id = id;
         set.push_back(s);
     }

@@ -27,8 +27,10 @@ struct ReferenceSong {
 
 const char* grooveName(Groove groove);
 
-// The full reference set: 120 songs over 60 to 200 BPM.
-std::vector<ReferenceSong> referenceSet();
+// The full reference set: 120 songs over 60 to 200 BPM. Variants 1, 2, … are sets made the same
+// way with other tempos, first beats, seeds and pairings of groove, intro and noise: songs the
+// analysis was never adjusted on, to check that what holds on the set holds beyond it.
+std::vector<ReferenceSong> referenceSet(int variant = 0);
 
 // Interleaved stereo at kRate (44100 Hz).
 std::vector<float> renderReference(const ReferenceSong& song);

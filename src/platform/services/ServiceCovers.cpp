@@ -54,12 +54,11 @@ void ServiceCovers::collect(Vec2 screen, std::vector<engine::ScreenCover>& out) 
         out.push_back(engine::ScreenCover{kGameServicesCover, all, true});
     if (adSimulation().fullScreen().showing)
         out.push_back(engine::ScreenCover{kFullScreenAdCover, all, true});
-    const std::vector<AdSimulation::Banner> banners = adSimulation().banners();
+    adSimulation().bannersShowing(banners_);
     // A later banner draws over an earlier one.
-    for (auto b = banners.rbegin(); b != banners.rend(); ++b)
-        if (b->exists && b->visible)
-            out.push_back(
-                engine::ScreenCover{kBannerCover, bannerRect(b->position, b->size, screen), false});
+    for (auto b = banners_.rbegin(); b != banners_.rend(); ++b)
+        out.push_back(
+            engine::ScreenCover{kBannerCover, bannerRect(b->position, b->size, screen), false});
 }
 
 const ServiceCovers& serviceCovers() {

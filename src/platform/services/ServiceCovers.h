@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/ScreenCovers.h"
+#include "platform/services/ServiceSimulation.h"
 
 namespace services {
 
@@ -28,6 +29,11 @@ engine::Rect bannerRect(int position, int size, engine::Vec2 screen);
 class ServiceCovers : public engine::ScreenCovers {
   public:
     void collect(engine::Vec2 screen, std::vector<engine::ScreenCover>& out) const override;
+
+  private:
+    // The banners' places, kept between reads: collecting allocates nothing once grown. The
+    // covers are read on the game's thread only.
+    mutable std::vector<AdSimulation::BannerPlace> banners_;
 };
 const ServiceCovers& serviceCovers();
 

@@ -41,6 +41,14 @@ struct AdSimulation {  // services::adSimulation()
         int timesShown = 0;  // show() calls on this banner (its first display on load not counted)
     };
     std::vector<Banner> banners() const;
+    // Where the banners on show are, in the order of banners(), without their unit ids: for
+    // what reads it every frame (the window's overlays, the touch router's covers). `out` is
+    // refilled; kept by the caller, it allocates nothing once it has grown.
+    struct BannerPlace {
+        int position;
+        int size;
+    };
+    void bannersShowing(std::vector<BannerPlace>& out) const;
     struct FullScreen {
         bool showing;
         AdNetwork network;

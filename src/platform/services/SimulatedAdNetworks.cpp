@@ -91,6 +91,10 @@ class SimBanner : public AdBanner {
             events.failedToLoad.raise("No fill");
         }
     }
+    bool onShow() const { return !destroyed_ && loaded_ && !hidden_; }
+    AdSimulation::BannerPlace place() const {
+        return AdSimulation::BannerPlace{static_cast<int>(position_), static_cast<int>(size_)};
+    }
     AdSimulation::Banner state() const {
         return AdSimulation::Banner{!destroyed_,
                                     !destroyed_ && loaded_ && !hidden_,
@@ -309,6 +313,12 @@ class SimFirstNetwork : public FirstAdNetwork {
         for (const auto& w : banners_)
             if (auto b = w.lock()) out.push_back(b->state());
         return out;
+    }
+    void bannersShowing(std::vector<AdSimulation::BannerPlace>& out) const {
+        out.clear();
+        for (const auto& w : banners_)
+            if (auto b = w.lock())
+                if (b->onShow()) out.push_back(b->place());
     }
     void reset() {
         for (const auto& w : banners_)
@@ -545,6 +555,9 @@ void unbindAdServices(engine::Engine& engine) {
 // The read-out half of the simulation's surface lives here, beside the state it reads.
 std::vector<AdSimulation::Banner> AdSimulation::banners() const {
     return simulator().first.banners();
+}
+void AdSimulation::bannersShowing(std::vector<BannerPlace>& out) const {
+    simulator().first.bannersShowing(out);
 }
 AdSimulation::FullScreen AdSimulation::fullScreen() const {
     return simulator().fullScreen();
