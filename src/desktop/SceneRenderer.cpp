@@ -10,6 +10,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Renderer.h"
+#include "presentation/AccessibilityLook.h"
+#include "presentation/ParticleBurst.h"
 
 namespace desktop {
 
@@ -20,24 +22,6 @@ using engine::Vec4;
 namespace {
 
 const Vec3 kLightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
-
-// A repeatable direction for particle `i` of play `play`: the same burst every time it is drawn.
-Vec3 burstDirection(std::uint32_t i, std::uint32_t play) {
-    std::uint32_t h = i * 0x9E3779B1u ^ (play + 1u) * 0x85EBCA77u;
-    auto next = [&h] {
-        h ^= h >> 15;
-        h *= 0x2C1B3C6Du;
-        h ^= h >> 12;
-        h *= 0x297A2D39u;
-        h ^= h >> 15;
-        return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFFu);
-    };
-    const float z = next() * 2.0f - 1.0f;
-    const float a = next() * 2.0f * engine::kPi;
-    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    return Vec3(r * std::cos(a), std::fabs(z) * 0.8f + 0.2f, r * std::sin(a)) *
-           (0.6f + next() * 0.8f);
-}
 
 }  // namespace
 
@@ -69,7 +53,7 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!lit_.build(error) || !sky_.build(error)) return false;
+    if (!lit_.build(error) || !sky_.build(error) || !glow_.build(error)) return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
     draws_.reserve(1024);
@@ -125,7 +109,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
-        draws_.push_back(Draw{model, r->material->color, r->shape, depth});
+        draws_.push_back(Draw{model, r->material->color, r->shape, depth, r->material->glow});
     }
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
         const bool aSolid = a.color.w >= 0.999f;
@@ -139,9 +123,11 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     });
     instances_.clear();
     batches_.clear();
-    for (const Draw& d : draws_)
-        add(d.model, d.color, 0.0f, d.shape, d.color.w < 0.999f);
-    addParticles(engine);
+    for (const Draw& d : draws_) {
+        // A glowing surface is lit from within and brightened towards white.
+        const Vec4 color(glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow), d.color.w);
+        add(d.model, color, d.glow, d.shape, d.color.w < 0.999f);
+    }
     meshes_.upload(instances_.data(), instances_.size());
 
     glEnable(GL_DEPTH_TEST);
@@ -178,7 +164,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    // See-through objects and the particles over both.
+    // See-through objects over both, then the particles.
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -186,6 +172,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glUseProgram(lit_.id);
     for (; next < batches_.size(); ++next)
         meshes_.draw(batches_[next].shape, batches_[next].first, batches_[next].count);
+    drawParticles(engine, viewProjection, *camera);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -193,28 +180,46 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glDisable(GL_DEPTH_TEST);
 }
 
-void SceneRenderer::addParticles(const engine::Engine& engine) {
+void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& viewProjection,
+                                  const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
+    const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
+    const Vec3 right = camera.transform().right();
+    const Vec3 up = camera.transform().up();
+    bool started = false;
     engine.forEachObject([&](const engine::GameObject& object) {
         if (!object.activeInHierarchy()) return;
         const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
         if (!p || !p->isPlaying() || p->duration <= 0.0f) return;
+        if (!started) {
+            // Glows add light: they brighten what is behind them and never darken it.
+            started = true;
+            glUseProgram(glow_.id);
+            glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3f(glow_.right, right.x, right.y, right.z);
+            glUniform3f(glow_.up, up.x, up.y, up.z);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glDisable(GL_CULL_FACE);
+            glBindVertexArray(emptyVao_);
+        }
         const float age = static_cast<float>(now - p->startedAt());
-        const float life = engine::clamp01(age / p->duration);
         const Vec3 origin = object.transform().position();
-        const float size = 0.22f * (1.0f - life) + 0.04f;
-        const Vec4 color(Vec3(p->color), 1.0f - life * life);
-        for (int i = 0; i < p->particleCount; ++i) {
-            const Vec3 dir = burstDirection(static_cast<std::uint32_t>(i), p->playCount());
-            // Out fast, then slowing and falling a little.
-            const Vec3 at = origin + dir * (3.0f * age / (1.0f + 2.0f * age)) -
-                            Vec3(0.0f, 1.5f * age * age, 0.0f);
-            Mat4 model(1.0f);
-            model[0][0] = model[1][1] = model[2][2] = size;
-            model[3] = Vec4(at, 1.0f);
-            add(model, color, 0.85f, engine::PrimitiveShape::Box, true);
+        const int count = game::presentation::burstCount(p->particleCount, gentle);
+        for (int i = 0; i < count; ++i) {
+            const game::presentation::BurstParticle b = game::presentation::burstParticle(
+                static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentle);
+            if (b.alpha <= 0.0f) continue;
+            const Vec3 at = origin + b.offset;
+            glUniform3f(glow_.centre, at.x, at.y, at.z);
+            glUniform1f(glow_.size, b.size);
+            glUniform4f(glow_.color, p->color.x, p->color.y, p->color.z, b.alpha);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
         }
     });
+    if (started) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(lit_.id);
+    }
 }
 
 }  // namespace desktop

@@ -1,8 +1,9 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
-// particle effects. The objects go as instances of their shapes, a draw call for each run of one
-// shape (a software rasteriser's cost is mostly per call). Nothing is allocated per frame.
+// particle effects as soft additive glows. The objects go as instances of their shapes, a draw
+// call for each run of one shape (a software rasteriser's cost is mostly per call). Nothing is
+// allocated per frame.
 
 #include <string>
 #include <vector>
@@ -13,8 +14,9 @@
 #include "platform/engine/Renderer.h"
 
 namespace engine {
+class Camera;
 class Engine;
-}
+}  // namespace engine
 
 namespace desktop {
 
@@ -30,8 +32,12 @@ class SceneRenderer {
     // Draw into the current framebuffer of `width` by `height` pixels.
     void draw(const engine::Engine& engine, int width, int height);
 
+    // Reduced motion: fewer, smaller and fainter particles.
+    bool gentleParticles = false;
+
   private:
-    void addParticles(const engine::Engine& engine);
+    void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
+                       const engine::Camera& camera);
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
              engine::PrimitiveShape shape, bool blended);
 
@@ -40,6 +46,7 @@ class SceneRenderer {
         engine::Vec4 color;
         engine::PrimitiveShape shape;
         float depth;  // along the camera's view
+        float glow;   // the material's
     };
 
     struct Batch {
@@ -51,6 +58,7 @@ class SceneRenderer {
 
     LitProgram lit_;
     SkyProgram sky_;
+    GlowProgram glow_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
     // Kept: no allocation per frame once grown.

@@ -115,6 +115,35 @@ void main() {
 }
 )";
 
+constexpr const char* kGlowVertex = R"(#version 330 core
+uniform mat4 uViewProjection;
+uniform vec3 uCentre;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform float uSize;
+out vec2 vCorner;
+const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1),
+                                 vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
+void main() {
+    vCorner = kCorners[gl_VertexID];
+    vec3 p = uCentre + (uRight * vCorner.x + uUp * vCorner.y) * (0.5 * uSize);
+    gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+constexpr const char* kGlowFragment = R"(#version 330 core
+in vec2 vCorner;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    float r2 = dot(vCorner, vCorner);
+    if (r2 >= 1.0) discard;
+    // A soft core and a halo that reaches zero exactly at the rim.
+    float a = uColor.a * (exp(-5.0 * r2) - exp(-5.0)) / (1.0 - exp(-5.0));
+    fragColor = vec4(uColor.rgb * a, a);
+}
+)";
+
 }  // namespace
 
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
@@ -175,6 +204,18 @@ bool SkyProgram::build(std::string* error) {
     top = glGetUniformLocation(id, "uTop");
     horizon = glGetUniformLocation(id, "uHorizon");
     horizonY = glGetUniformLocation(id, "uHorizonY");
+    return true;
+}
+
+bool GlowProgram::build(std::string* error) {
+    id = buildProgram(kGlowVertex, kGlowFragment, error);
+    if (!id) return false;
+    viewProjection = glGetUniformLocation(id, "uViewProjection");
+    centre = glGetUniformLocation(id, "uCentre");
+    right = glGetUniformLocation(id, "uRight");
+    up = glGetUniformLocation(id, "uUp");
+    size = glGetUniformLocation(id, "uSize");
+    color = glGetUniformLocation(id, "uColor");
     return true;
 }
 

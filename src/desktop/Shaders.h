@@ -45,4 +45,16 @@ struct SkyProgram : ProgramObject {
     bool build(std::string* error);
 };
 
+// A particle as a soft round glow: a square facing the camera, brightest at its centre and
+// fading to nothing at its rim, drawn with additive blending (no buffers needed).
+struct GlowProgram : ProgramObject {
+    GLint viewProjection = -1;
+    GLint centre = -1;
+    GLint right = -1;
+    GLint up = -1;
+    GLint size = -1;
+    GLint color = -1;
+    bool build(std::string* error);
+};
+
 }  // namespace desktop

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "presentation/AccessibilityLook.h"
 
 namespace desktop {
 
@@ -81,10 +82,11 @@ void UiRenderer::begin(int width, int height, float scale) {
 
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                       float v1, const Vec4& c) {
-    const Vertex a{x0, y0, u0, v1, c.x, c.y, c.z, c.w};
-    const Vertex b{x1, y0, u1, v1, c.x, c.y, c.z, c.w};
-    const Vertex d{x1, y1, u1, v0, c.x, c.y, c.z, c.w};
-    const Vertex e{x0, y1, u0, v0, c.x, c.y, c.z, c.w};
+    const float w = c.w * alpha_;
+    const Vertex a{x0, y0, u0, v1, c.x, c.y, c.z, w};
+    const Vertex b{x1, y0, u1, v1, c.x, c.y, c.z, w};
+    const Vertex d{x1, y1, u1, v0, c.x, c.y, c.z, w};
+    const Vertex e{x0, y1, u0, v0, c.x, c.y, c.z, w};
     vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
 }
 
@@ -108,10 +110,29 @@ void UiRenderer::frame(const Rect& r, float t, const Vec4& color) {
 void UiRenderer::text(std::string_view s, const Rect& r, int fontSize, const Vec4& color,
                       engine::TextAlignment alignment) {
     if (s.empty() || color.w <= 0.0f || fontSize <= 0) return;
-    const int px =
-        std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * scale_)), 4, 400);
     FontAtlas& font = *font_;
     const float maxWidth = r.size.x * scale_;
+    const auto pixels = [this](int size) {
+        return std::clamp(static_cast<int>(std::lround(static_cast<float>(size) * scale_)), 4, 400);
+    };
+    // Larger text grows only as far as its longest word still fits the rectangle's width.
+    for (int larger = game::presentation::drawnFontSize(fontSize, textScale_, r.size.y);
+         larger > fontSize; larger -= 2) {
+        const int lpx = pixels(larger);
+        float word = 0.0f;
+        float widest = 0.0f;
+        std::size_t at = 0;
+        while (at < s.size()) {
+            const char32_t c = nextCodePoint(s, at);
+            word = c == U' ' ? 0.0f : word + static_cast<float>(font.glyph(lpx, c).advance);
+            widest = std::max(widest, word);
+        }
+        if (widest <= maxWidth) {
+            fontSize = larger;
+            break;
+        }
+    }
+    const int px = pixels(fontSize);
     breakLines(
         s, maxWidth, [&](char32_t c) { return static_cast<float>(font.glyph(px, c).advance); },
         lines_);
@@ -192,6 +213,7 @@ bool UiRenderer::drawButton(const engine::UiItem& item, bool pressed) {
 }
 
 void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
+    alpha_ = item.alpha;
     const engine::Button& b = *item.button;
     Rect r = item.rect;
     if (!item.image && !pressed) {  // the face of the default look sits above its drop edge
@@ -200,7 +222,8 @@ void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
     }
     const std::string& label = labelOf(*item.object);
     const float maxWidth = r.size.x * scale_ * 0.9f;
-    int size = static_cast<int>(std::clamp(r.size.y * 0.34f, 12.0f, 34.0f));
+    int size =
+        static_cast<int>(std::clamp(r.size.y * 0.34f * textScale_, 12.0f, 34.0f * textScale_));
     // Smaller until no word is cut and the lines fit in the button.
     for (; size > 10; size -= 2) {
         const int px =
@@ -222,8 +245,12 @@ void UiRenderer::drawLabel(const engine::UiItem& item, bool pressed) {
     }
     Vec4 color = theme::kLabel;
     if (!b.interactable) color.w = 0.6f;
+    // The size is fitted already, larger text included.
+    const float scaleBefore = textScale_;
+    textScale_ = 1.0f;
     text(label, Rect{r.min + Vec2(r.size.x * 0.05f, 0.0f), Vec2(r.size.x * 0.9f, r.size.y)}, size,
          color);
+    textScale_ = scaleBefore;
 }
 
 void UiRenderer::drawScrollBar(const engine::UiItem& item) {
@@ -244,6 +271,7 @@ void UiRenderer::drawScrollBar(const engine::UiItem& item) {
 }
 
 void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed) {
+    textScale_ = game::AccessibilityLook::textScaleNow();
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
     for (const engine::UiItem& item : tree.items()) {
@@ -257,6 +285,7 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
                 drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
                 labelsDue_.pop_back();
             }
+        alpha_ = item.alpha;
         if (item.image) fill(item.image->filledPart(item.rect), item.image->color);
         if (item.scrollBar) drawScrollBar(item);
         if (item.button && drawButton(item, item.button == pressed)) labelsDue_.push_back(&item);
@@ -268,6 +297,8 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
         drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
         labelsDue_.pop_back();
     }
+    alpha_ = 1.0f;
+    textScale_ = 1.0f;
 }
 
 void UiRenderer::end() {

@@ -85,6 +85,9 @@ class UiRenderer {
     int width_ = 1;
     int height_ = 1;
     float scale_ = 1.0f;
+    float alpha_ = 1.0f;
+    float textScale_ = 1.0f;  // the large-text setting's, for the tree being drawn  // the drawn
+                              // item's opacity (UiItem::alpha), applied to every quad
 };
 
 }  // namespace desktop

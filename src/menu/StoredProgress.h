@@ -43,6 +43,10 @@ inline constexpr std::string_view kAudioOffsetMs = "audioOffsetMs";
 // The song the menu's picker last chose, by its name (a bundled record's or an imported song's);
 // absent, or naming a song no longer found, the menu starts on its default song.
 inline constexpr std::string_view kSong = "song";
+// The accessibility settings, flags that are off when absent (presentation/AccessibilityLook).
+inline constexpr std::string_view kColorBlindSafe = "colorBlindSafe";
+inline constexpr std::string_view kReducedMotion = "reducedMotion";
+inline constexpr std::string_view kLargeText = "largeText";
 
 // Composed keys: a fixed prefix and a non-negative number in plain decimal, nothing between.
 std::string unlockKey(std::int32_t character);  // "unlock3": character 3 is owned

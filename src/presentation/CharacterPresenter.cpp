@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "player/CameraShake.h"
+#include "presentation/AccessibilityLook.h"
 #include "presentation/Easing.h"
 
 namespace game {
@@ -28,6 +29,16 @@ CharacterPresenter::Pose CharacterPresenter::poseOf(State state) {
     return {};
 }
 
+engine::Vec3 CharacterPresenter::squashScale(Squash kind, float amount, float done) {
+    float k = amount * presentation::bump(done);
+    if (kind == Squash::Landing)
+        // Down for the first half, then a smaller spring up into the next hop.
+        k = done < 0.5f ? -amount * presentation::bump(done * 2.0f)
+                        : 0.5f * amount * presentation::bump(done * 2.0f - 1.0f);
+    // Taller is thinner and lower is wider, so the body keeps about its volume.
+    return Vec3(1.0f - 0.5f * k, 1.0f + k, 1.0f - 0.5f * k);
+}
+
 void CharacterPresenter::onEnable() {
     // A character shown again (the carousel, a map choice) starts from its pose, not mid-blend.
     if (engine::Animator* a = anim.get()) {
@@ -37,6 +48,8 @@ void CharacterPresenter::onEnable() {
     }
     current_ = poseOf(state_);
     popLeft_ = 0.0f;
+    squashLeft_ = 0.0f;
+    heightKnown_ = false;
     settled_ = false;
 }
 
@@ -54,7 +67,9 @@ void CharacterPresenter::update() {
     if (a && a->enabled) {
         if (a->consumeTrigger("dead")) {
             dead_ = true;
-            if (CameraShake* shake = CameraShake::Instance()) shake->Shake(fallShake);
+            if (CameraShake* shake = CameraShake::Instance();
+                shake && !AccessibilityLook::reducedMotionNow())
+                shake->Shake(fallShake);
         }
         const bool start = a->getBool("start");
         const bool revive = a->getBool("revive");
@@ -68,13 +83,15 @@ void CharacterPresenter::update() {
         }
         lastStart_ = start;
         lastRevive_ = revive;
+
         const State next = wanted(*a);
         if (next != state_) settled_ = false;
         state_ = next;
     }
+    const float dt = engine().clock().deltaTime;
+    watchHops(dt);
     if (atRest()) return;
 
-    const float dt = engine().clock().deltaTime;
     const Pose goal = poseOf(state_);
     const float keep = blendTime > 0.0f ? std::exp(-dt / blendTime) : 0.0f;
     current_.position = goal.position + (current_.position - goal.position) * keep;
@@ -90,6 +107,7 @@ void CharacterPresenter::update() {
         settled_ = true;
     }
     presentation::countDown(popLeft_, dt);
+    presentation::countDown(squashLeft_, dt);
 
     Pose shown = current_;
     const float pop = presentation::bump(presentation::doneOf(popLeft_, popTime));
@@ -97,7 +115,33 @@ void CharacterPresenter::update() {
         shown.position.y += 0.5f * pop;
         shown.scale *= 1.0f + 0.15f * pop;
     }
+    if (squashLeft_ > 0.0f)
+        shown.scale *=
+            squashScale(squashKind_, squash, presentation::doneOf(squashLeft_, squashTime));
     write(shown);
+}
+
+void CharacterPresenter::watchHops(float dt) {
+    const float height = transform().position().y;
+    if (!heightKnown_ || dt <= 0.0f) {
+        heightKnown_ = heightKnown_ || dt > 0.0f;
+        lastHeight_ = height;
+        return;
+    }
+    // Slower than this is standing still (or riding a power-up's level flight).
+    constexpr float kMoving = 0.05f;
+    const float rise = (height - lastHeight_) / dt;
+    if (!dead_ && state_ != State::Fly && state_ != State::Car) {
+        if (lastRise_ < -kMoving && rise >= -kMoving) {
+            squashKind_ = Squash::Landing;
+            squashLeft_ = squashTime;
+        } else if (lastRise_ <= kMoving && lastRise_ >= -kMoving && rise > kMoving) {
+            squashKind_ = Squash::TakeOff;
+            squashLeft_ = squashTime;
+        }
+    }
+    lastHeight_ = height;
+    lastRise_ = rise;
 }
 
 void CharacterPresenter::write(const Pose& p) const {

@@ -124,7 +124,11 @@ void GameManager::AddScore(bool perfect) {
     } else if (perfect) {
         Timer += 1.0f;  // the text follows at the next frame
     }
-    if (engine::Animator* anim = scoreAnim.get()) anim->setTrigger("Up");
+    if (engine::Animator* anim = scoreAnim.get()) {
+        anim->setTrigger("Up");
+        // Only the look: the HUD says "Perfect!" (a scene without the cue ignores it).
+        if (perfect && anim->hasParameter("Perfect")) anim->setTrigger("Perfect");
+    }
     setText(Showtext, NumberText::integer(star));
 }
 

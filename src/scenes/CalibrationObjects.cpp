@@ -7,6 +7,7 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
+#include "presentation/PanelFadePresenter.h"
 #include "scenes/UiParts.h"
 
 namespace scenes {
@@ -36,6 +37,7 @@ GameObject& labelledButton(engine::Engine& e, const std::string& name, GameObjec
 GameObject& buildCalibrationScreen(engine::Engine& e, GameObject& parent) {
     GameObject& panel = e.createObject("CalibrationPanel", &parent.transform());
     panel.addComponent<engine::UiRect>().stretch();
+    game::presentation::fadeInOnOpen(panel);
     panel.addComponent<engine::Image>().color = kShade;  // the menu beneath takes no press
     auto& screen = panel.addComponent<game::CalibrationScreen>();
     auto& source = panel.addComponent<engine::AudioSource>();

@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Ui.h"
+#include "presentation/PanelFadePresenter.h"
 
 namespace scenes {
 namespace {
@@ -100,6 +101,7 @@ void buildDailyRewardObjects(engine::Engine& e) {
         e.createObject("DailyRewardsCanvas", &root.transform()).addComponent<engine::UiRect>();
     canvas.stretch();
     canvas.sortOrder = 10;  // it opens over the menu and its panels
+    game::presentation::fadeInOnOpen(canvas.gameObject());
     canvas.gameObject().addComponent<engine::Image>().color = Vec4(0.0f, 0.0f, 0.0f, 0.75f);
     engine::GameObject& canvasObj = canvas.gameObject();
 
@@ -137,6 +139,7 @@ void buildDailyRewardObjects(engine::Engine& e) {
     // The popup that shows what was claimed.
     engine::UiRect& popup = uiObject(e, "PanelReward", canvasObj);
     popup.stretch();
+    game::presentation::fadeInOnOpen(popup.gameObject());
     popup.gameObject().addComponent<engine::Image>().color = Vec4(0.05f, 0.05f, 0.10f, 0.9f);
     popup.gameObject().setActive(false);
     auto& rewardText = textObject(e, "TextRewardClaimed", popup.gameObject(), Vec2(0.5f, 0.45f),

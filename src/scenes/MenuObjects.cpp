@@ -17,7 +17,9 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "presentation/HintPresenter.h"
+#include "presentation/PanelFadePresenter.h"
 #include "run/GameManager.h"
+#include "scenes/AccessibilityObjects.h"
 #include "scenes/CalibrationObjects.h"
 #include "scenes/Characters.h"
 #include "scenes/SongPickerObjects.h"
@@ -63,6 +65,7 @@ void toFront(GameObject& o) {
 GameObject& panel(engine::Engine& e, const std::string& name, GameObject& parent, bool active) {
     GameObject& o = e.createObject(name, &parent.transform());
     o.addComponent<engine::UiRect>().stretch();
+    game::presentation::fadeInOnOpen(o);
     o.setActive(active);
     return o;
 }
@@ -583,6 +586,18 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
             button(e, "CalibrateButton", menu, Vec2(kCornerX, kCornerThirdY), kCornerButton,
                    setActive(calibrate, true)),
             "Calibrate", 16);
+    // Mirroring it on the left, under Help and About: the accessibility settings.
+    GameObject& access = buildAccessibilityPanel(e, menu);
+    caption(e,
+            button(e, "AccessibilityButton", menu, Vec2(-kCornerX, kCornerThirdY), kCornerButton,
+                   [a = engine::ObjectRef(access)] {
+                       // Over everything the menu built after it.
+                       if (GameObject* o = a.get()) {
+                           toFront(*o);
+                           o->setActive(true);
+                       }
+                   }),
+            "Access", 16);
 
     // The services and the way out.
     // Two rows of four that fit the screen, and under them, in a test build only, the two banner

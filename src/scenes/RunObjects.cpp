@@ -13,6 +13,7 @@
 #include "platform/engine/Ui.h"
 #include "player/Player.h"
 #include "presentation/HintPresenter.h"
+#include "presentation/PanelFadePresenter.h"
 #include "presentation/PowerUpBarPresenter.h"
 #include "presentation/RevivePanelPresenter.h"
 #include "presentation/ScorePopPresenter.h"
@@ -151,6 +152,12 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     scorePop.rect =
         engine::Ref<engine::UiRect>(gm.scoreText->gameObject().getComponent<engine::UiRect>());
     scorePop.text = gm.scoreText;
+    // A perfect landing's words, under the counter and clear of the song bar.
+    scoreAnim.declareTrigger("Perfect");
+    scorePop.perfectText =
+        uiText(e, "PerfectText", hud, Vec2(0.0f, 262.0f), Vec2(300.0f, 60.0f), "Perfect!", 44);
+    scorePop.perfectText->color = kGold;
+    scorePop.perfectText->gameObject().setActive(false);
     // The run's stars, top right: a gold gem, the count, its caption.
     uiChild(e, "RunStarsIcon", hud, Vec2(178.0f, 404.0f), Vec2(24.0f, 24.0f))
         .addComponent<engine::Image>()
@@ -219,6 +226,7 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     auto& reviveAnim = panel.addComponent<engine::Animator>();
     reviveAnim.declareTrigger("No");
     gm.revivePanel = engine::ObjectRef(panel);
+    game::presentation::fadeInOnOpen(panel);
     gm.reviveAnim = engine::Ref<engine::Animator>(reviveAnim);
     GameObject& offer = uiChild(e, "ReviveOffer", panel, Vec2(0.0f, 0.0f), Vec2(480.0f, 400.0f));
     // The offer's own heading: it goes with the offer when the result takes its place.
@@ -319,6 +327,7 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     bindTo(laterButton, manager, &game::GameManager::ShowGameOver);
     buttonLabel(e, laterButton, "Later");
     rate.setActive(false);
+    game::presentation::fadeInOnOpen(rate);
     gm.RateUSPanel = engine::ObjectRef(rate);
 
     // The first-run tutorial: a card that explains the touch, and the hints that follow the first
@@ -326,6 +335,7 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     GameObject& tutorial = e.createObject("FirstRunTutorial");
     tutorial.addComponent<engine::UiRect>().stretch();
     tutorial.getComponent<engine::UiRect>()->sortOrder = kCardOrder;
+    game::presentation::fadeInOnOpen(tutorial);
     // Dark enough that the menu under it (a map picked there shows it) does not read through.
     tutorial.addComponent<engine::Image>().color = engine::Vec4(0.02f, 0.01f, 0.06f, 0.82f);
     uiText(e, "FirstRunTitle", tutorial, Vec2(0.0f, 330.0f), Vec2(500.0f, 60.0f),
@@ -400,6 +410,7 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
         card.anchoredPosition = Vec2(0.0f, -60.0f);  // under the first hint
         card.size = Vec2(480.0f, 280.0f);
         card.sortOrder = kCardOrder;
+        game::presentation::fadeInOnOpen(t);
         t.addComponent<engine::Image>().color = engine::Vec4(0.10f, 0.08f, 0.22f, 0.92f);
         text(e, "ModeCardTitle", t, Vec2(0.0f, 90.0f), kModeCards[mode][0], 44);
         text(e, "ModeCardText", t, Vec2(0.0f, 20.0f), kModeCards[mode][1], 26);

@@ -9,6 +9,8 @@
 #include "audio/RadomParticles.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
+#include "presentation/AccessibilityLook.h"
+#include "presentation/BeatGlowPresenter.h"
 #include "presentation/MapAtmosphere.h"
 #include "presentation/SceneryBelt.h"
 #include "run/GameManager.h"
@@ -220,8 +222,34 @@ void buildScenery(engine::Engine& e, game::GameManager& gm, GameObject& player, 
     flash.targetMaterial = p.pulse;
     flash.colors.assign(kMaps[0].beat.begin(), kMaps[0].beat.end());
     detector.onBeat.bind([c = engine::Ref<game::ChangeMaterialColor>(flash)] {
+        if (game::AccessibilityLook::reducedMotionNow()) return;  // no flashing colours
         if (game::ChangeMaterialColor* f = c.get()) f->ChangeColor();
     });
+
+    // And each beat lights the platforms for a moment.
+    auto& glow = track.addComponent<game::BeatGlowPresenter>();
+    glow.materials = {p.stillPlatform, p.movingPlatform};
+    detector.onBeat.bind([g = engine::Ref<game::BeatGlowPresenter>(glow)] {
+        if (game::AccessibilityLook::reducedMotionNow()) return;
+        if (game::BeatGlowPresenter* b = g.get()) b->Beat();
+    });
+
+    // The accessibility settings, and what the colour-blind-safe one recolours: the usual
+    // colours as the palette was made, before any scene recoloured it.
+    using Recolour = game::AccessibilityLook::Recolour;
+    static const std::vector<Recolour> recolours = {
+        {p.stillPlatform, p.stillPlatform->color, Vec4(0.34f, 0.71f, 0.91f, 1.0f)},
+        {p.movingPlatform, p.movingPlatform->color, Vec4(0.90f, 0.62f, 0.00f, 1.0f)},
+        {p.star, p.star->color, Vec4(0.94f, 0.89f, 0.26f, 1.0f)},
+        {p.jetpack, p.jetpack->color, Vec4(0.84f, 0.37f, 0.00f, 1.0f)},
+        {p.jumpBoost, p.jumpBoost->color, Vec4(0.00f, 0.62f, 0.45f, 1.0f)},
+        {p.car, p.car->color, Vec4(0.00f, 0.45f, 0.70f, 1.0f)},
+        {p.hurdle, p.hurdle->color, Vec4(0.08f, 0.08f, 0.08f, 1.0f)},
+        {p.hurdleStripe, p.hurdleStripe->color, Vec4(1.0f, 1.0f, 1.0f, 1.0f)},
+    };
+    auto& access =
+        group(e, "AccessibilityLook", &track.transform()).addComponent<game::AccessibilityLook>();
+    access.palette = recolours;
 
     buildMaps(e, gm, player, flash);
 

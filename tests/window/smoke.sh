@@ -108,6 +108,29 @@ expect_share "the full-screen ad's frame" "$out/ad.png" "rgb(64,204,140)" 3
 expect_share "the share sheet" "$out/share.png" "rgb(247,247,250)" 400 "540x400+0+560"
 [ "$(colours "$out/share.png" "540x120+0+640")" -ge 30 ] || fail "the share sheet shows no text"
 [ "$(share "$out/run.png" "$coral")" -lt 5 ] || fail "run.png still shows the menu's buttons"
+# The larger-text setting, stored as the accessibility panel leaves it: the same menu draws the
+# records' captions larger (the title, with no room to grow, stays), so more of their band is
+# bright text.
+rm -rf "$out/large-data"
+echo quit | "$velmora" --headless --data-dir "$out/large-data" --script - >"$out/large-seed.log" 2>&1 ||
+    fail "no store for the larger-text menu (see $out/large-seed.log)"
+python3 - "$out/large-data/progress.db" <<'PY' || fail "the larger-text setting could not be stored"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT INTO entries (key, type, value) VALUES ('largeText', 'int', 1)")
+db.commit()
+PY
+xrun 300 "$velmora" --data-dir "$out/large-data" --script "$here/menu.vms" \
+    --screenshot-after 3600 "$out/large-text.png" >"$out/large-text.log" 2>&1 ||
+    fail "the window did not run through menu.vms with larger text (see $out/large-text.log)"
+bright_in() {  # file crop: thousandths of bright pixels
+    convert "$1" -crop "$2" +repage -colorspace Gray -threshold 75% -format "%[fx:int(mean*1000)]" info:
+}
+usual_text=$(bright_in "$out/menu.png" 540x50+0+310)
+large_text=$(bright_in "$out/large-text.png" 540x50+0+310)
+[ "$large_text" -ge $((usual_text * 125 / 100)) ] ||
+    fail "larger text: the records' captions are $large_text/1000 bright, usually $usual_text/1000"
+echo "window smoke: larger text: the records' captions $usual_text/1000 -> $large_text/1000"
 # Missing parts: an OpenGL older than 3.3 is named and refused; without a sound device the game
 # plays on silently and says so once.
 set +e

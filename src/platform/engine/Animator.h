@@ -26,6 +26,8 @@ class Animator : public Component {
     bool consumeTrigger(std::string_view name);
     // How often the trigger has been set since the animator was made (for tests and tools).
     std::uint32_t triggerCount(std::string_view name) const;
+    // Whether a parameter of that name was declared or set.
+    bool hasParameter(std::string_view name) const { return find(name) != nullptr; }
 
     // Declare parameters up front so that setting them never allocates during play.
     void declareBool(std::string_view name, bool value = false) { param(name).value = value; }

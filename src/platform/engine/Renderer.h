@@ -14,6 +14,7 @@ namespace engine {
 struct Material {
     std::string name;
     Vec4 color{1, 1, 1, 1};  // linear RGBA
+    float glow = 0.0f;       // 0 lit as usual, 1 lit from within and brightened (a beat's glow)
 };
 
 using MaterialRef = std::shared_ptr<Material>;

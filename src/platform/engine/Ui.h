@@ -39,6 +39,9 @@ class UiRect : public Component {
     // Among rectangles with no rectangle above them: higher ones draw over lower ones (and catch
     // presses first); equal ones keep their creation order.
     int sortOrder = 0;
+    // How opaque the window draws this rectangle and everything inside it (a panel fading in);
+    // presses do not look at it.
+    float alpha = 1.0f;
 
     // Fill the parent exactly (panels, full-screen backgrounds).
     void stretch();

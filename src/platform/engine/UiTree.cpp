@@ -39,7 +39,7 @@ void UiTree::collect(const Engine& engine) {
         return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.order < b.order;
     });
     for (const Pending& p : tops_)
-        emit(*p.object, p.parentRect, 0);
+        emit(*p.object, p.parentRect, 0, 1.0f);
 }
 
 void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
@@ -54,7 +54,7 @@ void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
     }
 }
 
-void UiTree::emit(GameObject& object, const Rect& parentRect, int depth) {
+void UiTree::emit(GameObject& object, const Rect& parentRect, int depth, float alpha) {
     Rect rect = parentRect;
     int below = depth;
     if (const UiRect* r = object.getComponent<UiRect>()) {
@@ -68,13 +68,15 @@ void UiTree::emit(GameObject& object, const Rect& parentRect, int depth) {
         item.scrollBar = object.getComponent<ScrollBar>();
         if (item.button) item.hasLabel = hasTextBelow(object);
         item.depth = depth;
+        alpha *= engine::clamp01(r->alpha);
+        item.alpha = alpha;
         items_.push_back(item);
         below = depth + 1;
     }
     const Transform& t = object.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         GameObject& c = t.child(i)->gameObject();
-        if (c.activeInHierarchy()) emit(c, rect, below);
+        if (c.activeInHierarchy()) emit(c, rect, below, alpha);
     }
 }
 

@@ -23,6 +23,7 @@ struct UiItem {
     const ScrollBar* scrollBar = nullptr;
     bool hasLabel = false;  // a text on this object or below it (a button shows its own then)
     int depth = 0;          // rectangles above it
+    float alpha = 1.0f;     // its own and every rectangle's above it, multiplied
 };
 
 // Where a press lands in the interface.
@@ -56,7 +57,7 @@ class UiTree {
         int order;
     };
     void walk(GameObject& object, const Rect& parentRect, bool underRect);
-    void emit(GameObject& object, const Rect& parentRect, int depth);
+    void emit(GameObject& object, const Rect& parentRect, int depth, float alpha);
 
     std::vector<UiItem> items_;
     std::vector<Pending> tops_;
