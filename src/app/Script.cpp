@@ -142,13 +142,18 @@ class LineReader {
             return DumpCommand{words_.size() == 2 ? words_[1] : std::string()};
         }
         if (verb == "tap") return tap();
+        if (verb == "song") {
+            if (!count(2, "song NAME (in double quotes when it has spaces)")) return std::nullopt;
+            if (words_[1].empty()) return fail("song needs the name of a song");
+            return SongCommand{words_[1]};
+        }
         if (verb == "quit") {
             if (!count(1, "quit")) return std::nullopt;
             return QuitCommand{};
         }
         return fail("unknown command " + quoted(verb) +
                     " (commands: advance, wait, press, move, release, click, focus, pause, resume, "
-                    "ads, signin, clock, bot, dump, tap, quit)");
+                    "ads, signin, clock, bot, dump, tap, song, quit)");
     }
 
   private:
@@ -433,6 +438,7 @@ std::string describe(const Command& command) {
         std::string operator()(const DumpCommand&) const { return "dump"; }
         std::string operator()(const QuitCommand&) const { return "quit"; }
         std::string operator()(const TapCommand& t) const { return "tap " + quoted(t.name); }
+        std::string operator()(const SongCommand& c) const { return "song " + quoted(c.name); }
     };
     return std::visit(Visitor{}, command.body);
 }

@@ -112,10 +112,15 @@ struct TapCommand {
     double offsetMs = 0.0;
 };
 
+// Pick the menu's song by its name, as its arrows would (the choice is stored).
+struct SongCommand {
+    std::string name;
+};
+
 using CommandBody =
     std::variant<AdvanceCommand, WaitCommand, PointerCommand, ClickCommand, FocusCommand,
                  PauseCommand, AdFillCommand, VideoOutcomeCommand, AdTimingCommand, SignInCommand,
-                 ClockCommand, BotCommand, DumpCommand, QuitCommand, TapCommand>;
+                 ClockCommand, BotCommand, DumpCommand, QuitCommand, TapCommand, SongCommand>;
 
 struct Command {
     int line = 0;  // 1-based line of the script

@@ -4,7 +4,10 @@
 #include <type_traits>
 
 #include "app/StateDump.h"
+#include "audio/SongLibrary.h"
 #include "calibration/CalibrationScreen.h"
+#include "menu/SongPicker.h"
+#include "music/SongImport.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TouchRouter.h"
@@ -220,6 +223,8 @@ bool ScriptRunner::execute(engine::Engine& e, const Command& command) {
             } else if constexpr (std::is_same_v<T, QuitCommand>) {
                 services::appLifetime().requestQuit();
                 finished_ = true;
+            } else if constexpr (std::is_same_v<T, SongCommand>) {
+                return pickSong(e, command, body.name);
             }
             return true;
         },
@@ -327,6 +332,20 @@ bool ScriptRunner::services(const Command& command) {
         },
         command.body);
     return true;
+}
+
+bool ScriptRunner::pickSong(engine::Engine& e, const Command& command, const std::string& name) {
+    game::SongPicker* picker = e.findFirst<game::SongPicker>();
+    if (!picker || !picker->gameObject().activeInHierarchy())
+        return fail(command, describe(command) + " needs the menu showing (its song picker)");
+    if (picker->pickNamed(name)) return true;
+    std::string known;
+    for (const game::SongRef& s : picker->songs)
+        if (s) known += (known.empty() ? "" : ", ") + quotedName(s->name);
+    return fail(command, "no song " + quotedName(music::displayable(name)) + " in the menu (songs: " + known + ")" +
+                             (game::SongLibrary::importUnderWay()
+                                  ? "; songs are still being imported: wait hidden MusicImportBar"
+                                  : ""));
 }
 
 int ScriptRunner::tapDue(engine::Engine& e, const Command& command) {

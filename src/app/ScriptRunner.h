@@ -59,6 +59,7 @@ class ScriptRunner {
     // Taps the control at its centre, as a finger would; fails naming what covers it.
     bool click(engine::Engine& e, const Command& command, const std::string& name);
     bool failToFind(engine::Engine& e, const Command& command, const std::string& name);
+    bool pickSong(engine::Engine& e, const Command& command, const std::string& name);
     bool services(const Command& command);
     void keepBot(engine::Engine& e);
     void dropBot(engine::Engine& e);

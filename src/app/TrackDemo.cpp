@@ -59,6 +59,12 @@ DemoResult runDemo(const DemoOptions& options) {
     game::SongRef song;
     for (const game::SongRef& s : game::SongLibrary::loadAll("Songs", e.log()))
         if (s->name == options.song) song = s;
+    if (song && song->noSteadyBeat) {
+        // Never a track at a made-up tempo: the menu's tap tempo gives it one.
+        e.log().warning("[demo] Song \"" + options.song +
+                        "\": no steady beat found; playing a silent 120 BPM beat instead");
+        song = scenes::demoSong();
+    }
     if (!song) {
         e.log().warning("[demo] No song \"" + options.song + "\" in " +
                         (game::SongLibrary::assetDir() / "Songs").string() +

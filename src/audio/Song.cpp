@@ -45,6 +45,8 @@ bool Song::isPlayable(std::string* why) const {
         return false;
     };
     if (!song) return fail("song \"" + name + "\" has no audio clip");
+    if (noSteadyBeat)
+        return fail("song \"" + name + "\": no steady beat found; tap its tempo in the menu first");
     if (BPM <= 0 && !exactBeat())
         return fail("song \"" + name + "\" has a tempo of " + std::to_string(BPM) + " BPM");
     if (beatCount() < 1)

@@ -44,6 +44,14 @@ class Song {
 
     bool exactBeat() const { return beatPeriod > 0.0; }
 
+    // A song a player brought: its content key in the import's cache (empty for the bundled
+    // records), whether its analysis doubted the tempo's octave (the menu offers halve and
+    // double), and whether it found no steady beat at all: such a song has no tempo, and cannot
+    // be played, until the player taps one along.
+    std::string importKey;
+    bool octaveDoubt = false;
+    bool noSteadyBeat = false;
+
     float length() const { return song ? song->length() : 0.0f; }
     // Whole beats in one pass of the clip (truncated), from the first beat on.
     std::int32_t beatCount() const;

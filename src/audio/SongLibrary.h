@@ -7,6 +7,7 @@
 // to the file's stem and "stars" to 1, a new record's value. A record that cannot be used is
 // skipped with a message naming its file, and the game goes on with the others.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@
 namespace engine {
 class Log;
 }
+
+namespace music {
+class ImportJob;
+struct ImportReport;
+}  // namespace music
 
 namespace game {
 
@@ -34,6 +40,27 @@ class SongLibrary {
     // calls (every scene load) give the same shared records, so a change of `stars` is seen
     // everywhere until the app ends, as the records themselves would be.
     static const std::vector<SongRef>& loadAll(std::string_view folder, engine::Log& log);
+    // The window imports off the game thread: with this on, the first load of "Songs" gives the
+    // bundled records at once and starts the import of the music folders on a thread of its own
+    // (music::ImportJob); pollImport, each frame, adds its songs once it is done.
+    static void setImportInBackground(bool on);
+    // The background import under way, null when none is: its progress for the window's bar.
+    static const music::ImportJob* importUnderWay();
+    // Adds the songs of a finished background import to "Songs"; true on the call that did.
+    static bool pollImport(engine::Log& log);
+    // Counts the changes of the "Songs" list after its first load, for holders of a copy.
+    static std::uint32_t songsChanged();
+
+    // A song file dropped onto the window: copied into the data directory's "Music" (under its
+    // own file name, " (2)" and on added when another file has that name), so it stays for the
+    // next start, then imported — off the game thread when imports are — and added to "Songs".
+    // Without a data directory it is imported where it lies, for this run. A file that is not a
+    // song file, cannot be copied, or whose song is listed already is said and changes nothing.
+    static void addDroppedFile(const std::filesystem::path& file, engine::Log& log);
+
+    // Forgets what was loaded: the next load reads the folders afresh, as the next start of the
+    // program does (records already handed out stay with their holders).
+    static void forgetLoaded();
 
     // Songs a player brought: the audio files of `folders` (the data directory's "Music",
     // --music DIR) are imported through the cache in `cacheFile` (empty: kept in memory only)
@@ -50,6 +77,19 @@ class SongLibrary {
     static std::vector<SongRef> importFolders(const std::vector<std::filesystem::path>& folders,
                                               const std::filesystem::path& cacheFile,
                                               engine::Log& log);
+
+    // Keeps an imported song's tempo as the player set it (halved, doubled or tapped) in the
+    // import's cache, beside its analysis, so the next start reads it back. False, with a
+    // message, when the cache cannot be written; nothing to do for a bundled record or a cache
+    // in memory.
+    static bool rememberTempo(const Song& song, engine::Log& log);
+
+    // The audio files of `folders`, each folder's in name order (a folder that is not there is
+    // said and passed over).
+    static std::vector<std::filesystem::path> musicFiles(
+        const std::vector<std::filesystem::path>& folders, engine::Log& log);
+    // The records of an import's songs (its messages logged), each with only its header read.
+    static std::vector<SongRef> songsFrom(const music::ImportReport& report, engine::Log& log);
 
     // Reads every record of a folder afresh, sorted by file name.
     static std::vector<SongRef> readFolder(const std::filesystem::path& folder, engine::Log& log);

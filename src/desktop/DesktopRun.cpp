@@ -145,6 +145,15 @@ bool pollEvents(Session& s, engine::Engine& e) {
             }
             continue;
         }
+        if (ev.type == SDL_DROPFILE || ev.type == SDL_DROPTEXT) {
+            // A song file dropped onto the window joins the picker; SDL hands over the text.
+            if (ev.drop.file) {
+                if (ev.type == SDL_DROPFILE)
+                    game::SongLibrary::addDroppedFile(std::filesystem::path(ev.drop.file), e.log());
+                SDL_free(ev.drop.file);
+            }
+            continue;
+        }
         if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
             handleKey(s, e, ev.key);
             continue;
@@ -269,6 +278,8 @@ int run(const DesktopOptions& o) {
     const std::filesystem::path dir = engine::dataDirectory(o.dataDir, startupLog);
     if (!dir.empty()) store = engine::SqliteStore::open(dir / engine::kStoreFileName, startupLog);
     game::SongLibrary::useMusic(o.music, dir);
+    // The window keeps drawing while new songs are analysed: the menu shows the progress.
+    game::SongLibrary::setImportInBackground(true);
     // Analytics and leaderboards beside the store; web pages open in the desktop's browser.
     app::ServiceOptions serviceOptions;
     serviceOptions.desktopUrlOpener = true;

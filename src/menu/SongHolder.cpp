@@ -229,6 +229,8 @@ void SongHolder::BuyCharacter() {
 
 void SongHolder::SetSong(SongRef newSong) {
     song = std::move(newSong);
+    // The picker hands songs over one after another: each shows its own stored stars at once.
+    showSongRecord();
 }
 
 void SongHolder::UpdateInfo() {

@@ -101,6 +101,7 @@ class SongHolder : public engine::Behaviour {
     void BuyCharacter();
 
     // The song and the run.
+    // Makes `newSong` the run's song and shows it with its stored star record.
     void SetSong(SongRef newSong);
     void UpdateInfo();
     void PlaySong();

@@ -40,6 +40,9 @@ inline constexpr std::string_view kDebugTime = "DebugTime";
 // The audio offset from calibration, whole milliseconds, 0 when absent; positive: the player
 // hears late, so the song is played that much ahead. Read within ±500 (calibration/).
 inline constexpr std::string_view kAudioOffsetMs = "audioOffsetMs";
+// The song the menu's picker last chose, by its name (a bundled record's or an imported song's);
+// absent, or naming a song no longer found, the menu starts on its default song.
+inline constexpr std::string_view kSong = "song";
 // The accessibility settings, flags that are off when absent (presentation/AccessibilityLook).
 inline constexpr std::string_view kColorBlindSafe = "colorBlindSafe";
 inline constexpr std::string_view kReducedMotion = "reducedMotion";

@@ -238,10 +238,20 @@ const ImportedSong* SongCache::find(const std::string& key) const {
 }
 
 ImportReport importSongs(const std::vector<std::filesystem::path>& files, SongCache& cache) {
+    return importSongs(files, cache, nullptr, nullptr);
+}
+
+ImportReport importSongs(
+    const std::vector<std::filesystem::path>& files, SongCache& cache,
+    const std::function<void(std::size_t, const std::filesystem::path&)>& onFile,
+    const std::atomic<bool>* stop) {
     ImportReport report;
     std::set<std::string> seen;
     bool changed = false;
-    for (const std::filesystem::path& file : files) {
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
+        const std::filesystem::path& file = files[index];
+        if (onFile) onFile(index, file);
         std::string error;
         const std::string key = contentKey(file, &error);
         if (key.empty()) {
@@ -278,17 +288,19 @@ ImportReport importSongs(const std::vector<std::filesystem::path>& files, SongCa
     return report;
 }
 
+bool isSongFile(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".wav" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".mp3";
+}
+
 std::vector<std::filesystem::path> songFilesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".wav" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".mp3")
-            files.push_back(it->path());
+        if (it->is_regular_file(ec) && isSongFile(it->path())) files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;

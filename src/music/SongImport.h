@@ -7,8 +7,10 @@
 // ".damaged") and rebuilt, with a message; it is written whole to a temporary file and renamed
 // into place, so a crash mid-write leaves the previous cache.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,6 +66,16 @@ struct ImportReport {
 // second file with the same bytes as an earlier one adds nothing. The cache is saved when it
 // changed (a failure to save is one more message).
 ImportReport importSongs(const std::vector<std::filesystem::path>& files, SongCache& cache);
+// The same, telling `onFile` (when given) before each file which one it is (from 0) — the
+// progress of an import running off the game thread — and stopping before the next file once
+// `stop` (when given) reads true.
+ImportReport importSongs(
+    const std::vector<std::filesystem::path>& files, SongCache& cache,
+    const std::function<void(std::size_t, const std::filesystem::path&)>& onFile,
+    const std::atomic<bool>* stop);
+
+// A file the import takes, by its extension (any case): .wav, .ogg, .oga, .flac, .mp3.
+bool isSongFile(const std::filesystem::path& file);
 
 // The audio files of a folder (not its subfolders), in name order; none when it does not exist.
 std::vector<std::filesystem::path> songFilesIn(const std::filesystem::path& folder);

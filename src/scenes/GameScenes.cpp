@@ -6,6 +6,7 @@
 #include "audio/SongLibrary.h"
 #include "audio/SongManager.h"
 #include "menu/SongHolder.h"
+#include "menu/SongPicker.h"
 #include "menu/UIManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
@@ -87,8 +88,8 @@ void buildGameInterface(engine::Engine& e) {
     ui.bestScoreText = engine::Ref<engine::Text>(bestText);
 }
 
-// The run's song when the library has it, else its first; the demo beat without any. The menu
-// plays a calmer one in the background, when there is one.
+// The picker's stored choice, else the run's song when the library has it, else its first; the demo
+// beat without any. The menu plays a calmer one in the background, when there is one.
 constexpr std::string_view kMenuSong = "Neon Steps";
 constexpr std::string_view kMenuMusic = "Amber Drift";
 
@@ -99,8 +100,10 @@ game::SongRef songNamed(engine::Engine& e, std::string_view name) {
 }
 
 game::SongRef menuSong(engine::Engine& e) {
-    if (game::SongRef s = songNamed(e, kMenuSong)) return s;
     const std::vector<game::SongRef>& songs = game::SongLibrary::loadAll("Songs", e.log());
+    // The picker's last choice, so the next run (and the next start) plays it.
+    if (game::SongRef s = game::SongPicker::storedChoice(e.store(), songs, e.log())) return s;
+    if (game::SongRef s = songNamed(e, kMenuSong)) return s;
     return songs.empty() ? demoSong() : songs.front();
 }
 

@@ -24,6 +24,7 @@
 #include "scenes/AccessibilityObjects.h"
 #include "scenes/CalibrationObjects.h"
 #include "scenes/Characters.h"
+#include "scenes/SongPickerObjects.h"
 #include "services/SignInLabel.h"
 
 #include "scenes/UiLook.h"
@@ -413,6 +414,7 @@ game::SongHolder& buildMenuObjects(engine::Engine& e, game::GameManager& gm,
                                       holder.inactiveStars);  // until the song's record lights it
         holder.stars[static_cast<std::size_t>(i)] = engine::Ref<engine::Image>(look);
     }
+    buildSongPicker(e, menu, holder);
 
     // The three records, each with its caption; a dash until there is one.
     struct Record {

@@ -70,6 +70,7 @@ TEST(MusicFolders, TheDemoPlaysAnImportedSongByName) {
     musictest::writeSong(given / "first.wav", 123.7, "Given Song");
     musictest::writeSong(data / "Music" / "second.wav", 97.3);
     musictest::writeText(data / "Music" / "broken.ogg", "not audio");
+    musictest::writeNoBeat(data / "Music" / "hiss.wav");
     const std::vector<std::string> demo = {"--headless", "--demo", "--frames", "600"};
     struct Case {
         std::vector<std::string> extra;
@@ -79,6 +80,8 @@ TEST(MusicFolders, TheDemoPlaysAnImportedSongByName) {
     const std::vector<Case> cases = {
         {{"--music", given.string(), "--song", "Given Song"}, "Given Song", 124},
         {{"--data-dir", data.string(), "--song", "second"}, "second", 97},
+        // No steady beat: never a track at a made-up tempo, the silent demo beat instead.
+        {{"--data-dir", data.string(), "--song", "hiss"}, "Demo Beat", 120},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = demo;

@@ -617,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownCommand", "dump\nadvance 1 frame\nfly away\n", 2,
                   "velmora: script line 3: unknown command \"fly\" (commands: advance, wait, "
                   "press, move, release, click, focus, pause, resume, ads, signin, clock, bot, "
-                  "dump, tap, quit)",
+                  "dump, tap, song, quit)",
                   false},
         BadScript{"NoSuchControl", "dump\nwait scene 1 timeout 10\nclick NoSuchControl\n", 1,
                   "velmora: script line 3: no control named \"NoSuchControl\" (velmora "

@@ -75,6 +75,7 @@ TEST(ScriptParse, EachCommandReadsItsArguments) {
     auto tap = std::get<app::TapCommand>(only("tap CalibrationTapPad at-click-offset -12.5").body);
     EXPECT_EQ(tap.name, "CalibrationTapPad");
     EXPECT_EQ(tap.offsetMs, -12.5);
+    EXPECT_EQ(std::get<app::SongCommand>(only("song \"Neon Steps\"").body).name, "Neon Steps");
 }
 
 TEST(ScriptParse, CommentsBlankLinesAndLineNumbers) {
@@ -143,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"tap Pad at-beat 40", "tap NAME at-click-offset MS", 1},
         BadLine{"tap Pad at-click-offset 1001", "milliseconds from -1000 to 1000", 1},
         BadLine{"tap Pad at-click-offset soon", "not \"soon\"", 1},
-        BadLine{"jump\x01\x7f", "\\x01\\x7f", 1}));
+        BadLine{"song", "song NAME (in double quotes", 1},
+        BadLine{"song Neon Steps", "too many words", 1}, BadLine{"jump\x01\x7f", "\\x01\\x7f", 1}));
 
 }  // namespace
 

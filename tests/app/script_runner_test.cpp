@@ -152,6 +152,12 @@ TEST(ScriptRunner, AClickOnNothingFailsWithTheLine) {
               "lists them)");
 }
 
+TEST(ScriptRunner, ASongPickedWithNoMenuFailsWithTheLine) {
+    const Played p = play("song \"Neon Steps\"\n");
+    EXPECT_EQ(p.error,
+              "script line 1: song \"Neon Steps\" needs the menu showing (its song picker)");
+}
+
 TEST(ScriptRunner, TheSimulatedDeviceClockMovesForward) {
     std::string error;
     engine::EngineOptions eo;

@@ -16,13 +16,10 @@ namespace musictest {
 
 namespace fs = std::filesystem;
 
-// A 12-second reference song as 16-bit WAV, with a title tag when one is given.
-inline void writeSong(const fs::path& file, double bpm, const char* title = nullptr) {
-    synth::ReferenceSong song;
-    song.bpm = bpm;
-    song.firstBeat = 0.4;
-    song.seconds = 12.0;
-    const std::vector<float> samples = synth::renderReference(song);
+// Interleaved stereo samples at the synthesiser's rate as 16-bit WAV, with a title tag when one
+// is given.
+inline void writeWav(const fs::path& file, const std::vector<float>& samples,
+                     const char* title = nullptr) {
     SF_INFO info{};
     info.samplerate = synth::kRate;
     info.channels = 2;
@@ -32,6 +29,21 @@ inline void writeSong(const fs::path& file, double bpm, const char* title = null
     if (title) sf_set_string(sf, SF_STR_TITLE, title);
     sf_writef_float(sf, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
     sf_close(sf);
+}
+
+// A reference song of that tempo, 12 seconds unless said.
+inline void writeSong(const fs::path& file, double bpm, const char* title = nullptr,
+                      double seconds = 12.0) {
+    synth::ReferenceSong song;
+    song.bpm = bpm;
+    song.firstBeat = 0.4;
+    song.seconds = seconds;
+    writeWav(file, synth::renderReference(song), title);
+}
+
+// 12 seconds of a sound with no steady beat (white noise by default).
+inline void writeNoBeat(const fs::path& file, synth::NoBeat kind = synth::NoBeat::Noise) {
+    writeWav(file, synth::renderNoBeat(kind, 12.0, 3));
 }
 
 inline void writeText(const fs::path& file, const std::string& text) {

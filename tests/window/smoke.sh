@@ -139,8 +139,8 @@ xrun 300 "$velmora" --data-dir "$out/large-data" --script "$here/menu.vms" \
 bright_in() {  # file crop: thousandths of bright pixels
     convert "$1" -crop "$2" +repage -colorspace Gray -threshold 75% -format "%[fx:int(mean*1000)]" info:
 }
-usual_text=$(bright_in "$out/menu.png" 540x50+0+310)
-large_text=$(bright_in "$out/large-text.png" 540x50+0+310)
+usual_text=$(bright_in "$out/menu.png" 540x26+0+285)
+large_text=$(bright_in "$out/large-text.png" 540x26+0+285)
 [ "$large_text" -ge $((usual_text * 125 / 100)) ] ||
     fail "larger text: the records' captions are $large_text/1000 bright, usually $usual_text/1000"
 echo "window smoke: larger text: the records' captions $usual_text/1000 -> $large_text/1000"
