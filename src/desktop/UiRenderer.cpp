@@ -334,9 +334,18 @@ void UiRenderer::drawScrollBar(const engine::UiItem& item) {
 void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed,
                           ViewPainter* views) {
     textScale_ = game::AccessibilityLook::textScaleNow();
+    drawItems(tree.items(), pressed, views);
+    // Panels that have just closed, over what they uncover, as they fade out.
+    drawItems(tree.fading(), nullptr, views);
+    alpha_ = 1.0f;
+    textScale_ = 1.0f;
+}
+
+void UiRenderer::drawItems(const std::vector<engine::UiItem>& items, const engine::Button* pressed,
+                           ViewPainter* views) {
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
-    for (const engine::UiItem& item : tree.items()) {
+    for (const engine::UiItem& item : items) {
         while (!labelsDue_.empty() && labelsDue_.back()->depth >= item.depth) {
             drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
             labelsDue_.pop_back();
@@ -369,8 +378,6 @@ void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pres
         drawLabel(*labelsDue_.back(), labelsDue_.back()->button == pressed);
         labelsDue_.pop_back();
     }
-    alpha_ = 1.0f;
-    textScale_ = 1.0f;
 }
 
 void UiRenderer::flush() {

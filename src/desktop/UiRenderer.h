@@ -87,6 +87,8 @@ class UiRenderer {
     void flush();
 
   private:
+    void drawItems(const std::vector<engine::UiItem>& items, const engine::Button* pressed,
+                   ViewPainter* views);
     // kind 0 samples the atlas at (u, v); above 0 it is a drawn shape (Shaders.cpp), (u, v)
     // the pixel's offset from its centre, (hw, hh) its half size, all in pixels.
     struct Vertex {

@@ -10,6 +10,14 @@ namespace game {
 void PanelFadePresenter::onEnable() {
     left_ = instant ? 0.0f : fadeTime;
     write();
+    if (engine::UiRect* r = gameObject().getComponent<engine::UiRect>()) r->closedAt = -1.0;
+}
+
+void PanelFadePresenter::onDisable() {
+    engine::UiRect* r = gameObject().getComponent<engine::UiRect>();
+    if (!r) return;
+    r->fadeOut = instant ? 0.0f : fadeTime;
+    r->closedAt = engine().clock().unscaledTime;
 }
 
 void PanelFadePresenter::update() {

@@ -158,10 +158,9 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
         uiText(e, "PerfectText", hud, Vec2(0.0f, 262.0f), Vec2(300.0f, 60.0f), "Perfect!", 44);
     scorePop.perfectText->color = kGold;
     scorePop.perfectText->gameObject().setActive(false);
-    // The run's stars, top right: a gold gem, the count, its caption.
-    uiChild(e, "RunStarsIcon", hud, Vec2(178.0f, 404.0f), Vec2(24.0f, 24.0f))
-        .addComponent<engine::Image>()
-        .color = kGold;
+    // The run's stars, top right: the star glyph, the count, its caption.
+    uiShape(e, "RunStarsIcon", hud, Vec2(176.0f, 404.0f), Vec2(30.0f, 30.0f),
+            engine::ImageShape::Star, kGold);
     gm.Showtext = uiText(e, "RunStars", hud, Vec2(226.0f, 404.0f), Vec2(70.0f, 50.0f), "0", 38);
     gm.Showtext->color = kGold;
     caption(e, "RunStarsCaption", hud, Vec2(204.0f, 364.0f), Vec2(112.0f, 24.0f), "Stars", 16);

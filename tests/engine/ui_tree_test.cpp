@@ -111,6 +111,56 @@ TEST_F(UiTreeTest, FollowsTheScreenSize) {
     EXPECT_EQ(hit(tree, Vec2(270, 180)), "");
 }
 
+// A panel that closes goes on being drawn for its fade, but only drawn: no press, no name.
+TEST_F(UiTreeTest, AClosedPanelFadesOutDrawnOnlyAndIsThenGone) {
+    calendar->setActive(false);
+    GameObject& menu = *e.find("Menu");
+    GameObject& sheet = rect(e, "Sheet", &menu, Vec2(0, 0), Vec2(400, 600));
+    sheet.addComponent<engine::Image>();
+    GameObject& done = rect(e, "Done", &sheet, Vec2(0, -200), Vec2(200, 80));
+    done.addComponent<engine::Button>();
+    rect(e, "DoneLabel", &done, Vec2(0), Vec2(180, 60)).addComponent<engine::Text>().text = "Done";
+    rect(e, "Spare", &sheet, Vec2(0, 200), Vec2(100, 100)).setActive(false);
+    tree.collect(e);
+    EXPECT_EQ(hit(tree, Vec2(270, 280)), "Done");
+    EXPECT_TRUE(tree.fading().empty());
+
+    auto* r = sheet.getComponent<engine::UiRect>();
+    r->fadeOut = 0.2f;
+    sheet.setActive(false);
+    r->closedAt = e.clock().unscaledTime;
+    std::vector<float> alphas;
+    for (int frame = 0; frame < 6; ++frame) {
+        e.step(0.05f);
+        tree.collect(e);
+        EXPECT_EQ(tree.itemOf(done), nullptr);
+        EXPECT_EQ(hit(tree, Vec2(270, 280)), "") << "a closed panel takes no press";
+        if (tree.fading().empty()) break;
+        std::vector<std::string> drawn;
+        for (const engine::UiItem& i : tree.fading())
+            drawn.push_back(i.object->name());
+        EXPECT_EQ(drawn, (std::vector<std::string>{"Sheet", "Done", "DoneLabel"}));
+        EXPECT_TRUE(tree.fading()[1].hasLabel) << "its own label, not its name";
+        alphas.push_back(tree.fading()[0].alpha);
+    }
+    ASSERT_GE(alphas.size(), 3u);
+    EXPECT_LT(alphas.size(), 5u) << "gone after its fade";
+    for (std::size_t i = 1; i < alphas.size(); ++i)
+        EXPECT_LT(alphas[i], alphas[i - 1]);
+    EXPECT_GT(alphas.front(), 0.0f);
+    EXPECT_LT(alphas.front(), 1.0f);
+
+    // Opened again, it is part of the interface at once; closed without a fade, it is gone.
+    sheet.setActive(true);
+    tree.collect(e);
+    EXPECT_EQ(hit(tree, Vec2(270, 280)), "Done");
+    r->fadeOut = 0.0f;
+    sheet.setActive(false);
+    e.step(0.05f);
+    tree.collect(e);
+    EXPECT_TRUE(tree.fading().empty());
+}
+
 TEST_F(UiTreeTest, CollectingAgainStartsAfresh) {
     tree.collect(e);
     const std::size_t first = tree.items().size();

@@ -125,8 +125,8 @@ TEST(ParticleBurst, EachGlowSpreadsOutAndFadesToNothingByTheEnd) {
 
 namespace {
 
-// Every panel fades in as it opens: the revive offer after a fall, in the real game, and the
-// interface tree hands its rectangles' opacity down to everything inside them.
+// Every panel fades in as it opens and out as it closes: the revive offer after a fall, in the
+// real game, and the interface tree hands its rectangles' opacity down to everything inside them.
 TEST_F(RunFeedback, TheReviveOfferFadesInAndItsContentsWithIt) {
     boot();
     play(1.5f, 10 * 60);  // far off every landing point: the first hop misses
@@ -147,6 +147,38 @@ TEST_F(RunFeedback, TheReviveOfferFadesInAndItsContentsWithIt) {
     EXPECT_EQ(rect.alpha, 1.0f);
     tree.collect(e);
     EXPECT_EQ(tree.itemOf(*e.find("NoThanksButton"))->alpha, 1.0f);
+}
+
+// And out as it closes: the settings behind the gear, drawn a moment longer, fading, never
+// pressed.
+TEST_F(RunFeedback, AClosedPanelFadesOut) {
+    boot();
+    click("SettingsButton");
+    steps(20);
+    const engine::GameObject* panel = e.find("SettingsPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    const engine::GameObject* done = e.find("SettingsCloseButton");
+    ASSERT_NE(done, nullptr);
+    click("SettingsCloseButton");
+    ASSERT_FALSE(panel->activeInHierarchy());
+    steps(1);
+    engine::UiTree tree;
+    tree.collect(e);
+    EXPECT_EQ(tree.itemOf(*panel), nullptr);
+    const auto drawn = [&] {
+        return std::find_if(tree.fading().begin(), tree.fading().end(),
+                            [&](const engine::UiItem& i) { return i.object == panel; });
+    };
+    ASSERT_NE(drawn(), tree.fading().end()) << "the closed panel is still drawn";
+    EXPECT_GT(drawn()->alpha, 0.0f);
+    EXPECT_LT(drawn()->alpha, 1.0f);
+    EXPECT_NE(tree.buttonAt(engine::Vec2(270.0f, 480.0f - 330.0f)),
+              done->getComponent<engine::Button>())
+        << "where Done was, the closed panel takes no press";
+    steps(30);
+    tree.collect(e);
+    EXPECT_EQ(drawn(), tree.fading().end()) << "gone once faded";
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ class UiRect : public Component {
     // How opaque the window draws this rectangle and everything inside it (a panel fading in);
     // presses do not look at it.
     float alpha = 1.0f;
+    // A rectangle that has closed is still drawn, fading from its alpha to nothing, for `fadeOut`
+    // seconds of unscaled time after `closedAt` (both set by whoever closes it, a panel's
+    // presenter): only drawn, never pressed, not found by name, not in the tree's items.
+    float fadeOut = 0.0f;
+    double closedAt = -1.0;
 
     // Fill the parent exactly (panels, full-screen backgrounds).
     void stretch();

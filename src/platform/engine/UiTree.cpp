@@ -10,7 +10,8 @@ namespace {
 
 // A text, or a glyph that says what the control does (an arrow, a gear): a button with one
 // needs no label from its name.
-bool hasLabelBelow(const GameObject& o) {
+// `bySelf`: a child counts when it is active of itself (inside a closed rectangle that fades).
+bool hasLabelBelow(const GameObject& o, bool bySelf) {
     if (o.getComponent<Text>()) return true;
     if (const Image* i = o.getComponent<Image>();
         i && i->shape != ImageShape::Box && i->shape != ImageShape::Circle)
@@ -18,7 +19,8 @@ bool hasLabelBelow(const GameObject& o) {
     const Transform& t = o.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         const GameObject& c = t.child(i)->gameObject();
-        if (c.activeInHierarchy() && hasLabelBelow(c)) return true;
+        if ((bySelf ? c.activeSelf() : c.activeInHierarchy()) && hasLabelBelow(c, bySelf))
+            return true;
     }
     return false;
 }
@@ -27,7 +29,9 @@ bool hasLabelBelow(const GameObject& o) {
 
 void UiTree::collect(const Engine& engine) {
     items_.clear();
+    fading_.clear();
     tops_.clear();
+    now_ = engine.clock().unscaledTime;
     const Screen& s = engine.screen();
     const Rect screen{Vec2(0.0f, 0.0f),
                       Vec2(static_cast<float>(s.width), static_cast<float>(s.height))};
@@ -44,7 +48,7 @@ void UiTree::collect(const Engine& engine) {
         return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.order < b.order;
     });
     for (const Pending& p : tops_)
-        emit(*p.object, p.parentRect, 0, 1.0f);
+        emit(*p.object, p.parentRect, 0, 1.0f, items_);
 }
 
 void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
@@ -59,7 +63,17 @@ void UiTree::walk(GameObject& object, const Rect& parentRect, bool underRect) {
     }
 }
 
-void UiTree::emit(GameObject& object, const Rect& parentRect, int depth, float alpha) {
+float UiTree::fadingAlpha(const GameObject& object) const {
+    const UiRect* r = object.getComponent<UiRect>();
+    if (!r || r->fadeOut <= 0.0f || r->closedAt < 0.0) return 0.0f;
+    const double since = now_ - r->closedAt;
+    if (since < 0.0 || since >= r->fadeOut) return 0.0f;
+    const float left = 1.0f - static_cast<float>(since) / r->fadeOut;
+    return left * left;  // quick at first, then gently out
+}
+
+void UiTree::emit(GameObject& object, const Rect& parentRect, int depth, float alpha,
+                  std::vector<UiItem>& into) {
     Rect rect = parentRect;
     int below = depth;
     if (const UiRect* r = object.getComponent<UiRect>()) {
@@ -72,17 +86,25 @@ void UiTree::emit(GameObject& object, const Rect& parentRect, int depth, float a
         item.button = object.getComponent<Button>();
         item.scrollBar = object.getComponent<ScrollBar>();
         item.view = object.getComponent<SceneView>();
-        if (item.button) item.hasLabel = hasLabelBelow(object);
+        if (item.button) item.hasLabel = hasLabelBelow(object, &into == &fading_);
         item.depth = depth;
         alpha *= engine::clamp01(r->alpha);
         item.alpha = alpha;
-        items_.push_back(item);
+        into.push_back(item);
         below = depth + 1;
     }
+    // Inside a fading rectangle everything is inactive in the hierarchy: what was showing in it
+    // is what is active of itself.
+    const bool inFading = &into == &fading_;
     const Transform& t = object.transform();
     for (std::size_t i = 0; i < t.childCount(); ++i) {
         GameObject& c = t.child(i)->gameObject();
-        if (c.activeInHierarchy()) emit(c, rect, below, alpha);
+        if (inFading ? c.activeSelf() : c.activeInHierarchy()) {
+            emit(c, rect, below, alpha, into);
+        } else if (!inFading) {
+            if (const float left = fadingAlpha(c); left > 0.0f)
+                emit(c, rect, below, alpha * left, fading_);
+        }
     }
 }
 

@@ -42,6 +42,9 @@ class UiTree {
   public:
     void collect(const Engine& engine);
     const std::vector<UiItem>& items() const { return items_; }
+    // Rectangles that have closed and are fading out (UiRect::fadeOut), with what is inside
+    // them, in the same order: drawn over the items, and nothing else.
+    const std::vector<UiItem>& fading() const { return fading_; }
 
     // What a press at `point` (screen pixels, origin bottom-left) lands on; panels with an image
     // block what lies beneath them.
@@ -59,9 +62,14 @@ class UiTree {
         int order;
     };
     void walk(GameObject& object, const Rect& parentRect, bool underRect);
-    void emit(GameObject& object, const Rect& parentRect, int depth, float alpha);
+    void emit(GameObject& object, const Rect& parentRect, int depth, float alpha,
+              std::vector<UiItem>& into);
+    // What is left of a closed rectangle's alpha now, 0 when it is not fading.
+    float fadingAlpha(const GameObject& object) const;
 
+    double now_ = 0.0;
     std::vector<UiItem> items_;
+    std::vector<UiItem> fading_;
     std::vector<Pending> tops_;
 };
 
