@@ -342,7 +342,8 @@ bool ScriptRunner::pickSong(engine::Engine& e, const Command& command, const std
     std::string known;
     for (const game::SongRef& s : picker->songs)
         if (s) known += (known.empty() ? "" : ", ") + quotedName(s->name);
-    return fail(command, "no song " + quotedName(music::displayable(name)) + " in the menu (songs: " + known + ")" +
+    return fail(command, "no song " + quotedName(music::displayable(name)) +
+                             " in the menu (songs: " + known + ")" +
                              (game::SongLibrary::importUnderWay()
                                   ? "; songs are still being imported: wait hidden MusicImportBar"
                                   : ""));
