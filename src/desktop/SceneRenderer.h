@@ -42,11 +42,13 @@ class SceneRenderer {
   private:
     // Every visible object and the particles as `camera` sees them, with the sky behind them
     // when `sky`.
-    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, bool sky);
+    // `height` is the view's in pixels (how large a shape looks picks its level of detail).
+    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, int height,
+                     bool sky);
     void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
                        const engine::Camera& camera);
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
-             engine::PrimitiveShape shape, bool blended);
+             engine::PrimitiveShape shape, int level, bool blended);
 
     struct Draw {
         engine::Mat4 model;
@@ -54,10 +56,12 @@ class SceneRenderer {
         engine::PrimitiveShape shape;
         float depth;  // along the camera's view
         float glow;   // the material's
+        int level;    // of detail (MeshData.h)
     };
 
     struct Batch {
         engine::PrimitiveShape shape;
+        int level;
         std::size_t first;
         std::size_t count;
         bool blended;
@@ -73,6 +77,10 @@ class SceneRenderer {
     std::vector<MeshInstance> instances_;
     std::vector<Batch> batches_;
 };
+
+// The radius in pixels of the round part of a shape placed by `model` (its x-z circle), seen
+// by `camera` in a view `height` pixels high, from its side nearest the camera.
+float pixelRadius(const engine::Camera& camera, const engine::Mat4& model, int height);
 
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
