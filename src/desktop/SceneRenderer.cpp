@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -65,12 +66,32 @@ Vec3 horizonColor(const Vec4& c) {
 
 SceneRenderer::~SceneRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (glowVao_) glDeleteVertexArrays(1, &glowVao_);
+    if (glowBuffer_) glDeleteBuffers(1, &glowBuffer_);
 }
 
 bool SceneRenderer::init(std::string* error) {
     if (!lit_.build(error) || !sky_.build(error) || !glow_.build(error)) return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &glowVao_);
+    glGenBuffers(1, &glowBuffer_);
+    glBindVertexArray(glowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Glow));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Glow, centre)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Glow, size)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Glow, color)));
+    for (GLuint a = 0; a < 3; ++a)
+        glVertexAttribDivisor(a, 1);
+    glBindVertexArray(0);
+    glows_.reserve(1024);
     draws_.reserve(1024);
     instances_.reserve(4096);
     batches_.reserve(256);
@@ -231,24 +252,11 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                                   const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
     const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
-    const Vec3 right = camera.transform().right();
-    const Vec3 up = camera.transform().up();
-    bool started = false;
+    glows_.clear();
     engine.forEachObject([&](const engine::GameObject& object) {
         if (!object.activeInHierarchy()) return;
         const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
         if (!p || !p->isPlaying() || p->duration <= 0.0f) return;
-        if (!started) {
-            // Glows add light: they brighten what is behind them and never darken it.
-            started = true;
-            glUseProgram(glow_.id);
-            glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3f(glow_.right, right.x, right.y, right.z);
-            glUniform3f(glow_.up, up.x, up.y, up.z);
-            glBlendFunc(GL_ONE, GL_ONE);
-            glDisable(GL_CULL_FACE);
-            glBindVertexArray(emptyVao_);
-        }
         const float age = static_cast<float>(now - p->startedAt());
         const Vec3 origin = object.transform().position();
         const int count = game::presentation::burstCount(p->particleCount, gentle);
@@ -257,16 +265,33 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                 static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentle);
             if (b.alpha <= 0.0f) continue;
             const Vec3 at = origin + b.offset;
-            glUniform3f(glow_.centre, at.x, at.y, at.z);
-            glUniform1f(glow_.size, b.size);
-            glUniform4f(glow_.color, p->color.x, p->color.y, p->color.z, b.alpha);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glows_.push_back(
+                Glow{{at.x, at.y, at.z}, b.size, {p->color.x, p->color.y, p->color.z, b.alpha}});
         }
     });
-    if (started) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(lit_.id);
+    if (glows_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
+    const std::size_t bytes = glows_.size() * sizeof(Glow);
+    if (bytes > glowCapacity_) {
+        glowCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glowCapacity_), nullptr,
+                     GL_STREAM_DRAW);
     }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), glows_.data());
+    // Glows add light: they brighten what is behind them and never darken it, so their order
+    // does not matter.
+    const Vec3 right = camera.transform().right();
+    const Vec3 up = camera.transform().up();
+    glUseProgram(glow_.id);
+    glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(glow_.right, right.x, right.y, right.z);
+    glUniform3f(glow_.up, up.x, up.y, up.z);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(glowVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows_.size()));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(lit_.id);
 }
 
 }  // namespace desktop

@@ -2,8 +2,8 @@
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
 // particle effects as soft additive glows. The objects go as instances of their shapes, a draw
-// call for each run of one shape (a software rasteriser's cost is mostly per call). Nothing is
-// allocated per frame.
+// call for each run of one shape (a software rasteriser's cost is mostly per call), and the
+// particles as instances of one glow in a single call. Nothing is allocated per frame.
 
 #include <string>
 #include <vector>
@@ -59,6 +59,13 @@ class SceneRenderer {
         int level;    // of detail (MeshData.h)
     };
 
+    // One particle's glow (GlowProgram's instance attributes).
+    struct Glow {
+        float centre[3];
+        float size;
+        float color[4];
+    };
+
     struct Batch {
         engine::PrimitiveShape shape;
         int level;
@@ -72,10 +79,14 @@ class SceneRenderer {
     GlowProgram glow_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
+    GLuint glowVao_ = 0;
+    GLuint glowBuffer_ = 0;
+    std::size_t glowCapacity_ = 0;  // bytes
     // Kept: no allocation per frame once grown.
     std::vector<Draw> draws_;
     std::vector<MeshInstance> instances_;
     std::vector<Batch> batches_;
+    std::vector<Glow> glows_;
 };
 
 // The radius in pixels of the round part of a shape placed by `model` (its x-z circle), seen

@@ -187,32 +187,37 @@ void main() {
 }
 )";
 
+// A glow is a square facing the camera, its six corners made from the vertex's number; every
+// particle of a frame is an instance of it, so they all go in one draw.
 constexpr const char* kGlowVertex = R"(#version 330 core
+layout(location = 0) in vec3 iCentre;
+layout(location = 1) in float iSize;
+layout(location = 2) in vec4 iColor;
 uniform mat4 uViewProjection;
-uniform vec3 uCentre;
 uniform vec3 uRight;
 uniform vec3 uUp;
-uniform float uSize;
 out vec2 vCorner;
+flat out vec4 vColor;
 const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1),
                                  vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
     vCorner = kCorners[gl_VertexID];
-    vec3 p = uCentre + (uRight * vCorner.x + uUp * vCorner.y) * (0.5 * uSize);
+    vColor = iColor;
+    vec3 p = iCentre + (uRight * vCorner.x + uUp * vCorner.y) * (0.5 * iSize);
     gl_Position = uViewProjection * vec4(p, 1.0);
 }
 )";
 
 constexpr const char* kGlowFragment = R"(#version 330 core
 in vec2 vCorner;
-uniform vec4 uColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 void main() {
     float r2 = dot(vCorner, vCorner);
     if (r2 >= 1.0) discard;
     // A soft core and a halo that reaches zero exactly at the rim.
-    float a = uColor.a * (exp(-5.0 * r2) - exp(-5.0)) / (1.0 - exp(-5.0));
-    fragColor = vec4(uColor.rgb * a, a);
+    float a = vColor.a * (exp(-5.0 * r2) - exp(-5.0)) / (1.0 - exp(-5.0));
+    fragColor = vec4(vColor.rgb * a, a);
 }
 )";
 
@@ -283,11 +288,8 @@ bool GlowProgram::build(std::string* error) {
     id = buildProgram(kGlowVertex, kGlowFragment, error);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "uViewProjection");
-    centre = glGetUniformLocation(id, "uCentre");
     right = glGetUniformLocation(id, "uRight");
     up = glGetUniformLocation(id, "uUp");
-    size = glGetUniformLocation(id, "uSize");
-    color = glGetUniformLocation(id, "uColor");
     return true;
 }
 

@@ -47,13 +47,11 @@ struct SkyProgram : ProgramObject {
 
 // A particle as a soft round glow: a square facing the camera, brightest at its centre and
 // fading to nothing at its rim, drawn with additive blending (no buffers needed).
+// Each glow is an instance: its centre (attribute 0), size (1) and colour with its strength (2).
 struct GlowProgram : ProgramObject {
     GLint viewProjection = -1;
-    GLint centre = -1;
     GLint right = -1;
     GLint up = -1;
-    GLint size = -1;
-    GLint color = -1;
     bool build(std::string* error);
 };
 
