@@ -92,7 +92,11 @@ void main() {
 )";
 
 // vShape: kind, half width, half height, corner radius; vStyle: edge softness, outline (pixels).
-constexpr const char* kUiFragment = R"(#version 330 core
+// Built twice: with ICONS defined it draws every kind; without, only glyphs, boxes and circles
+// (kinds 0 to 2). A software rasteriser runs every branch of a shader for every pixel, so the
+// icons' trigonometry would be paid by every glyph and panel; the interface draws its runs of
+// plain quads with the lighter one.
+constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vShape;
@@ -150,12 +154,16 @@ void main() {
     vec2 u = vUv / max(s, 0.001);  // the glyphs are drawn in a square of side 2
     float d;
     if (kind == 1) d = box(vUv, hs, vShape.w);
+#ifdef ICONS
     else if (kind == 2) d = length(vUv) - s;
     else if (kind == 3) d = star(u * 1.05 + vec2(0.0, 0.1), 0.45) * s;
     else if (kind == 4) d = padlock(u) * s;
     else if (kind == 5) d = gear(u) * s;
     else if (kind == 6) d = chevron(u) * s;
     else d = chevron(vec2(-u.x, u.y)) * s;
+#else
+    else d = length(vUv) - s;
+#endif
     float outline = vStyle.y;
     if (outline > 0.0) d = abs(d + 0.5 * outline) - 0.5 * outline;
     float soft = max(vStyle.x, 1.0);
@@ -267,8 +275,10 @@ bool LitProgram::build(std::string* error) {
     return true;
 }
 
-bool UiProgram::build(std::string* error) {
-    id = buildProgram(kUiVertex, kUiFragment, error);
+bool UiProgram::build(bool icons, std::string* error) {
+    const std::string fragment =
+        std::string("#version 330 core\n") + (icons ? "#define ICONS\n" : "") + kUiFragment;
+    id = buildProgram(kUiVertex, fragment.c_str(), error);
     if (!id) return false;
     screenSize = glGetUniformLocation(id, "uScreenSize");
     atlas = glGetUniformLocation(id, "uAtlas");

@@ -30,11 +30,13 @@ struct LitProgram : ProgramObject {
     bool build(std::string* error);
 };
 
-// The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white).
+// The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white). With
+// `icons` it draws every drawn shape; without, only glyphs, boxes and circles, for less work a
+// pixel.
 struct UiProgram : ProgramObject {
     GLint screenSize = -1;
     GLint atlas = -1;
-    bool build(std::string* error);
+    bool build(bool icons, std::string* error);
 };
 
 // The sky behind the scene: a vertical gradient from the zenith to the horizon colour.
