@@ -58,11 +58,19 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float shine = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 24.0) * 0.25;
+    // The eye's direction and distance from one square root; the highlight's power of 24 by
+    // squaring (a software rasteriser's pow is a logarithm and an exponential per pixel).
+    vec3 eye = uCameraPosition - vWorld;
+    float distance = length(eye);
+    vec3 toEye = eye / distance;
+    float r = max(dot(reflect(-toLight, n), toEye), 0.0);
+    float r2 = r * r;
+    float r8 = r2 * r2;
+    r8 *= r8;
+    float shine = r8 * r8 * r8 * 0.25;
     vec3 lit = vColor.rgb * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
     lit = mix(lit, vColor.rgb, vEmissive);
-    float d = length(vWorld - uCameraPosition) * uFogDensity;
+    float d = distance * uFogDensity;
     float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), vColor.a);
 }
