@@ -101,9 +101,9 @@ void main() {
 
 // vShape: kind, half width, half height, corner radius; vStyle: edge softness, outline (pixels).
 // Built twice: with ICONS defined it draws every kind; without, only glyphs, boxes and circles
-// (kinds 0 to 2). A software rasteriser runs every branch of a shader for every pixel, so the
-// icons' trigonometry would be paid by every glyph and panel; the interface draws its runs of
-// plain quads with the lighter one.
+// (kinds 0 to 2). The interface draws its runs of plain quads with the lighter one, so glyphs and
+// panels carry none of the icons' trigonometry (a software rasteriser shades blocks of pixels
+// together, through whatever branches any of them takes).
 constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
