@@ -163,6 +163,7 @@ void SourceChannel::record(const float* stereo, std::size_t frames) {
         const float* from = stereo + 2 * i;
         std::atomic<float>* l = left + at;
         std::atomic<float>* r = right + at;
+#pragma GCC unroll 4
         for (std::size_t j = 0; j < run; ++j) {
             // Release: a reader that sees this sample also sees `reserved_` covering it.
             l[j].store(from[2 * j], std::memory_order_release);
@@ -214,11 +215,14 @@ void SourceChannel::recent(int channel, std::span<float> out,
             const std::atomic<float>* from = samples + at;
             float* to = out.data() + i;
             // Acquire: a sample the render side wrote comes with its `reserved_` (see record).
+            // Atomic loads are not vectorised: unrolled, the loop's own count costs less.
             if (weighted) {
                 const float* weight = weights.data() + i;
+#pragma GCC unroll 8
                 for (std::size_t j = 0; j < run; ++j)
                     to[j] = from[j].load(std::memory_order_acquire) * weight[j];
             } else {
+#pragma GCC unroll 8
                 for (std::size_t j = 0; j < run; ++j)
                     to[j] = from[j].load(std::memory_order_acquire);
             }

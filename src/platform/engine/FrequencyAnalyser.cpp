@@ -80,7 +80,7 @@ struct FrequencyAnalyser::Plan {
     std::size_t bins = 0;              // N: points of the complex transform
     std::vector<float> input;          // 2N windowed samples
     std::vector<float> re, im;         // N: the complex transform's data
-    std::vector<std::uint32_t> first;  // N/4: the first stage's input pair of each group of four
+    std::vector<std::uint32_t> first;  // N/4: each index below N/4 with its bits reversed
     // Every stage after the first, in order: a radix-2 stage of length len holds e^(-2 pi i j /
     // len) for j < len/2 (real parts, then imaginary ones); a radix-4 stage holds the powers 1, 2
     // and 3 of it for j < len/4 (real parts, imaginary parts, for each power in turn).
@@ -121,8 +121,8 @@ FrequencyAnalyser::Plan* FrequencyAnalyser::plan(std::size_t bins) {
     p->input.assign(size, 0.0f);
     p->re.assign(bins, 0.0f);
     p->im.assign(bins, 0.0f);
-    // Group g of the first stage transforms the pairs s, s + N/4, s + N/2 and s + 3N/4, where s
-    // is g with its bits (of N/4) reversed.
+    // The first stage pairs group g with the input pairs s, s + N/4, s + N/2 and s + 3N/4, where
+    // s is g with its bits (of N/4) reversed.
     const std::size_t quarter = bins / 4;
     const int bits = std::countr_zero(quarter);
     p->first.resize(quarter);
@@ -242,29 +242,52 @@ void FrequencyAnalyser::Plan::complexTransform() {
     const float* __restrict x = input.data();
     float* __restrict xr = re.data();
     float* __restrict xi = im.data();
-    // Length 4, twiddles 1 and -i: group g takes the pairs u0..u3 = z[s + t N/4] and leaves
-    // their 4-point transform at 4g..4g+3, the order a decimation in time wants.
-    for (std::size_t g = 0; g < quarter; ++g) {
-        const std::size_t s = first[g];
-        const float* u0 = x + 2 * s;
-        const float* u1 = u0 + 2 * quarter;
-        const float* u2 = u1 + 2 * quarter;
-        const float* u3 = u2 + 2 * quarter;
-        const float t0r = u0[0] + u2[0], t0i = u0[1] + u2[1];
-        const float t1r = u0[0] - u2[0], t1i = u0[1] - u2[1];
-        const float t2r = u1[0] + u3[0], t2i = u1[1] + u3[1];
-        const float t3r = u1[0] - u3[0], t3i = u1[1] - u3[1];
-        float* yr = xr + 4 * g;
-        float* yi = xi + 4 * g;
-        yr[0] = t0r + t2r;
-        yi[0] = t0i + t2i;
-        yr[2] = t0r - t2r;
-        yi[2] = t0i - t2i;
+    // Length 4, twiddles 1 and -i: group g takes the pairs u0..u3 = z[s + t N/4], where s is g
+    // bit-reversed (and so g is s bit-reversed), and leaves their 4-point transform at
+    // 4g..4g+3, the order a decimation in time wants. Four groups at a time, by s: their pairs
+    // lie side by side in the input, and a 4 x 4 transpose turns the four transforms into the
+    // four rows to store.
+    const auto deinterleave = [](const float* z, Lanes& r, Lanes& i) {
+        const Lanes a = load(z);
+        const Lanes b = load(z + 4);
+        r = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+        i = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    };
+    const auto transpose = [](Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+        const Lanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+        const Lanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+        const Lanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+        const Lanes cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+        a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+        b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+        c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+        d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+    };
+    for (std::size_t s = 0; s < quarter; s += 4) {
+        Lanes u0r, u0i, u1r, u1i, u2r, u2i, u3r, u3i;
+        deinterleave(x + 2 * s, u0r, u0i);
+        deinterleave(x + 2 * (s + quarter), u1r, u1i);
+        deinterleave(x + 2 * (s + 2 * quarter), u2r, u2i);
+        deinterleave(x + 2 * (s + 3 * quarter), u3r, u3i);
+        const Lanes t0r = u0r + u2r, t0i = u0i + u2i;
+        const Lanes t1r = u0r - u2r, t1i = u0i - u2i;
+        const Lanes t2r = u1r + u3r, t2i = u1i + u3i;
+        const Lanes t3r = u1r - u3r, t3i = u1i - u3i;
         // t3 times -i is (t3i, -t3r).
-        yr[1] = t1r + t3i;
-        yi[1] = t1i - t3r;
-        yr[3] = t1r - t3i;
-        yi[3] = t1i + t3r;
+        Lanes y0r = t0r + t2r, y1r = t1r + t3i, y2r = t0r - t2r, y3r = t1r - t3i;
+        Lanes y0i = t0i + t2i, y1i = t1i - t3r, y2i = t0i - t2i, y3i = t1i + t3r;
+        transpose(y0r, y1r, y2r, y3r);
+        transpose(y0i, y1i, y2i, y3i);
+        const std::size_t g0 = 4 * first[s], g1 = 4 * first[s + 1];
+        const std::size_t g2 = 4 * first[s + 2], g3 = 4 * first[s + 3];
+        store(xr + g0, y0r);
+        store(xi + g0, y0i);
+        store(xr + g1, y1r);
+        store(xi + g1, y1i);
+        store(xr + g2, y2r);
+        store(xi + g2, y2i);
+        store(xr + g3, y3r);
+        store(xi + g3, y3i);
     }
     const float* w = twiddles.data();
     std::size_t len = 4;
