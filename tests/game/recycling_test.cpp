@@ -9,15 +9,15 @@
 #include <string>
 #include <typeinfo>
 
+#include "GameBootFixture.h"
 #include "GameFixture.h"
-#include "TrackFixture.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Renderer.h"
+#include "run/GameManager.h"
 #include "scenes/TrackTemplates.h"
-#include "track/GroudController.h"
 
 namespace {
 
@@ -121,8 +121,14 @@ class RecycledCopy : public ::testing::TestWithParam<TemplateCase> {};
 TEST_P(RecycledCopy, ReadsAsANewCopyAndTheOldHandlesStayDead) {
     const engine::TemplateRef recipe = GetParam().make();
 
+    // The fresh copy is made at the game time the recycled one will be, as moving parts follow
+    // game time.
     engine::Engine fresh(quietEngineOptions(1));
+    for (int i = 0; i < 3; ++i)
+        fresh.step(1.0f / 60.0f);
+    fresh.step(0.0f);
     const Registered before = registered(fresh);
+    fresh.random().reseed(7);
     const std::string expected = describe(fresh.instantiate(*recipe));
     const Registered freshCount = registered(fresh);
     ASSERT_NE(before, freshCount);
@@ -141,13 +147,17 @@ TEST_P(RecycledCopy, ReadsAsANewCopyAndTheOldHandlesStayDead) {
     EXPECT_EQ(registered(e), before);
     const std::uint64_t shells = e.objectShellsMade();
 
+    // Both copies' start hooks draw from the same random sequence.
+    e.random().reseed(7);
     engine::GameObject& again = e.instantiate(*recipe);
     EXPECT_EQ(e.objectShellsMade(), shells) << "the copy took no removed shell";
     EXPECT_EQ(describe(again), expected);
     EXPECT_EQ(registered(e), freshCount);
     EXPECT_FALSE(oldRoot);
     EXPECT_EQ(e.findById(oldId), nullptr);
-    if (again.transform().childCount() > 0) EXPECT_FALSE(oldChild);
+    if (again.transform().childCount() > 0) {
+        EXPECT_FALSE(oldChild);
+    }
     EXPECT_NE(again.id(), oldId);
     EXPECT_EQ(e.findById(again.id()), &again);
 
@@ -169,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"HurdleRight", [] { return scenes::hurdleTemplate(0); }},
                       TemplateCase{"HurdleLeft", [] { return scenes::hurdleTemplate(1); }},
                       TemplateCase{"Burst", [] { return scenes::burstTemplate("Burst"); }}),
-    [](const ::testing::TestParamInfo<TemplateCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<TemplateCase>& param) { return param.param.label; });
 
 // A tree whose parts reach each other by handle: after recycling, the handles the template wires
 // lead into the new copy, never into what the old one was.
@@ -195,29 +205,29 @@ TEST(Recycling, AHandleToARemovedPartNeverReachesTheShellThatTookItsPlace) {
     EXPECT_EQ(e.meshRenderers().size(), 2u);
 }
 
-// A long stretch of landings in the demo run lays ground, pickups and platforms over and over;
-// once the first ones have come and gone, every new object is a recycled one.
-class RecyclingRun : public TrackFixture {};
+// A stretch of the real game with the bot: the ground strip lays and removes pieces, landings lay
+// platforms and pickups, the bot collects them and their effects come and go. Once the first
+// ones have come and gone, every new object takes a recycled shell.
+class RecyclingRun : public GameBootFixture {};
 
-TEST_F(RecyclingRun, LandingsAfterTheWarmUpMakeNoNewObjects) {
-    build(makeSong(600.0f, 120));
+TEST_F(RecyclingRun, PlayAfterTheWarmUpMakesHardlyAnyNewObjects) {
+    boot();
     startRun();
-    auto landAndMove = [&](int landings) {
-        for (int i = 0; i < landings; ++i) {
-            landCentre();
-            // Frames carry the strip and the effects along, as play does between landings.
-            for (int f = 0; f < 30; ++f)
-                e.step(1.0f / 60.0f);
-        }
-    };
-    landAndMove(60);
-    ASSERT_EQ(player->TotalHit, 60);
+    steps(120 * 60);
+    ASSERT_EQ(gm->gameState, game::GameState::Gameplay);
+    const int landingsBefore = tally.landings;
+    const std::uint64_t made = e.objectsMade();
     const std::uint64_t shells = e.objectShellsMade();
     const std::size_t objects = e.objectCount();
-    landAndMove(240);
-    EXPECT_EQ(player->TotalHit, 300);
-    EXPECT_EQ(e.objectShellsMade(), shells);
-    EXPECT_LE(e.objectCount(), objects + 4u);
+    steps(120 * 60);
+    EXPECT_EQ(gm->gameState, game::GameState::Gameplay);
+    EXPECT_GT(tally.landings, landingsBefore + 200);
+    // Hundreds of objects made; a new shell only when more are alive at once than ever before.
+    const std::uint64_t madeNow = e.objectsMade() - made;
+    EXPECT_GT(madeNow, 200u);
+    EXPECT_LE(e.objectShellsMade() - shells, madeNow / 50) << madeNow << " objects made";
+    EXPECT_LE(e.objectCount(), objects + 8u);
+    EXPECT_EQ(errors(), "");
 }
 
 }  // namespace

@@ -165,6 +165,11 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
     Shells* from = building_ > 0 && !templateSpares_[building_ - 1].second.empty()
                        ? &templateSpares_[building_ - 1].second
                        : &spareObjects_;
+    // More copies of something alive at once than ever before: another template's spare shells
+    // serve before a new one is made (the most plentiful, which can best spare one).
+    if (from->empty())
+        for (auto& entry : templateSpares_)
+            if (entry.second.size() > from->size()) from = &entry.second;
     if (!from->empty()) {
         shell = std::move(from->back());
         from->pop_back();
@@ -283,13 +288,17 @@ void Engine::registerBehaviour(Behaviour& b) {
 }
 
 void Engine::releaseDeferred() {
-    // Hooks may build more objects; those wait in deferred_ for their own release.
-    std::vector<Behaviour*> batch;
-    batch.swap(deferred_);
-    for (Behaviour* b : batch)
+    // Hooks may build more objects; those wait in deferred_ for their own release, which nests
+    // this call. Each depth keeps its batch list, so the lists keep their room from copy to copy.
+    if (releaseBatches_.size() <= releaseDepth_) releaseBatches_.emplace_back().reserve(32);
+    const std::size_t depth = releaseDepth_++;
+    releaseBatches_[depth].swap(deferred_);
+    for (Behaviour* b : releaseBatches_[depth])
         b->deferred_ = false;
-    for (Behaviour* b : batch)
-        refresh(*b);
+    for (std::size_t i = 0; i < releaseBatches_[depth].size(); ++i)
+        refresh(*releaseBatches_[depth][i]);
+    releaseBatches_[depth].clear();
+    --releaseDepth_;
 }
 
 // Bring a behaviour's hooks in line with its object's activation and its own enabled flag.

@@ -92,6 +92,7 @@ class Engine {
     // waits to be the next object made, with a new id, so a stale handle stays dead. How many
     // shells were ever made, and how many wait: once a run's pace is set the first stops growing.
     std::uint64_t objectShellsMade() const { return shellsMade_; }
+    std::uint64_t objectsMade() const { return objectsMade_; }  // every object ever made
     std::size_t spareObjectCount() const;
     std::size_t behaviourCount() const;
     // Every live object, active or not, in creation order: for tools and dumps, not for play.
@@ -219,6 +220,8 @@ class Engine {
     std::vector<Behaviour*> behaviours_;  // creation order; null once removed
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> deferred_;
+    std::vector<std::vector<Behaviour*>> releaseBatches_;  // one per nesting depth of releases
+    std::size_t releaseDepth_ = 0;
     std::vector<ObjectId> removals_;
     std::vector<ObjectId> removalScratch_;
     std::vector<std::vector<GameObject*>> scratch_;  // one per nesting depth of tree walks
