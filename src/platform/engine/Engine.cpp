@@ -74,6 +74,7 @@ GameObject::~GameObject() {
 void GameObject::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    if (components_.capacity() == 0) components_.reserve(4);  // as for children (Transform.cpp)
     components_.push_back(std::move(component));
     c->attached();
     if (auto* b = dynamic_cast<Behaviour*>(c)) engine_->registerBehaviour(*b);
@@ -188,7 +189,9 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
 Engine::Shells& Engine::sparesOf(const Template& recipe) {
     for (auto& [t, shells] : templateSpares_)
         if (t == &recipe) return shells;
-    return templateSpares_.emplace_back(&recipe, Shells{}).second;
+    Shells& shells = templateSpares_.emplace_back(&recipe, Shells{}).second;
+    shells.reserve(64);  // the copies of one template alive at once are few
+    return shells;
 }
 
 std::size_t Engine::spareObjectCount() const {
