@@ -12,6 +12,7 @@
 #include "GameBootFixture.h"
 #include "GameFixture.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Physics.h"
@@ -204,6 +205,34 @@ TEST(Recycling, AHandleToARemovedPartNeverReachesTheShellThatTookItsPlace) {
     EXPECT_EQ(c.transform().parent(), nullptr);
     EXPECT_EQ(e.meshRenderers().size(), 2u);
 }
+
+// A hurdle stays in play only while the camera can still see it: one left far behind would be
+// kept, and updated every frame, for the rest of the run.
+struct HurdleAt {
+    float behindCamera;  // how far the hurdle lies behind the main camera, along z
+    bool kept;
+};
+
+class HurdleBehindTheCamera : public ::testing::TestWithParam<HurdleAt> {};
+
+TEST_P(HurdleBehindTheCamera, IsRemovedOnceFarBehindIt) {
+    engine::Engine e(quietEngineOptions(1));
+    engine::GameObject& cam = e.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<engine::Camera>();
+    cam.transform().setPosition(engine::Vec3(0.0f, 5.0f, 200.0f));
+    const engine::ObjectRef hurdle(e.instantiate(
+        *scenes::hurdleTemplate(0), engine::Vec3(6.0f, -2.5f, 200.0f - GetParam().behindCamera),
+        engine::Quat(1, 0, 0, 0)));
+    for (int i = 0; i < 3; ++i)
+        e.step(1.0f / 60.0f);
+    EXPECT_EQ(static_cast<bool>(hurdle), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, HurdleBehindTheCamera,
+                         ::testing::Values(HurdleAt{-40.0f, true}, HurdleAt{0.0f, true},
+                                           HurdleAt{29.0f, true}, HurdleAt{31.0f, false},
+                                           HurdleAt{500.0f, false}));
 
 // A stretch of the real game with the bot: the ground strip lays and removes pieces, landings lay
 // platforms and pickups, the bot collects them and their effects come and go. Once the first
