@@ -197,11 +197,10 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     touch.setActive(false);
     // Only the first touch starts the run: a press that reaches it after a fall (through the
     // revive panel's gaps) must not resume the run without a revive.
-    touch.addComponent<engine::Button>().clicked.bind([manager] {
-        if (game::GameManager* g = manager.get(); g && g->gameState == game::GameState::Menu)
-            g->StartGame();
+    auto& start = touch.addComponent<StartTouchArea>();
+    touch.addComponent<engine::Button>().clicked.bind([area = engine::Ref<StartTouchArea>(start)] {
+        if (StartTouchArea* a = area.get()) a->requestStart();
     });
-    touch.addComponent<StartTouchArea>();
     gm.PlayTouchPanel = engine::ObjectRef(touch);
     GameObject& bar =
         uiChild(e, "PUProgressBar", hud, Vec2(0.0f, 310.0f), Vec2(300.0f, 16.0f), false);

@@ -11,8 +11,11 @@
 #include "audio/SoundManager.h"
 #include "engine/AudioFiles.h"
 #include "menu/SongHolder.h"
+#include "platform/engine/AudioLoader.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Ui.h"
 #include "run/GameManager.h"
+#include "scenes/StartTouchArea.h"
 
 namespace {
 
@@ -110,6 +113,7 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     EXPECT_FALSE(run->song->hasSamples());
     EXPECT_EQ(sound->MMtrack->clip, menu->song);
 
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
     sound->MusicForTheRun();
     EXPECT_FALSE(menu->song->hasSamples());
     EXPECT_FALSE(sound->MMtrack->isPlaying());
@@ -120,7 +124,136 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     EXPECT_EQ(sound->track->clip, run->song);
     sound->PlayMusicFromBeat(1);
     EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere)
+        << "the run's song is decoded on its worker, never in a frame";
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
+// Leaving the menu, then the first touch at once: the run's song is decoded on its worker
+// whether frames may wait for it (headless: the song is taken on a fixed frame) or not (the
+// window: the start waits, frames going on, and the run begins once the song is there). A file
+// gone by then is said once and the run plays silent. Either way the game thread decodes nothing.
+struct LeaveCase {
+    const char* name;
+    bool framesWait;
+    bool fileGone;
+};
+
+class LeavingTheMenu : public TrackFixture, public ::testing::WithParamInterface<LeaveCase> {
+  protected:
+    void TearDown() override {
+        game::Song::setFramesWaitForDecodes(true);
+        TrackFixture::TearDown();
+    }
+};
+
+TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
+    const LeaveCase c = GetParam();
+    e.log().setEcho(false);
+    game::Song::setFramesWaitForDecodes(c.framesWait);
+    audiotest::ScratchDir dir;
+    // Long enough that its decode is still under way when the touch comes.
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 600.0;
+    ASSERT_TRUE(audiotest::writeSine(dir / "run.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
+    ASSERT_TRUE(writeTone(dir / "menu.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "run.flac", "BPM": 120})");
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "menu.wav", "BPM": 90})");
+    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
+    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    ASSERT_TRUE(run && menu);
+    if (c.fileGone) std::filesystem::remove(dir / "run.flac");
+    scenes::TrackDemoSettings s;
+    s.song = run;
+    s.menuMusic = menu;
+    {
+        engine::Engine::Construction scope(e);
+        scenes::buildTrackDemoScene(e, s);
+    }
+    sound = game::SoundManager::Instance();
+    gm = game::GameManager::Instance();
+    ASSERT_TRUE(sound && gm);
+    level = game::LevelGenerator::Instance();
+    level->StartWithSong();
+    e.step(kFrame);
+    // The touch surface shows, as the menu's play action shows it.
+    for (engine::Transform* t = &gm->PlayTouchPanel->transform(); t; t = t->parent())
+        t->gameObject().setActive(true);
+
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+    sound->MusicForTheRun();
+    engine::Button* touch = gm->PlayTouchPanel->getComponent<engine::Button>();
+    const StartTouchArea* area = gm->PlayTouchPanel->getComponent<StartTouchArea>();
+    ASSERT_TRUE(touch && area);
+    ASSERT_TRUE(touch->click()) << "the first touch";
+    // (A missing file fails on the worker at once: whether its start waited a frame is the
+    // worker's race, so only the song still decoding is held to it.)
+    if (c.framesWait || !c.fileGone) {
+        EXPECT_EQ(area->startWaiting(), !c.framesWait)
+            << "in the window the start waits for a song still decoding";
+    }
+    int frames = 0;
+    while (gm->gameState == game::GameState::Menu && frames < 6000) {
+        e.step(kFrame);
+        ++frames;
+    }
+    ASSERT_EQ(gm->gameState, game::GameState::Gameplay);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(sound->track->clip, run->song);
+    EXPECT_EQ(run->song->hasSamples(), !c.fileGone);
+    EXPECT_EQ(run->beatCount(), 1200) << "the same beats either way";
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere)
+        << "the game thread never decodes the run's song";
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), c.fileGone ? 1u : 0u);
+    if (c.fileGone) {
+        EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "cannot be played and stays silent"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, LeavingTheMenu,
+                         ::testing::Values(LeaveCase{"FramesWait", true, false},
+                                           LeaveCase{"FramesNeverWait", false, false},
+                                           LeaveCase{"FramesWaitFileGone", true, true},
+                                           LeaveCase{"FramesNeverWaitFileGone", false, true}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Another song chosen while one decodes: the first one's decode is given up (no error, nothing
+// kept), the new one decodes, and the first can be decoded afresh later.
+TEST(SongDecode, ChoosingAnotherSongWhileOneDecodesGivesTheFirstUp) {
+    engine::Log log;
+    log.setEcho(false);
+    audiotest::ScratchDir dir;
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 600.0;
+    ASSERT_TRUE(audiotest::writeSine(dir / "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
+    ASSERT_TRUE(writeTone(dir / "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "a.json", R"({"name": "A", "audio": "a.flac", "BPM": 120})");
+    audiotest::writeText(dir / "b.json", R"({"name": "B", "audio": "b.wav", "BPM": 120})");
+    const game::SongRef a = game::SongLibrary::readRecord(dir / "a.json", log);
+    const game::SongRef b = game::SongLibrary::readRecord(dir / "b.json", log);
+    ASSERT_TRUE(a && b);
+
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+    a->decodeSoon();
+    EXPECT_TRUE(a->decoding());
+    a->release();  // B chosen instead
+    b->decodeSoon();
+    EXPECT_FALSE(a->decoding());
+    EXPECT_FALSE(a->song->hasSamples());
+    EXPECT_TRUE(b->prepare(log));
+    EXPECT_EQ(b->song->frameCount(), 30u * 8000u);
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0u) << "a decode given up is no failure";
+
+    a->decodeSoon();
+    EXPECT_TRUE(a->prepare(log)) << "decoded afresh when it is chosen again";
+    EXPECT_EQ(a->song->frameCount(), 600u * 8000u);
 }
 
 // The calibrated offset: positive, the player hears late, so the song starts that much ahead of
