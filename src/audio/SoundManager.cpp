@@ -80,6 +80,18 @@ bool SoundManager::RunSongReady() const {
 }
 
 void SoundManager::update() {
+    if (menuMusic && menuMusic->decoding() && menuMusic->decodeReady()) {
+        // The menu's music decoded on its worker: it takes the silent header's place.
+        const bool wasPlaying = MMtrack && MMtrack->isPlaying();
+        const engine::AudioClipRef header = menuMusic->song;
+        menuMusic->prepare(engine().log());
+        // Only while the source still plays the header (not a song being tapped along).
+        if (MMtrack && MMtrack->clip == header && header != menuMusic->song) {
+            MMtrack->stop();
+            MMtrack->clip = menuMusic->song;
+            if (wasPlaying) MMtrack->play();
+        }
+    }
     LevelGenerator* level = LevelGenerator::Instance();
     if (!level || !level->currentSong || !level->currentSong->decoding()) return;
     if (level->currentSong->decodeReady()) decodeRunSong();

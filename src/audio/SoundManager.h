@@ -51,7 +51,8 @@ class SoundManager : public Singleton<SoundManager> {
     // decode; in the window, once the run's song has no decode still under way. The touch that
     // starts a run waits for it (StartTouchArea).
     bool RunSongReady() const;
-    // Puts a finished background decode of the run's song on the track (window).
+    // Puts a finished background decode on its source (the window): the menu's music, begun as
+    // the scene loaded, and the run's song.
     void update() override;
     // Pause the run's song where it is; the next PlayMusicFromBeat sets where it goes on.
     void StopTrack();

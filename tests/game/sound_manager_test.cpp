@@ -221,6 +221,40 @@ INSTANTIATE_TEST_SUITE_P(Fronts, LeavingTheMenu,
                              return std::string(p.param.name);
                          });
 
+// In the window the menu's music is decoded on its worker too: the scene's first frames go on
+// without it (its source plays the silent header) and it starts once it is there.
+TEST_F(TrackFixture, TheMenusMusicDecodesOffTheGameThreadInTheWindow) {
+    struct AsInTheWindow {
+        AsInTheWindow() { game::Song::setFramesWaitForDecodes(false); }
+        ~AsInTheWindow() { game::Song::setFramesWaitForDecodes(true); }
+    } window;
+    audiotest::ScratchDir dir;
+    ASSERT_TRUE(writeTone(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.flac", "BPM": 90})");
+    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    ASSERT_TRUE(menu);
+    scenes::TrackDemoSettings s;
+    s.song = makeSong(180.0f, 120);
+    s.menuMusic = menu;
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+    {
+        engine::Engine::Construction scope(e);
+        scenes::buildTrackDemoScene(e, s);
+    }
+    sound = game::SoundManager::Instance();
+    ASSERT_NE(sound, nullptr);
+    int frames = 0;
+    while (!sound->MMtrack->clip->hasSamples() && frames < 6000) {
+        e.step(kFrame);
+        ++frames;
+    }
+    EXPECT_EQ(sound->MMtrack->clip, menu->song);
+    EXPECT_TRUE(menu->song->hasSamples());
+    EXPECT_TRUE(sound->MMtrack->isPlaying());
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
 // Another song chosen while one decodes: the first one's decode is given up (no error, nothing
 // kept), the new one decodes, and the first can be decoded afresh later.
 TEST(SongDecode, ChoosingAnotherSongWhileOneDecodesGivesTheFirstUp) {
