@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TrackFixture.h"
@@ -65,6 +66,15 @@ bool writeTone(const std::filesystem::path& file, int format) {
     return audiotest::writeSine(file, format, tone);
 }
 
+// The demo scene with a menu: `menu` plays there, `run` is the run's song.
+void buildWithMenu(engine::Engine& e, game::SongRef run, game::SongRef menu) {
+    scenes::TrackDemoSettings s;
+    s.song = std::move(run);
+    s.menuMusic = std::move(menu);
+    engine::Engine::Construction scope(e);
+    scenes::buildTrackDemoScene(e, s);
+}
+
 // A song whose file can no longer be decoded when the run starts plays in silence: the run goes
 // on with the song's length and beats, the track's position moves, and one error says why.
 TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
@@ -100,13 +110,7 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
     const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
     ASSERT_TRUE(run && menu);
-    scenes::TrackDemoSettings s;
-    s.song = run;
-    s.menuMusic = menu;
-    {
-        engine::Engine::Construction scope(e);
-        scenes::buildTrackDemoScene(e, s);
-    }
+    buildWithMenu(e, run, menu);
     sound = game::SoundManager::Instance();
     ASSERT_NE(sound, nullptr);
     EXPECT_TRUE(menu->song->hasSamples());
@@ -127,6 +131,25 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere)
         << "the run's song is decoded on its worker, never in a frame";
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
+// Two song records in `dir`: "Long", ten minutes of an 8 kHz tone as FLAC (its decode takes a
+// while), and "Short", thirty seconds as WAV.
+std::pair<game::SongRef, game::SongRef> longAndShortSongs(const std::filesystem::path& dir,
+                                                          engine::Log& log) {
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 600.0;
+    if (!audiotest::writeSine(dir / "long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone) ||
+        !writeTone(dir / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16))
+        return {};
+    audiotest::writeText(dir / "long.json",
+                         R"({"name": "Long", "audio": "long.flac", "BPM": 120})");
+    audiotest::writeText(dir / "short.json",
+                         R"({"name": "Short", "audio": "short.wav", "BPM": 90})");
+    return {game::SongLibrary::readRecord(dir / "long.json", log),
+            game::SongLibrary::readRecord(dir / "short.json", log)};
 }
 
 // Leaving the menu, then the first touch at once: the run's song is decoded on its worker
@@ -152,26 +175,11 @@ TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
     e.log().setEcho(false);
     game::Song::setFramesWaitForDecodes(c.framesWait);
     audiotest::ScratchDir dir;
-    // Long enough that its decode is still under way when the touch comes.
-    audiotest::Sine tone;
-    tone.rate = 8000;
-    tone.channels = 1;
-    tone.seconds = 600.0;
-    ASSERT_TRUE(audiotest::writeSine(dir / "run.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
-    ASSERT_TRUE(writeTone(dir / "menu.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "run.flac", "BPM": 120})");
-    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "menu.wav", "BPM": 90})");
-    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
-    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    // The run's song long enough that its decode is still under way when the touch comes.
+    const auto [run, menu] = longAndShortSongs(dir.path(), e.log());
     ASSERT_TRUE(run && menu);
-    if (c.fileGone) std::filesystem::remove(dir / "run.flac");
-    scenes::TrackDemoSettings s;
-    s.song = run;
-    s.menuMusic = menu;
-    {
-        engine::Engine::Construction scope(e);
-        scenes::buildTrackDemoScene(e, s);
-    }
+    if (c.fileGone) std::filesystem::remove(dir / "long.flac");
+    buildWithMenu(e, run, menu);
     sound = game::SoundManager::Instance();
     gm = game::GameManager::Instance();
     ASSERT_TRUE(sound && gm);
@@ -233,14 +241,8 @@ TEST_F(TrackFixture, TheMenusMusicDecodesOffTheGameThreadInTheWindow) {
     audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.flac", "BPM": 90})");
     const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
     ASSERT_TRUE(menu);
-    scenes::TrackDemoSettings s;
-    s.song = makeSong(180.0f, 120);
-    s.menuMusic = menu;
     const std::size_t decodedHere = engine::audioDecodesOnThisThread();
-    {
-        engine::Engine::Construction scope(e);
-        scenes::buildTrackDemoScene(e, s);
-    }
+    buildWithMenu(e, makeSong(180.0f, 120), menu);
     sound = game::SoundManager::Instance();
     ASSERT_NE(sound, nullptr);
     int frames = 0;
@@ -261,16 +263,7 @@ TEST(SongDecode, ChoosingAnotherSongWhileOneDecodesGivesTheFirstUp) {
     engine::Log log;
     log.setEcho(false);
     audiotest::ScratchDir dir;
-    audiotest::Sine tone;
-    tone.rate = 8000;
-    tone.channels = 1;
-    tone.seconds = 600.0;
-    ASSERT_TRUE(audiotest::writeSine(dir / "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone));
-    ASSERT_TRUE(writeTone(dir / "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    audiotest::writeText(dir / "a.json", R"({"name": "A", "audio": "a.flac", "BPM": 120})");
-    audiotest::writeText(dir / "b.json", R"({"name": "B", "audio": "b.wav", "BPM": 120})");
-    const game::SongRef a = game::SongLibrary::readRecord(dir / "a.json", log);
-    const game::SongRef b = game::SongLibrary::readRecord(dir / "b.json", log);
+    const auto [a, b] = longAndShortSongs(dir.path(), log);
     ASSERT_TRUE(a && b);
 
     const std::size_t decodedHere = engine::audioDecodesOnThisThread();
