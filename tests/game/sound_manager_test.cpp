@@ -202,6 +202,13 @@ TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
         EXPECT_EQ(area->startWaiting(), !c.framesWait)
             << "in the window the start waits for a song still decoding";
     }
+    if (area->startWaiting()) {
+        e.step(kFrame);
+        const engine::GameObject* prompt = e.find("TapToStartPrompt");
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->getComponent<engine::Text>()->text, "Loading song")
+            << "the wait shows";
+    }
     int frames = 0;
     while (gm->gameState == game::GameState::Menu && frames < 6000) {
         e.step(kFrame);
