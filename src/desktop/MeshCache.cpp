@@ -1,8 +1,7 @@
 #include "desktop/MeshCache.h"
 
+#include <algorithm>
 #include <cstddef>
-
-#include "desktop/MeshData.h"
 
 namespace desktop {
 
@@ -45,8 +44,9 @@ MeshCache::~MeshCache() {
 
 void MeshCache::build() {
     glGenBuffers(1, &instances_);
-    for (std::size_t i = 0; i < kShapes; ++i) {
-        const MeshData data = buildMesh(static_cast<engine::PrimitiveShape>(i));
+    for (std::size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshData data = buildMesh(static_cast<engine::PrimitiveShape>(i / kDetailLevels),
+                                        kDetailSegments[i % kDetailLevels]);
         Gpu& g = meshes_[i];
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(2, g.buffers);
@@ -86,9 +86,11 @@ void MeshCache::upload(const MeshInstance* instances, std::size_t count) {
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
 }
 
-void MeshCache::draw(engine::PrimitiveShape shape, std::size_t first, std::size_t count) const {
+void MeshCache::draw(engine::PrimitiveShape shape, int level, std::size_t first,
+                     std::size_t count) const {
     if (count == 0) return;
-    const Gpu& g = meshes_[static_cast<std::size_t>(shape) % kShapes];
+    const std::size_t l = static_cast<std::size_t>(std::clamp(level, 0, kDetailLevels - 1));
+    const Gpu& g = meshes_[(static_cast<std::size_t>(shape) % kShapes) * kDetailLevels + l];
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
     pointInstances(first);

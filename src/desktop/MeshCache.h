@@ -8,6 +8,7 @@
 
 #include <epoxy/gl.h>
 
+#include "desktop/MeshData.h"
 #include "platform/engine/Renderer.h"
 
 namespace desktop {
@@ -31,8 +32,9 @@ class MeshCache {
     void build();
     // The frame's instances, replacing the last frame's; the buffer only grows.
     void upload(const MeshInstance* instances, std::size_t count);
-    // `count` instances of `shape` from the uploaded ones, starting at `first`.
-    void draw(engine::PrimitiveShape shape, std::size_t first, std::size_t count) const;
+    // `count` instances of `shape` at level of detail `level` (MeshData.h) from the uploaded
+    // ones, starting at `first`.
+    void draw(engine::PrimitiveShape shape, int level, std::size_t first, std::size_t count) const;
 
   private:
     struct Gpu {
@@ -41,7 +43,8 @@ class MeshCache {
         GLsizei count = 0;
     };
     static constexpr std::size_t kShapes = 5;
-    std::array<Gpu, kShapes> meshes_{};
+    // Each shape at each level of detail; the box and the quad are the same at every level.
+    std::array<Gpu, kShapes * kDetailLevels> meshes_{};
     GLuint instances_ = 0;
     std::size_t capacity_ = 0;  // bytes
 };

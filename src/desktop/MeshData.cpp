@@ -1,5 +1,6 @@
 #include "desktop/MeshData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace desktop {
@@ -8,8 +9,8 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int kSegments = 32;  // around the round shapes
-constexpr int kRings = 16;     // pole to pole on the sphere
+// How far inside its circle a shape's outline may lie, in pixels.
+constexpr float kOutlineError = 0.2f;
 
 std::uint16_t add(MeshData& m, Vec3 p, Vec3 n) {
     m.vertices.push_back(MeshVertex{p, glm::normalize(n)});
@@ -31,8 +32,8 @@ void face(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     triangle(m, i, static_cast<std::uint16_t>(i + 2), static_cast<std::uint16_t>(i + 3));
 }
 
-Vec3 around(int segment, float radius, float y) {
-    const float a = 2.0f * engine::kPi * static_cast<float>(segment) / kSegments;
+Vec3 around(int segment, int segments, float radius, float y) {
+    const float a = 2.0f * engine::kPi * static_cast<float>(segment) / static_cast<float>(segments);
     return Vec3(radius * std::cos(a), y, radius * std::sin(a));
 }
 
@@ -48,25 +49,27 @@ MeshData box() {
     return m;
 }
 
-MeshData sphere() {
+MeshData sphere(int segments) {
     MeshData m;
-    for (int r = 0; r <= kRings; ++r) {
-        const float polar = engine::kPi * static_cast<float>(r) / kRings;
-        for (int s = 0; s <= kSegments; ++s) {
-            const float a = 2.0f * engine::kPi * static_cast<float>(s) / kSegments;
+    const int rings = segments / 2;  // pole to pole
+    for (int r = 0; r <= rings; ++r) {
+        const float polar = engine::kPi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s <= segments; ++s) {
+            const float a =
+                2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments);
             const Vec3 n(std::sin(polar) * std::cos(a), std::cos(polar),
                          std::sin(polar) * std::sin(a));
             add(m, n * 0.5f, n);
         }
     }
-    const int row = kSegments + 1;
-    for (int r = 0; r < kRings; ++r)
-        for (int s = 0; s < kSegments; ++s) {
+    const int row = segments + 1;
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
             const auto i = static_cast<std::uint16_t>(r * row + s);
             const auto below = static_cast<std::uint16_t>(i + row);
             // The rows run from the top pole down; each quad is two triangles facing outwards.
             if (r > 0) triangle(m, i, static_cast<std::uint16_t>(i + 1), below);
-            if (r < kRings - 1)
+            if (r < rings - 1)
                 triangle(m, static_cast<std::uint16_t>(i + 1),
                          static_cast<std::uint16_t>(below + 1), below);
         }
@@ -74,11 +77,11 @@ MeshData sphere() {
 }
 
 // A cap at height y facing up (+1) or down (-1).
-void cap(MeshData& m, float y, float facing) {
+void cap(MeshData& m, int segments, float y, float facing) {
     const std::uint16_t centre = add(m, Vec3(0, y, 0), Vec3(0, facing, 0));
-    for (int s = 0; s <= kSegments; ++s)
-        add(m, around(s, 0.5f, y), Vec3(0, facing, 0));
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s <= segments; ++s)
+        add(m, around(s, segments, 0.5f, y), Vec3(0, facing, 0));
+    for (int s = 0; s < segments; ++s) {
         const auto a = static_cast<std::uint16_t>(centre + 1 + s);
         const auto b = static_cast<std::uint16_t>(a + 1);
         if (facing > 0)
@@ -88,39 +91,40 @@ void cap(MeshData& m, float y, float facing) {
     }
 }
 
-MeshData cylinder() {
+MeshData cylinder(int segments) {
     MeshData m;
-    for (int s = 0; s <= kSegments; ++s) {
-        const Vec3 n = around(s, 1.0f, 0.0f);
-        add(m, around(s, 0.5f, -0.5f), n);
-        add(m, around(s, 0.5f, 0.5f), n);
+    for (int s = 0; s <= segments; ++s) {
+        const Vec3 n = around(s, segments, 1.0f, 0.0f);
+        add(m, around(s, segments, 0.5f, -0.5f), n);
+        add(m, around(s, segments, 0.5f, 0.5f), n);
     }
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         const auto i = static_cast<std::uint16_t>(2 * s);
         triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 3));
         triangle(m, i, static_cast<std::uint16_t>(i + 3), static_cast<std::uint16_t>(i + 2));
     }
-    cap(m, 0.5f, 1.0f);
-    cap(m, -0.5f, -1.0f);
+    cap(m, segments, 0.5f, 1.0f);
+    cap(m, segments, -0.5f, -1.0f);
     return m;
 }
 
-MeshData cone() {
+MeshData cone(int segments) {
     MeshData m;
     // The side's normals lean up by the slope: radius 0.5 over height 1.
-    for (int s = 0; s <= kSegments; ++s) {
-        const Vec3 out = around(s, 1.0f, 0.0f);
+    for (int s = 0; s <= segments; ++s) {
+        const Vec3 out = around(s, segments, 1.0f, 0.0f);
         const Vec3 n(out.x, 0.5f, out.z);
-        add(m, around(s, 0.5f, -0.5f), n);
+        add(m, around(s, segments, 0.5f, -0.5f), n);
         // The tip takes the normal of the middle of the face it closes.
-        const float a = 2.0f * engine::kPi * (static_cast<float>(s) + 0.5f) / kSegments;
+        const float a =
+            2.0f * engine::kPi * (static_cast<float>(s) + 0.5f) / static_cast<float>(segments);
         add(m, Vec3(0, 0.5f, 0), Vec3(std::cos(a), 0.5f, std::sin(a)));
     }
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         const auto i = static_cast<std::uint16_t>(2 * s);
         triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 2));
     }
-    cap(m, -0.5f, -1.0f);
+    cap(m, segments, -0.5f, -1.0f);
     return m;
 }
 
@@ -133,16 +137,27 @@ MeshData quad() {
 
 }  // namespace
 
-MeshData buildMesh(engine::PrimitiveShape shape) {
+int detailLevel(float pixelRadius) {
+    int level = 0;
+    for (int l = 1; l < kDetailLevels; ++l) {
+        const float inside =
+            pixelRadius * (1.0f - std::cos(engine::kPi / static_cast<float>(kDetailSegments[l])));
+        if (inside <= kOutlineError) level = l;
+    }
+    return level;
+}
+
+MeshData buildMesh(engine::PrimitiveShape shape, int segments) {
+    segments = std::max(segments, 4);
     switch (shape) {
         case engine::PrimitiveShape::Box:
             return box();
         case engine::PrimitiveShape::Sphere:
-            return sphere();
+            return sphere(segments);
         case engine::PrimitiveShape::Cylinder:
-            return cylinder();
+            return cylinder(segments);
         case engine::PrimitiveShape::Cone:
-            return cone();
+            return cone(segments);
         case engine::PrimitiveShape::Quad:
             return quad();
     }

@@ -21,6 +21,17 @@ struct MeshData {
     std::vector<std::uint16_t> indices;  // counter-clockwise seen from outside
 };
 
-MeshData buildMesh(engine::PrimitiveShape shape);
+// The round shapes come in levels of detail: a sphere a few pixels across looks the same with far
+// fewer triangles, and a software rasteriser's geometry work grows with every one. Level 0 is the
+// full shape; each level has this many segments around (a sphere half as many rings).
+inline constexpr int kDetailSegments[] = {32, 16, 8};
+inline constexpr int kDetailLevels = 3;
+
+// `segments` around the round shapes (a box or quad has none and ignores it).
+MeshData buildMesh(engine::PrimitiveShape shape, int segments = kDetailSegments[0]);
+
+// The coarsest level whose outline strays from the true circle of `pixelRadius` pixels by no more
+// than a fifth of a pixel (a polygon of n sides is inside its circle by r (1 - cos(pi / n))).
+int detailLevel(float pixelRadius);
 
 }  // namespace desktop

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -41,6 +42,21 @@ bool inView(const Mat4& viewProjection, const Mat4& model) {
     return true;
 }
 
+float pixelRadius(const engine::Camera& camera, const Mat4& model, int height) {
+    const float radius = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
+    const float perPixel = camera.projectionMatrix()[1][1] * 0.5f * static_cast<float>(height);
+    if (camera.orthographic) return radius * perPixel;
+    // The near side of the shape's bounding sphere (as tall as it is wide, or taller) is the
+    // closest any of it comes.
+    const float extent = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                                           glm::length(Vec3(model[2]))});
+    const float distance = glm::dot(Vec3(model[3]) - camera.transform().position(),
+                                    glm::normalize(camera.transform().forward())) -
+                           extent;
+    if (distance <= camera.nearClip) return 1e9f;  // it reaches the camera: full detail
+    return radius * perPixel / distance;
+}
+
 Vec3 skyTopColor(const Vec4& c) {
     return Vec3(c) * 0.55f;
 }
@@ -50,12 +66,32 @@ Vec3 horizonColor(const Vec4& c) {
 
 SceneRenderer::~SceneRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (glowVao_) glDeleteVertexArrays(1, &glowVao_);
+    if (glowBuffer_) glDeleteBuffers(1, &glowBuffer_);
 }
 
 bool SceneRenderer::init(std::string* error) {
     if (!lit_.build(error) || !sky_.build(error) || !glow_.build(error)) return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &glowVao_);
+    glGenBuffers(1, &glowBuffer_);
+    glBindVertexArray(glowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(Glow));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Glow, centre)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Glow, size)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Glow, color)));
+    for (GLuint a = 0; a < 3; ++a)
+        glVertexAttribDivisor(a, 1);
+    glBindVertexArray(0);
+    glows_.reserve(1024);
     draws_.reserve(1024);
     instances_.reserve(4096);
     batches_.reserve(256);
@@ -63,7 +99,7 @@ bool SceneRenderer::init(std::string* error) {
 }
 
 void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
-                        engine::PrimitiveShape shape, bool blended) {
+                        engine::PrimitiveShape shape, int level, bool blended) {
     MeshInstance in{};
     const float* m = glm::value_ptr(model);
     std::copy(m, m + 16, in.model);
@@ -76,8 +112,9 @@ void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
     in.color[3] = color.w;
     in.emissive = emissive;
     // Copies of one shape in a row are one draw; the order of the instances is the order drawn.
-    if (batches_.empty() || batches_.back().shape != shape || batches_.back().blended != blended)
-        batches_.push_back(Batch{shape, instances_.size(), 0, blended});
+    if (batches_.empty() || batches_.back().shape != shape || batches_.back().level != level ||
+        batches_.back().blended != blended)
+        batches_.push_back(Batch{shape, level, instances_.size(), 0, blended});
     ++batches_.back().count;
     instances_.push_back(in);
 }
@@ -89,7 +126,7 @@ void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glClearColor(clear.x, clear.y, clear.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera) return;
-    drawObjects(engine, *camera, true);
+    drawObjects(engine, *camera, height, true);
 }
 
 void SceneRenderer::drawView(const engine::Engine& engine, const engine::Camera& camera, int x,
@@ -100,11 +137,12 @@ void SceneRenderer::drawView(const engine::Engine& engine, const engine::Camera&
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
     glClear(GL_DEPTH_BUFFER_BIT);
-    drawObjects(engine, camera, false);
+    drawObjects(engine, camera, height, false);
     glDisable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Camera& cam, bool sky) {
+void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Camera& cam, int height,
+                                bool sky) {
     const engine::Camera* camera = &cam;
     const Vec4 clear = camera->clearColor;
     const Mat4 view = camera->viewMatrix();
@@ -126,7 +164,14 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
-        draws_.push_back(Draw{model, r->material->color, r->shape, depth, r->material->glow});
+        // Boxes and quads have no curve to lose; a round shape small on screen needs fewer
+        // triangles for the same outline.
+        const bool round = r->shape == engine::PrimitiveShape::Sphere ||
+                           r->shape == engine::PrimitiveShape::Cylinder ||
+                           r->shape == engine::PrimitiveShape::Cone;
+        const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
+        draws_.push_back(
+            Draw{model, r->material->color, r->shape, depth, r->material->glow, level});
     }
     std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
         const bool aSolid = a.color.w >= 0.999f;
@@ -136,6 +181,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         // The depth test makes the order of solid shapes free: grouped by shape, they draw
         // with a call per shape.
         if (a.shape != b.shape) return a.shape < b.shape;
+        if (a.level != b.level) return a.level < b.level;
         return a.depth < b.depth;
     });
     instances_.clear();
@@ -143,7 +189,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     for (const Draw& d : draws_) {
         // A glowing surface is lit from within and brightened towards white.
         const Vec4 color(glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow), d.color.w);
-        add(d.model, color, d.glow, d.shape, d.color.w < 0.999f);
+        add(d.model, color, d.glow, d.shape, d.level, d.color.w < 0.999f);
     }
     meshes_.upload(instances_.data(), instances_.size());
 
@@ -160,7 +206,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
     std::size_t next = 0;
     for (; next < batches_.size() && !batches_[next].blended; ++next)
-        meshes_.draw(batches_[next].shape, batches_[next].first, batches_[next].count);
+        meshes_.draw(batches_[next].shape, batches_[next].level, batches_[next].first,
+                     batches_[next].count);
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.
@@ -191,7 +238,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
     for (; next < batches_.size(); ++next)
-        meshes_.draw(batches_[next].shape, batches_[next].first, batches_[next].count);
+        meshes_.draw(batches_[next].shape, batches_[next].level, batches_[next].first,
+                     batches_[next].count);
     drawParticles(engine, viewProjection, *camera);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -204,24 +252,11 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                                   const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
     const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
-    const Vec3 right = camera.transform().right();
-    const Vec3 up = camera.transform().up();
-    bool started = false;
+    glows_.clear();
     engine.forEachObject([&](const engine::GameObject& object) {
         if (!object.activeInHierarchy()) return;
         const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
         if (!p || !p->isPlaying() || p->duration <= 0.0f) return;
-        if (!started) {
-            // Glows add light: they brighten what is behind them and never darken it.
-            started = true;
-            glUseProgram(glow_.id);
-            glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3f(glow_.right, right.x, right.y, right.z);
-            glUniform3f(glow_.up, up.x, up.y, up.z);
-            glBlendFunc(GL_ONE, GL_ONE);
-            glDisable(GL_CULL_FACE);
-            glBindVertexArray(emptyVao_);
-        }
         const float age = static_cast<float>(now - p->startedAt());
         const Vec3 origin = object.transform().position();
         const int count = game::presentation::burstCount(p->particleCount, gentle);
@@ -230,16 +265,33 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                 static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentle);
             if (b.alpha <= 0.0f) continue;
             const Vec3 at = origin + b.offset;
-            glUniform3f(glow_.centre, at.x, at.y, at.z);
-            glUniform1f(glow_.size, b.size);
-            glUniform4f(glow_.color, p->color.x, p->color.y, p->color.z, b.alpha);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glows_.push_back(
+                Glow{{at.x, at.y, at.z}, b.size, {p->color.x, p->color.y, p->color.z, b.alpha}});
         }
     });
-    if (started) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(lit_.id);
+    if (glows_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
+    const std::size_t bytes = glows_.size() * sizeof(Glow);
+    if (bytes > glowCapacity_) {
+        glowCapacity_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glowCapacity_), nullptr,
+                     GL_STREAM_DRAW);
     }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), glows_.data());
+    // Glows add light: they brighten what is behind them and never darken it, so their order
+    // does not matter.
+    const Vec3 right = camera.transform().right();
+    const Vec3 up = camera.transform().up();
+    glUseProgram(glow_.id);
+    glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(glow_.right, right.x, right.y, right.z);
+    glUniform3f(glow_.up, up.x, up.y, up.z);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(glowVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows_.size()));
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(lit_.id);
 }
 
 }  // namespace desktop

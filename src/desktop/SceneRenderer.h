@@ -2,8 +2,8 @@
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
 // particle effects as soft additive glows. The objects go as instances of their shapes, a draw
-// call for each run of one shape (a software rasteriser's cost is mostly per call). Nothing is
-// allocated per frame.
+// call for each run of one shape (a software rasteriser's cost is mostly per call), and the
+// particles as instances of one glow in a single call. Nothing is allocated per frame.
 
 #include <string>
 #include <vector>
@@ -42,11 +42,13 @@ class SceneRenderer {
   private:
     // Every visible object and the particles as `camera` sees them, with the sky behind them
     // when `sky`.
-    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, bool sky);
+    // `height` is the view's in pixels (how large a shape looks picks its level of detail).
+    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, int height,
+                     bool sky);
     void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
                        const engine::Camera& camera);
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
-             engine::PrimitiveShape shape, bool blended);
+             engine::PrimitiveShape shape, int level, bool blended);
 
     struct Draw {
         engine::Mat4 model;
@@ -54,10 +56,19 @@ class SceneRenderer {
         engine::PrimitiveShape shape;
         float depth;  // along the camera's view
         float glow;   // the material's
+        int level;    // of detail (MeshData.h)
+    };
+
+    // One particle's glow (GlowProgram's instance attributes).
+    struct Glow {
+        float centre[3];
+        float size;
+        float color[4];
     };
 
     struct Batch {
         engine::PrimitiveShape shape;
+        int level;
         std::size_t first;
         std::size_t count;
         bool blended;
@@ -68,11 +79,19 @@ class SceneRenderer {
     GlowProgram glow_;
     MeshCache meshes_;
     GLuint emptyVao_ = 0;
+    GLuint glowVao_ = 0;
+    GLuint glowBuffer_ = 0;
+    std::size_t glowCapacity_ = 0;  // bytes
     // Kept: no allocation per frame once grown.
     std::vector<Draw> draws_;
     std::vector<MeshInstance> instances_;
     std::vector<Batch> batches_;
+    std::vector<Glow> glows_;
 };
+
+// The radius in pixels of the round part of a shape placed by `model` (its x-z circle), seen
+// by `camera` in a view `height` pixels high, from its side nearest the camera.
+float pixelRadius(const engine::Camera& camera, const engine::Mat4& model, int height);
 
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);

@@ -58,11 +58,19 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    float shine = pow(max(dot(reflect(-toLight, n), toEye), 0.0), 24.0) * 0.25;
+    // The eye's direction and distance from one square root; the highlight's power of 24 by
+    // squaring (a software rasteriser's pow is a logarithm and an exponential per pixel).
+    vec3 eye = uCameraPosition - vWorld;
+    float distance = length(eye);
+    vec3 toEye = eye / distance;
+    float r = max(dot(reflect(-toLight, n), toEye), 0.0);
+    float r2 = r * r;
+    float r8 = r2 * r2;
+    r8 *= r8;
+    float shine = r8 * r8 * r8 * 0.25;
     vec3 lit = vColor.rgb * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
     lit = mix(lit, vColor.rgb, vEmissive);
-    float d = length(vWorld - uCameraPosition) * uFogDensity;
+    float d = distance * uFogDensity;
     float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), vColor.a);
 }
@@ -92,7 +100,11 @@ void main() {
 )";
 
 // vShape: kind, half width, half height, corner radius; vStyle: edge softness, outline (pixels).
-constexpr const char* kUiFragment = R"(#version 330 core
+// Built twice: with ICONS defined it draws every kind; without, only glyphs, boxes and circles
+// (kinds 0 to 2). The interface draws its runs of plain quads with the lighter one, so glyphs and
+// panels carry none of the icons' trigonometry (a software rasteriser shades blocks of pixels
+// together, through whatever branches any of them takes).
+constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vShape;
@@ -150,12 +162,16 @@ void main() {
     vec2 u = vUv / max(s, 0.001);  // the glyphs are drawn in a square of side 2
     float d;
     if (kind == 1) d = box(vUv, hs, vShape.w);
+#ifdef ICONS
     else if (kind == 2) d = length(vUv) - s;
     else if (kind == 3) d = star(u * 1.05 + vec2(0.0, 0.1), 0.45) * s;
     else if (kind == 4) d = padlock(u) * s;
     else if (kind == 5) d = gear(u) * s;
     else if (kind == 6) d = chevron(u) * s;
     else d = chevron(vec2(-u.x, u.y)) * s;
+#else
+    else d = length(vUv) - s;
+#endif
     float outline = vStyle.y;
     if (outline > 0.0) d = abs(d + 0.5 * outline) - 0.5 * outline;
     float soft = max(vStyle.x, 1.0);
@@ -187,32 +203,37 @@ void main() {
 }
 )";
 
+// A glow is a square facing the camera, its six corners made from the vertex's number; every
+// particle of a frame is an instance of it, so they all go in one draw.
 constexpr const char* kGlowVertex = R"(#version 330 core
+layout(location = 0) in vec3 iCentre;
+layout(location = 1) in float iSize;
+layout(location = 2) in vec4 iColor;
 uniform mat4 uViewProjection;
-uniform vec3 uCentre;
 uniform vec3 uRight;
 uniform vec3 uUp;
-uniform float uSize;
 out vec2 vCorner;
+flat out vec4 vColor;
 const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1),
                                  vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
     vCorner = kCorners[gl_VertexID];
-    vec3 p = uCentre + (uRight * vCorner.x + uUp * vCorner.y) * (0.5 * uSize);
+    vColor = iColor;
+    vec3 p = iCentre + (uRight * vCorner.x + uUp * vCorner.y) * (0.5 * iSize);
     gl_Position = uViewProjection * vec4(p, 1.0);
 }
 )";
 
 constexpr const char* kGlowFragment = R"(#version 330 core
 in vec2 vCorner;
-uniform vec4 uColor;
+flat in vec4 vColor;
 out vec4 fragColor;
 void main() {
     float r2 = dot(vCorner, vCorner);
     if (r2 >= 1.0) discard;
     // A soft core and a halo that reaches zero exactly at the rim.
-    float a = uColor.a * (exp(-5.0 * r2) - exp(-5.0)) / (1.0 - exp(-5.0));
-    fragColor = vec4(uColor.rgb * a, a);
+    float a = vColor.a * (exp(-5.0 * r2) - exp(-5.0)) / (1.0 - exp(-5.0));
+    fragColor = vec4(vColor.rgb * a, a);
 }
 )";
 
@@ -262,8 +283,10 @@ bool LitProgram::build(std::string* error) {
     return true;
 }
 
-bool UiProgram::build(std::string* error) {
-    id = buildProgram(kUiVertex, kUiFragment, error);
+bool UiProgram::build(bool icons, std::string* error) {
+    const std::string fragment =
+        std::string("#version 330 core\n") + (icons ? "#define ICONS\n" : "") + kUiFragment;
+    id = buildProgram(kUiVertex, fragment.c_str(), error);
     if (!id) return false;
     screenSize = glGetUniformLocation(id, "uScreenSize");
     atlas = glGetUniformLocation(id, "uAtlas");
@@ -283,11 +306,8 @@ bool GlowProgram::build(std::string* error) {
     id = buildProgram(kGlowVertex, kGlowFragment, error);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "uViewProjection");
-    centre = glGetUniformLocation(id, "uCentre");
     right = glGetUniformLocation(id, "uRight");
     up = glGetUniformLocation(id, "uUp");
-    size = glGetUniformLocation(id, "uSize");
-    color = glGetUniformLocation(id, "uColor");
     return true;
 }
 

@@ -30,11 +30,13 @@ struct LitProgram : ProgramObject {
     bool build(std::string* error);
 };
 
-// The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white).
+// The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white). With
+// `icons` it draws every drawn shape; without, only glyphs, boxes and circles, for less work a
+// pixel.
 struct UiProgram : ProgramObject {
     GLint screenSize = -1;
     GLint atlas = -1;
-    bool build(std::string* error);
+    bool build(bool icons, std::string* error);
 };
 
 // The sky behind the scene: a vertical gradient from the zenith to the horizon colour.
@@ -47,13 +49,11 @@ struct SkyProgram : ProgramObject {
 
 // A particle as a soft round glow: a square facing the camera, brightest at its centre and
 // fading to nothing at its rim, drawn with additive blending (no buffers needed).
+// Each glow is an instance: its centre (attribute 0), size (1) and colour with its strength (2).
 struct GlowProgram : ProgramObject {
     GLint viewProjection = -1;
-    GLint centre = -1;
     GLint right = -1;
     GLint up = -1;
-    GLint size = -1;
-    GLint color = -1;
     bool build(std::string* error);
 };
 

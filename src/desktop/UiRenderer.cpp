@@ -58,7 +58,7 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::init(FontAtlas& font, std::string* error) {
     font_ = &font;
-    if (!program_.build(error)) return false;
+    if (!program_.build(true, error) || !plain_.build(false, error)) return false;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -391,9 +391,6 @@ void UiRenderer::end() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_.id);
-    glUniform2f(program_.screenSize, static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(program_.atlas, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glBindVertexArray(vao_);
@@ -404,7 +401,22 @@ void UiRenderer::end() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // In order, a draw for each run of quads that need the icons' shader or not (kinds above 2
+    // are icons; a quad's vertices share their kind).
+    const std::size_t n = vertices_.size();
+    for (std::size_t first = 0; first < n;) {
+        const bool icons = vertices_[first].kind > 2.5f;
+        std::size_t last = first + 3;
+        while (last < n && (vertices_[last].kind > 2.5f) == icons)
+            last += 3;
+        last = std::min(last, n);
+        const UiProgram& p = icons ? program_ : plain_;
+        glUseProgram(p.id);
+        glUniform2f(p.screenSize, static_cast<float>(width_), static_cast<float>(height_));
+        glUniform1i(p.atlas, 0);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
+        first = last;
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -110,7 +110,8 @@ class UiRenderer {
     const std::string& labelOf(const engine::GameObject& object);
 
     FontAtlas* font_ = nullptr;
-    UiProgram program_;
+    UiProgram program_;  // every kind of quad
+    UiProgram plain_;    // glyphs, boxes and circles only: most of the interface
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     std::size_t capacity_ = 0;

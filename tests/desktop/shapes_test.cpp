@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <tuple>
 
 #include "desktop/MeshData.h"
 
@@ -27,11 +28,14 @@ void PrintTo(const ShapeCase& c, std::ostream* os) {
     *os << engine::shapeName(c.shape);
 }
 
-class Shapes : public ::testing::TestWithParam<ShapeCase> {};
+// Every shape at every level of detail: the coarse ones must be as closed and as outward-facing
+// as the full ones, or a far sphere shows a hole.
+class Shapes : public ::testing::TestWithParam<std::tuple<ShapeCase, int>> {};
 
 TEST_P(Shapes, FillTheUnitCubeAndFaceOutwards) {
-    const ShapeCase& c = GetParam();
-    const desktop::MeshData m = desktop::buildMesh(c.shape);
+    const ShapeCase& c = std::get<0>(GetParam());
+    const desktop::MeshData m =
+        desktop::buildMesh(c.shape, desktop::kDetailSegments[std::get<1>(GetParam())]);
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
     Vec3 lo(1e9f), hi(-1e9f);
@@ -63,12 +67,43 @@ TEST_P(Shapes, FillTheUnitCubeAndFaceOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryShape, Shapes,
-    ::testing::Values(ShapeCase{PrimitiveShape::Box, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{PrimitiveShape::Sphere, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{PrimitiveShape::Cylinder, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{PrimitiveShape::Cone, Vec3(-0.5f), Vec3(0.5f)},
-                      ShapeCase{PrimitiveShape::Quad, Vec3(-0.5f, -0.5f, 0.0f),
-                                Vec3(0.5f, 0.5f, 0.0f)}));
+    ::testing::Combine(::testing::Values(ShapeCase{PrimitiveShape::Box, Vec3(-0.5f), Vec3(0.5f)},
+                                         ShapeCase{PrimitiveShape::Sphere, Vec3(-0.5f), Vec3(0.5f)},
+                                         ShapeCase{PrimitiveShape::Cylinder, Vec3(-0.5f),
+                                                   Vec3(0.5f)},
+                                         ShapeCase{PrimitiveShape::Cone, Vec3(-0.5f), Vec3(0.5f)},
+                                         ShapeCase{PrimitiveShape::Quad, Vec3(-0.5f, -0.5f, 0.0f),
+                                                   Vec3(0.5f, 0.5f, 0.0f)}),
+                       ::testing::Range(0, desktop::kDetailLevels)));
+
+TEST(Shapes, CoarserLevelsHaveFewerTriangles) {
+    for (PrimitiveShape shape :
+         {PrimitiveShape::Sphere, PrimitiveShape::Cylinder, PrimitiveShape::Cone})
+        for (int level = 1; level < desktop::kDetailLevels; ++level)
+            EXPECT_LT(desktop::buildMesh(shape, desktop::kDetailSegments[level]).indices.size(),
+                      desktop::buildMesh(shape, desktop::kDetailSegments[level - 1]).indices.size())
+                << engine::shapeName(shape) << " level " << level;
+}
+
+TEST(Shapes, DetailFollowsTheSizeOnScreen) {
+    // A shape near enough to fill the view keeps every triangle; one a few pixels across takes
+    // the coarsest; a coarse level's outline never strays by more than a fifth of a pixel.
+    struct Case {
+        float pixelRadius;
+        int level;
+    };
+    const Case cases[] = {{1e9f, 0}, {400.0f, 0}, {30.0f, 0}, {10.0f, 1},
+                          {5.0f, 1}, {2.0f, 2},   {0.5f, 2},  {0.0f, 2}};
+    for (const Case& c : cases) {
+        const int level = desktop::detailLevel(c.pixelRadius);
+        EXPECT_EQ(level, c.level) << c.pixelRadius << " pixels";
+        const float n = static_cast<float>(desktop::kDetailSegments[level]);
+        if (level > 0) {  // the full shape is the finest there is
+            EXPECT_LE(c.pixelRadius * (1.0f - std::cos(engine::kPi / n)), 0.2f)
+                << c.pixelRadius << " pixels";
+        }
+    }
+}
 
 TEST(Shapes, TheQuadFacesTheCamera) {
     // A camera looks down +z, so a quad it sees head-on faces -z.
