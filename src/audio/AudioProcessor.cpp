@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "platform/engine/Camera.h"
@@ -97,6 +98,8 @@ void AudioProcessor::onStart() {
     spectrum.assign(at(bufferSize), 0.0f);
     averages.assign(12, 0.0f);
     acVals.assign(at(maxlag), 0.0f);
+    logRatioSquares_.assign(at(colmax), 0.0f);
+    squaresPeriod_ = -1;
     alph = gThresh * 100.0f;
     arrays_ = true;
     begin();
@@ -176,7 +179,9 @@ void AudioProcessor::analyseSpectrum() {
     float peak = 0.0f;
     int period = 0;
     for (int i = 0; i < maxlag; ++i) {
-        const float v = std::sqrt(auco->autoco(i));
+        // The root of a negative value is NaN either way; so it skips the library's error path.
+        const float a = auco->autoco(i);
+        const float v = a >= 0.0f ? std::sqrt(a) : std::numeric_limits<float>::quiet_NaN();
         if (v > peak) {
             peak = v;
             period = i;
@@ -188,13 +193,21 @@ void AudioProcessor::analyseSpectrum() {
 
     // Cumulative score: the best earlier score about one period back, less the penalty for
     // straying from the period.
+    // The squared log ratios depend on the period alone, which seldom changes.
+    const int last = std::min(colmax, 2 * period);
+    if (period != squaresPeriod_) {
+        for (int i = period / 2; i < last; ++i) {
+            const float ratio = static_cast<float>(i) / static_cast<float>(period);
+            const double ln = std::log(static_cast<double>(ratio));
+            logRatioSquares_[at(i)] = static_cast<float>(ln * ln);
+        }
+        squaresPeriod_ = period;
+    }
     float best = -999999.0f;
-    for (int i = period / 2; i < std::min(colmax, 2 * period); ++i) {
-        const int k = (now + colmax - i) % colmax;
-        const float ratio = static_cast<float>(i) / static_cast<float>(period);
-        const double ln = std::log(static_cast<double>(ratio));
-        const auto square = static_cast<float>(ln * ln);
-        const float s = dfx + scorefun[at(k)] - alph * square;
+    for (int i = period / 2; i < last; ++i) {
+        int k = now - i;  // (now - i) mod colmax: both lie in 0 .. colmax - 1
+        if (k < 0) k += colmax;
+        const float s = dfx + scorefun[at(k)] - alph * logRatioSquares_[at(i)];
         if (s > best) best = s;
     }
     scorefun[at(now)] = best;

@@ -94,6 +94,9 @@ class AudioProcessor : public engine::Behaviour {
     double lastPosition_ = 0.0;
     std::uint32_t lastPlayCount_ = 0;
     bool positionKnown_ = false;
+    // The tempo penalty's squared log of i / period for the period they were worked out for.
+    std::vector<float> logRatioSquares_;
+    std::int32_t squaresPeriod_ = -1;
 };
 
 }  // namespace game

@@ -30,7 +30,9 @@ void Autoco::newVal(float val) {
     const auto at = static_cast<std::size_t>(indx);
     delays[at] = val;
     for (int i = 0; i < del_length; ++i) {
-        const auto j = static_cast<std::size_t>((indx - i + del_length) % del_length);
+        int lagged = indx - i;  // (indx - i) mod del_length: both lie in 0 .. del_length - 1
+        if (lagged < 0) lagged += del_length;
+        const auto j = static_cast<std::size_t>(lagged);
         float& out = outputs[static_cast<std::size_t>(i)];
         out = out + (1.0f - decay) * (delays[at] * delays[j] - out);
     }

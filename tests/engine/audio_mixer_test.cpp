@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -230,6 +231,71 @@ TEST_F(Mixing, ALoopWrapsToItsStartAndKeepsTheRemainder) {
     const std::vector<float> halfway{0.01f, 0.015f, 0.02f, 0.015f, 0.01f, 0.015f};
     for (std::size_t i = 0; i < halfway.size(); ++i)
         EXPECT_FLOAT_EQ(wrapped[i], halfway[i]) << "frame " << i;
+}
+
+TEST_F(Mixing, SixteenBitClipsMixAsTheirSamplesReadInEveryLayout) {
+    struct Case {
+        int channels;
+        bool loop;
+        std::vector<std::int16_t> pcm;  // three frames
+        std::vector<float> left;        // expected, in steps of 1 / 32767
+        std::vector<float> right;
+    };
+    const Case cases[] = {
+        {1, false, {100, 200, 300}, {100, 200, 300, 0, 0}, {100, 200, 300, 0, 0}},
+        {2,
+         false,
+         {100, -100, 200, -200, 300, -300},
+         {100, 200, 300, 0, 0},
+         {-100, -200, -300, 0, 0}},
+        {2,
+         true,
+         {100, -100, 200, -200, 300, -300},
+         {100, 200, 300, 100, 200},
+         {-100, -200, -300, -100, -200}},
+        {3,
+         false,
+         {100, -100, 300, 200, -200, 400, 300, -300, 500},
+         {200, 300, 400, 0, 0},
+         {-100, -200, -300, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        AudioSource& s = source();
+        s.clip = AudioClip::fromPcm16("pcm", 44100, c.channels, c.pcm);
+        s.loop = c.loop;
+        s.play();
+        const std::vector<float> out = pull(c.left.size());
+        for (std::size_t f = 0; f < c.left.size(); ++f) {
+            EXPECT_FLOAT_EQ(out[2 * f], c.left[f] / AudioClip::kPcm16Scale)
+                << c.channels << " channels, loop " << c.loop << ", frame " << f;
+            EXPECT_FLOAT_EQ(out[2 * f + 1], c.right[f] / AudioClip::kPcm16Scale)
+                << c.channels << " channels, loop " << c.loop << ", frame " << f;
+        }
+        EXPECT_EQ(s.isPlaying(), c.loop);
+        e.destroy(s.gameObject());
+        e.step(0.0f);
+    }
+}
+
+TEST_F(Mixing, AClipPlayedFromItsVeryEndEndsAtOnceOrLoopsFromItsStart) {
+    struct Case {
+        int frequency;  // 22050: resampled
+        bool loop;
+        float first;  // the first frame heard
+    };
+    for (const Case c : {Case{44100, false, 0.0f}, Case{44100, true, 0.01f},
+                         Case{22050, false, 0.0f}, Case{22050, true, 0.01f}}) {
+        AudioSource& s = source();
+        s.clip = ramp(4, c.frequency);
+        s.loop = c.loop;
+        s.setTime(s.clip->length());
+        s.play();
+        const std::vector<float> out = left(pull(4));
+        EXPECT_FLOAT_EQ(out[0], c.first) << c.frequency << " Hz, loop " << c.loop;
+        EXPECT_EQ(s.isPlaying(), c.loop) << c.frequency << " Hz, loop " << c.loop;
+        e.destroy(s.gameObject());
+        e.step(0.0f);
+    }
 }
 
 // ----------------------------------------------------------------------------- positions

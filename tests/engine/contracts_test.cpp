@@ -8,9 +8,11 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Recorder.h"
 #include "platform/engine/Assert.h"
+#include "platform/engine/AudioRender.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SpscQueue.h"
 
@@ -116,6 +118,15 @@ const BrokenPromise kBrokenPromises[] = {
          first.join();
      },
      "SpscQueue\\.h:[0-9]+: contract broken: SpscQueue: two threads pop at once"},
+    {"HistoryReadWithWeightsOfAnotherLength",
+     [] {
+         engine::SourceChannel history;
+         std::vector<float> out(8);
+         const std::vector<float> weights(4, 1.0f);
+         history.recent(0, out, weights);
+     },
+     "AudioRender\\.cpp:[0-9]+: contract broken: SourceChannel::recent: one weight per frame "
+     "read, or none"},
 };
 
 class BrokenContracts : public testing::TestWithParam<BrokenPromise> {};

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrequencyAnalyser.h"
+#include "platform/engine/Random.h"
 
 namespace enginetest {
 namespace {
@@ -239,6 +242,136 @@ TEST_F(Spectrum, ABinCountOrChannelThatIsNotOneReadsZerosAndSaysSo) {
             << c.bins << " bins, channel " << c.channel;
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
         EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
+    }
+}
+
+// The analyser against a direct DFT in double, over every bin count (odd and even powers of two
+// take different stages) and signals that light every bin, a few bins, or one.
+TEST(SpectrumTransform, MatchesADirectTransformAtEveryBinCount) {
+    struct Signal {
+        const char* name;
+        double (*at)(std::size_t n, std::size_t size, engine::Random& noise);
+    };
+    const Signal signals[] = {
+        {"impulse at 0",
+         [](std::size_t n, std::size_t, engine::Random&) { return n == 0 ? 1.0 : 0.0; }},
+        {"impulse at 3",
+         [](std::size_t n, std::size_t, engine::Random&) { return n == 3 ? 1.0 : 0.0; }},
+        {"constant", [](std::size_t, std::size_t, engine::Random&) { return 0.25; }},
+        {"alternating",
+         [](std::size_t n, std::size_t, engine::Random&) { return n % 2 ? -0.5 : 0.5; }},
+        {"tones off the bins",
+         [](std::size_t n, std::size_t size, engine::Random&) {
+             const double t = static_cast<double>(n) / static_cast<double>(size);
+             return 0.5 * std::cos(2.0 * std::numbers::pi * 7.3 * t) +
+                    0.25 *
+                        std::sin(2.0 * std::numbers::pi * (0.31 * static_cast<double>(size)) * t +
+                                 1.0);
+         }},
+        {"noise",
+         [](std::size_t, std::size_t, engine::Random& noise) {
+             return static_cast<double>(noise.range(-1.0f, 1.0f));
+         }},
+    };
+    FrequencyAnalyser analyser;
+    for (std::size_t bins = FrequencyAnalyser::kMinBins; bins <= FrequencyAnalyser::kMaxBins;
+         bins *= 2) {
+        const std::size_t size = 2 * bins;
+        // e^(-2 pi i m / size), m < size, for the direct sums.
+        std::vector<std::complex<double>> turn(size);
+        for (std::size_t m = 0; m < size; ++m)
+            turn[m] = std::polar(
+                1.0, -2.0 * std::numbers::pi * static_cast<double>(m) / static_cast<double>(size));
+        // Every bin up to 256 bins; beyond that about 64 spread over them (an odd stride, so
+        // not only multiples of a power of two), the ends included.
+        std::vector<std::size_t> checked;
+        for (std::size_t k = 0; k < bins; k += bins <= 256 ? 1 : bins / 64 + 1)
+            checked.push_back(k);
+        if (checked.back() != bins - 1) checked.push_back(bins - 1);
+        for (const Signal& signal : signals) {
+            for (const FftWindow w : {FftWindow::Rectangular, FftWindow::BlackmanHarris}) {
+                engine::Random noise(7);
+                const std::span<float> in = analyser.samples(bins);
+                const std::span<const float> weights = analyser.weights(bins, w);
+                ASSERT_EQ(in.size(), size);
+                ASSERT_EQ(weights.size(), size);
+                std::vector<double> x(size);
+                double weightSum = 0.0;
+                for (std::size_t n = 0; n < size; ++n) {
+                    in[n] = static_cast<float>(signal.at(n, size, noise)) * weights[n];
+                    x[n] = in[n];
+                    weightSum += weights[n];
+                }
+                std::vector<float> out(bins, -1.0f);
+                ASSERT_TRUE(analyser.transform(out, w));
+
+                std::vector<double> expected(checked.size());
+                double largest = 0.0;
+                for (std::size_t i = 0; i < checked.size(); ++i) {
+                    const std::size_t k = checked[i];
+                    std::complex<double> sum = 0.0;
+                    for (std::size_t n = 0; n < size; ++n)
+                        sum += x[n] * turn[(k * n) % size];
+                    expected[i] = std::abs(sum) * (k == 0 ? 1.0 : 2.0) / weightSum;
+                    largest = std::max(largest, expected[i]);
+                }
+                // Float rounding grows with the signal's whole energy, which may lie in a bin
+                // not read (the alternating signal's is the dropped one at half the rate).
+                double energy = 0.0;
+                for (const double v : x)
+                    energy += v * v;
+                const double scale = std::max(largest, 2.0 * std::sqrt(energy) / weightSum);
+                for (std::size_t i = 0; i < checked.size(); ++i)
+                    ASSERT_NEAR(out[checked[i]], expected[i], 1e-5 * scale)
+                        << bins << " bins, " << signal.name << ", window " << static_cast<int>(w)
+                        << ", bin " << checked[i];
+            }
+        }
+    }
+}
+
+TEST(SpectrumHistory, TheLastFramesReadAcrossTheRingsEndWeightedAsTheyAreCopied) {
+    constexpr std::size_t kRing = engine::kHistoryFrames;
+    struct Case {
+        std::size_t written;  // frames recorded before the read
+        std::size_t read;
+    };
+    for (const Case c :
+         {Case{100, 256}, Case{kRing - 100, 256}, Case{kRing + 100, 256},
+          Case{3 * kRing, kRing / 2}, Case{kRing + 5, kRing / 2}, Case{kRing / 2 - 1, kRing / 2}}) {
+        engine::SourceChannel channel;
+        // Frame f holds f on the left and -f on the right, recorded in blocks as a mixer would.
+        std::vector<float> block;
+        for (std::size_t f = 0; f < c.written;) {
+            const std::size_t n = std::min<std::size_t>(700, c.written - f);
+            block.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                block.push_back(static_cast<float>(f + i));
+                block.push_back(-static_cast<float>(f + i));
+            }
+            channel.record(block.data(), n);
+            f += n;
+        }
+        std::vector<float> weights(c.read);
+        for (std::size_t i = 0; i < c.read; ++i)
+            weights[i] = 1.0f / static_cast<float>(i + 3);
+        for (const int side : {0, 1}) {
+            std::vector<float> plain(c.read, 9.0f);
+            std::vector<float> weighted(c.read, 9.0f);
+            channel.recent(side, plain);
+            channel.recent(side, weighted, weights);
+            for (std::size_t i = 0; i < c.read; ++i) {
+                // Frame f of the window, counted back from the last one written.
+                const auto f = static_cast<std::int64_t>(c.written) -
+                               static_cast<std::int64_t>(c.read) + static_cast<std::int64_t>(i);
+                const float value =
+                    f < 0 ? 0.0f : (side == 0 ? 1.0f : -1.0f) * static_cast<float>(f);
+                ASSERT_EQ(plain[i], value)
+                    << c.written << " written, " << c.read << " read, at " << i;
+                ASSERT_EQ(weighted[i], value * weights[i])
+                    << c.written << " written, " << c.read << " read, at " << i;
+            }
+        }
     }
 }
 

@@ -42,8 +42,9 @@ bool Animator::isTriggerSet(std::string_view name) const {
     return p && p->value != 0;
 }
 bool Animator::consumeTrigger(std::string_view name) {
+    // Most frames nothing is set: the value is cheaper to look at than the name.
     for (Param& p : params_)
-        if (p.name == name && p.value != 0) {
+        if (p.value != 0 && p.name == name) {
             p.value = 0;
             return true;
         }

@@ -208,19 +208,26 @@ int AudioSource::oneShotsPlaying() const {
 }
 
 bool AudioSource::getSpectrumData(std::span<float> out, int channel, FftWindow window) const {
-    std::fill(out.begin(), out.end(), 0.0f);
     if (!FrequencyAnalyser::validBinCount(out.size()) || (channel != 0 && channel != 1)) {
+        std::fill(out.begin(), out.end(), 0.0f);
         engine().log().error("audio: no spectrum of " + std::to_string(out.size()) +
                              " bins on channel " + std::to_string(channel) + " for \"" +
                              gameObject().name() +
                              "\": bins are a power of two from 64 to 8192, channels 0 or 1");
         return false;
     }
-    if (slot_ < 0 || (!isPlaying() && oneShotsPlaying() == 0)) return true;
+    if (slot_ < 0 || (!isPlaying() && oneShotsPlaying() == 0)) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return true;
+    }
     AudioMixer& mixer = engine().mixer();
     const std::span<float> samples = mixer.analyser().samples(out.size());
-    if (samples.empty()) return false;
-    mixer.channel(slot_).recent(channel, samples);
+    const std::span<const float> weights = mixer.analyser().weights(out.size(), window);
+    if (samples.empty() || weights.empty()) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        return false;
+    }
+    mixer.channel(slot_).recent(channel, samples, weights);
     return mixer.analyser().transform(out, window);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Assert.h"
+
 namespace engine {
 
 namespace {
@@ -40,12 +42,58 @@ inline void stereoOf(const Sample* frame, int channels, float& left, float& righ
     }
 }
 
+// At the clip's own rate from a whole frame, every output frame is one clip frame: the clip is
+// added in runs up to its end, with nothing to blend (the song of a run plays so, every frame).
+// The same sums as the general case below, so the same output.
+template <typename Sample>
+bool mixWhole(const Sample* samples, int channels, std::size_t length, bool loop, double& position,
+              float* mix, std::size_t frames) {
+    const double end = static_cast<double>(length);
+    for (std::size_t i = 0; i < frames;) {
+        const auto at = static_cast<std::size_t>(position);
+        const std::size_t run = std::min(frames - i, length - at);
+        float* to = mix + 2 * i;
+        if (channels == 2) {
+            const Sample* from = samples + 2 * at;
+            for (std::size_t j = 0; j < 2 * run; ++j)
+                to[j] += level(from[j]);
+        } else {
+            const Sample* from = samples + at;
+            for (std::size_t j = 0; j < run; ++j) {
+                const float v = level(from[j]);
+                to[2 * j] += v;
+                to[2 * j + 1] += v;
+            }
+        }
+        i += run;
+        position += static_cast<double>(run);
+        if (position >= end) {
+            if (!loop) {
+                position = 0.0;
+                return false;
+            }
+            position = std::fmod(position, end);
+        }
+    }
+    return true;
+}
+
 // Adds `frames` frames of a clip from `position` on to the stereo `mix`, stepping `step` clip
 // frames per output frame. False when a clip that does not loop ran out (position back at 0).
 template <typename Sample>
 bool mixClip(const Sample* samples, int channels, std::size_t length, double step, bool loop,
              double& position, float* mix, std::size_t frames) {
     const double end = static_cast<double>(length);
+    // A position at the very end (a clip played from its length) has no frame to read there.
+    if (!(position < end)) {
+        if (!loop) {
+            position = 0.0;
+            return false;
+        }
+        position = position >= 0.0 ? std::fmod(position, end) : 0.0;
+    }
+    if (step == 1.0 && (channels == 1 || channels == 2) && position == std::floor(position))
+        return mixWhole(samples, channels, length, loop, position, mix, frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const auto at = static_cast<std::size_t>(position);
         const auto frac = static_cast<float>(position - static_cast<double>(at));
@@ -108,11 +156,20 @@ void SourceChannel::record(const float* stereo, std::size_t frames) {
     reserved_.store(w + frames, std::memory_order_relaxed);
     std::atomic<float>* left = history_.get();
     std::atomic<float>* right = left + kHistoryFrames;
-    for (std::size_t i = 0; i < frames; ++i) {
-        const std::size_t at = (w + i) & (kHistoryFrames - 1);
-        // Release: a reader that sees this sample also sees `reserved_` covering it.
-        left[at].store(stereo[2 * i], std::memory_order_release);
-        right[at].store(stereo[2 * i + 1], std::memory_order_release);
+    // In runs that end at the ring's end, so the loop only copies.
+    for (std::size_t i = 0; i < frames;) {
+        const std::size_t at = static_cast<std::size_t>((w + i) & (kHistoryFrames - 1));
+        const std::size_t run = std::min(frames - i, kHistoryFrames - at);
+        const float* from = stereo + 2 * i;
+        std::atomic<float>* l = left + at;
+        std::atomic<float>* r = right + at;
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < run; ++j) {
+            // Release: a reader that sees this sample also sees `reserved_` covering it.
+            l[j].store(from[2 * j], std::memory_order_release);
+            r[j].store(from[2 * j + 1], std::memory_order_release);
+        }
+        i += run;
     }
     written_.store(w + frames, std::memory_order_release);
     silentFrames_ = 0;
@@ -136,20 +193,41 @@ void SourceChannel::recordSilence(std::size_t frames) {
     written_.store(w + frames, std::memory_order_release);
 }
 
-void SourceChannel::recent(int channel, std::span<float> out) const {
+void SourceChannel::recent(int channel, std::span<float> out,
+                           std::span<const float> weights) const {
+    VELMORA_ASSERT(weights.empty() || weights.size() == out.size(),
+                   "SourceChannel::recent: one weight per frame read, or none");
+    const bool weighted = weights.size() == out.size();
     const std::size_t n = std::min(out.size(), kHistoryFrames / 2);
     const std::atomic<float>* samples = history_.get() + (channel == 1 ? kHistoryFrames : 0);
     // The render side may mix on while this copies; copy again in the unlikely case that it
     // overwrote part of the window meanwhile.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::uint64_t w = written_.load(std::memory_order_acquire);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (w + i < n) {
-                out[i] = 0.0f;
-                continue;
+        // Frames before the first recorded are zeros; the rest lie in the ring as at most two
+        // runs, its end and then its start.
+        const std::size_t missing = w < n ? static_cast<std::size_t>(n - w) : 0;
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(missing), 0.0f);
+        std::uint64_t frame = w + missing - n;
+        for (std::size_t i = missing; i < n;) {
+            const std::size_t at = static_cast<std::size_t>(frame & (kHistoryFrames - 1));
+            const std::size_t run = std::min(n - i, kHistoryFrames - at);
+            const std::atomic<float>* from = samples + at;
+            float* to = out.data() + i;
+            // Acquire: a sample the render side wrote comes with its `reserved_` (see record).
+            // Atomic loads are not vectorised: unrolled, the loop's own count costs less.
+            if (weighted) {
+                const float* weight = weights.data() + i;
+#pragma GCC unroll 8
+                for (std::size_t j = 0; j < run; ++j)
+                    to[j] = from[j].load(std::memory_order_acquire) * weight[j];
+            } else {
+#pragma GCC unroll 8
+                for (std::size_t j = 0; j < run; ++j)
+                    to[j] = from[j].load(std::memory_order_acquire);
             }
-            const std::uint64_t frame = w + i - n;
-            out[i] = samples[frame & (kHistoryFrames - 1)].load(std::memory_order_acquire);
+            i += run;
+            frame += run;
         }
         if (reserved_.load(std::memory_order_relaxed) - w <= kHistoryFrames - n) break;
     }

@@ -50,8 +50,9 @@ class SourceChannel {
     void record(const float* stereo, std::size_t frames);
     void recordSilence(std::size_t frames);
     // Game side: the last `out.size()` frames of a channel (0 left, 1 right), oldest first;
-    // frames before the first recorded read as zeros. At most kHistoryFrames / 2.
-    void recent(int channel, std::span<float> out) const;
+    // frames before the first recorded read as zeros. At most kHistoryFrames / 2. Given
+    // `weights` (one per frame of `out`), each frame is multiplied by its weight as it is copied.
+    void recent(int channel, std::span<float> out, std::span<const float> weights = {}) const;
     // Game side, while the render side does not use the slot: forget the previous owner's output.
     void clear();
 

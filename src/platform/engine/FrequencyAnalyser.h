@@ -36,13 +36,17 @@ class FrequencyAnalyser {
     FrequencyAnalyser(const FrequencyAnalyser&) = delete;
     FrequencyAnalyser& operator=(const FrequencyAnalyser&) = delete;
 
-    // The 2 * bins samples to analyse, oldest first, for the caller to fill before transform().
+    // The 2 * bins samples to analyse, oldest first, for the caller to fill before transform(),
+    // each already multiplied by its weight in weights(bins, window): the window is applied as
+    // the samples are copied in, so they are read once. transform() leaves them as they are.
     // The plan, the windows and the buffers of a bin count are made on its first use and kept.
-    // Empty when the bin count is not valid or the plan could not be made.
+    // Empty when the bin count is not valid.
     std::span<float> samples(std::size_t bins);
-    // Window the samples that samples(out.size()) holds, transform them, and write out.size()
-    // magnitudes. False (and zeros) when out.size() is not a valid bin count. The samples are
-    // windowed in place: fill them again before the next transform.
+    // The 2 * bins weights of `window` (all 1 for the rectangular one). Empty when the bin count
+    // is not valid.
+    std::span<const float> weights(std::size_t bins, FftWindow window);
+    // Transform the samples that samples(out.size()) holds, windowed by `window`, and write
+    // out.size() magnitudes. False (and zeros) when out.size() is not a valid bin count.
     bool transform(std::span<float> out, FftWindow window);
 
   private:

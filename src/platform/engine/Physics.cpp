@@ -129,6 +129,31 @@ const BoxCollider* asBox(const Collider& c) {
     return c.shape() == Collider::Shape::Box ? static_cast<const BoxCollider*>(&c) : nullptr;
 }
 
+// A collider's shape in the world, worked out once and tested against many.
+struct WorldShape {
+    const SphereCollider* sphere = nullptr;
+    const BoxCollider* box = nullptr;
+    WorldSphere s{};
+    WorldBox b{};
+};
+
+WorldShape shapeOf(const Collider& c) {
+    WorldShape w;
+    w.sphere = asSphere(c);
+    w.box = asBox(c);
+    if (w.sphere) w.s = sphereOf(*w.sphere);
+    if (w.box) w.b = boxOf(*w.box);
+    return w;
+}
+
+bool overlap(const WorldShape& a, const WorldShape& b) {
+    if (a.sphere && b.sphere) return sphereSphere(a.s, b.s);
+    if (a.sphere && b.box) return sphereBox(a.s, b.b);
+    if (a.box && b.sphere) return sphereBox(b.s, a.b);
+    if (a.box && b.box) return boxBox(a.b, b.b);
+    return false;
+}
+
 bool inMask(const Collider& c, LayerMask mask) {
     return (layerBit(c.gameObject().layer()) & mask) != 0;
 }
@@ -186,15 +211,7 @@ Physics::Physics() {
 }
 
 bool Physics::overlaps(const Collider& a, const Collider& b) {
-    const SphereCollider* sa = asSphere(a);
-    const SphereCollider* sb = asSphere(b);
-    const BoxCollider* ba = asBox(a);
-    const BoxCollider* bb = asBox(b);
-    if (sa && sb) return sphereSphere(sphereOf(*sa), sphereOf(*sb));
-    if (sa && bb) return sphereBox(sphereOf(*sa), boxOf(*bb));
-    if (ba && sb) return sphereBox(sphereOf(*sb), boxOf(*ba));
-    if (ba && bb) return boxBox(boxOf(*ba), boxOf(*bb));
-    return false;
+    return overlap(shapeOf(a), shapeOf(b));
 }
 
 bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit* hit) const {
@@ -265,12 +282,14 @@ void Physics::step(float dt, Engine& engine) {
     began_.clear();
     for (Collider* m : moving_) {
         const RigidBody* mb = m->attachedRigidBody();
+        // Nothing moves while the pairs are tested: the moving side's shape is the same for all.
+        const WorldShape ms = shapeOf(*m);
         for (Collider* c : colliders_) {
             if (c == m || !c->participates() || !(m->isTrigger || c->isTrigger)) continue;
             const RigidBody* cb = c->attachedRigidBody();
             if (cb == mb) continue;
             if (cb && c->serial() < m->serial()) continue;  // both move: the pair is seen once
-            if (!overlaps(*m, *c)) continue;
+            if (!overlap(ms, shapeOf(*c))) continue;
             const std::uint32_t lo = std::min(m->serial(), c->serial());
             const std::uint32_t hi = std::max(m->serial(), c->serial());
             const std::uint64_t key = (static_cast<std::uint64_t>(lo) << 32u) | hi;
