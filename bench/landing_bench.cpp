@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -14,9 +15,12 @@
 
 namespace {
 
-// Landings before measuring: the pools have cycled and the first pickup has been made, so
-// every buffer has reached its working size.
-constexpr int kWarmUpLandings = 24;
+// Landings before measuring: the pools have cycled, every kind of pickup and a hurdle have been
+// made and removed again, so every buffer and the engine's spare objects have their working size.
+constexpr int kWarmUpLandings = 200;
+// After each landing the rest of its frame runs, untimed, as in play: removals take effect and
+// the collected pickups' effects age, so what the landings lay is recycled as it is in play.
+constexpr float kFrameAfterLanding = 1.0f / 60.0f;
 
 struct LandingTally {
     std::uint64_t landings = 0;
@@ -47,7 +51,7 @@ std::unique_ptr<bench::DemoRun> startLandingRun(benchmark::State& state) {
     for (int i = 0; i < kWarmUpLandings; ++i) {
         run->placeAtLanding();
         player.update();
-        run->engine().step(0.0f);
+        run->engine().step(kFrameAfterLanding);
     }
     if (run->landings() != kWarmUpLandings || run->misses() != 0) {
         state.SkipWithError("warm-up landings missed");
@@ -84,9 +88,13 @@ void BM_Landing(benchmark::State& state) {
         run->placeAtLanding();
         const std::uint64_t before = bench::AllocationCounter::totals().allocations;
         bench::AllocationCounter::setCounting(true);
+        const auto start = std::chrono::steady_clock::now();
         player.update();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         bench::AllocationCounter::setCounting(false);
         const std::uint64_t made = bench::AllocationCounter::totals().allocations - before;
+        run->engine().step(kFrameAfterLanding);
 
         if (player.TotalHit != hitsBefore + 1 || player.platformA.get() != target ||
             !player.canMove) {
@@ -123,6 +131,6 @@ void BM_Landing(benchmark::State& state) {
     state.counters["allocs_hurdle"] = average(tally.hurdleAllocations, tally.hurdleLandings);
     state.counters["max_allocs_plain"] = static_cast<double>(tally.otherMaxAllocations);
 }
-BENCHMARK(BM_Landing);
+BENCHMARK(BM_Landing)->UseManualTime();
 
 }  // namespace

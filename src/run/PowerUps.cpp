@@ -24,7 +24,7 @@ void PowerUps::onTriggerEnter(engine::Collider& other) {
     gm->StartFlyPowerUp(isFlyPU, isJumpP, isCarP);
     invoke(&PowerUps::EndPowerUp, gm->PowerUpTime);
     if (engine::GameObject* visible = GO.get()) visible->setActive(false);
-    engine().log().info(std::string("StartedCar ") + (isCarP ? "True" : "False"));
+    engine().log().info(isCarP ? "StartedCar True" : "StartedCar False");
 }
 
 void PowerUps::EndPowerUp() {

@@ -139,12 +139,16 @@ engine::TemplateRef pickupTemplate(int entry) {
             r.addComponent<engine::SphereCollider>().isTrigger = true;
             engine::GameObject& look = r.engine().createObject("Look", &r.transform());
             dressPickup(look, kind);
+            // One effect template each, made once: a template made per pickup would be made
+            // again for every pickup laid.
+            static const engine::TemplateRef starCollected = burstTemplate("StarCollected");
+            static const engine::TemplateRef powerUpCollected = burstTemplate("PowerUpCollected");
             if (kind == 0) {
-                r.addComponent<game::Star>().collectedEffect = burstTemplate("StarCollected");
+                r.addComponent<game::Star>().collectedEffect = starCollected;
                 return;
             }
             auto& pu = r.addComponent<game::PowerUps>();
-            pu.collectedEffect = burstTemplate("PowerUpCollected");
+            pu.collectedEffect = powerUpCollected;
             pu.isFlyPU = kind == 1;
             pu.isJumpP = kind == 2;
             pu.isCarP = kind == 3;

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps a hurdle on the track's centre line.
+// Keeps a hurdle on the track's centre line, and removes it once it is far behind the camera.
 
 #include "platform/engine/Behaviour.h"
 

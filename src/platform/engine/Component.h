@@ -1,6 +1,9 @@
 #pragma once
 // The base of everything attached to an object: colliders, bodies, animators, cameras, behaviours.
 
+#include <cstddef>
+#include <new>
+
 namespace engine {
 
 class Engine;
@@ -16,6 +19,19 @@ class Component {
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     Engine& engine() const;
+
+    // Components come and go with the objects a run lays and removes; their memory is kept by
+    // size and handed to the next component of that size, so steady play asks the heap for none.
+    // Each one is still constructed afresh: only the bytes are reused.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+    // Over-aligned components are rare; they go to the heap as usual.
+    static void* operator new(std::size_t size, std::align_val_t align) {
+        return ::operator new(size, align);
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
 
   protected:
     Component() = default;

@@ -74,6 +74,7 @@ GameObject::~GameObject() {
 void GameObject::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
+    if (components_.capacity() == 0) components_.reserve(4);  // as for children (Transform.cpp)
     components_.push_back(std::move(component));
     c->attached();
     if (auto* b = dynamic_cast<Behaviour*>(c)) engine_->registerBehaviour(*b);
@@ -161,16 +162,65 @@ Engine::Construction::~Construction() {
 }
 
 GameObject& Engine::createObject(std::string_view name, Transform* parent) {
-    objects_.push_back(std::make_unique<GameObject>(*this, std::string(name)));
+    std::unique_ptr<GameObject> shell;
+    Shells* from = building_ > 0 && !templateSpares_[building_ - 1].second.empty()
+                       ? &templateSpares_[building_ - 1].second
+                       : &spareObjects_;
+    // More copies of something alive at once than ever before: another template's spare shells
+    // serve before a new one is made (the most plentiful, which can best spare one).
+    if (from->empty())
+        for (auto& entry : templateSpares_)
+            if (entry.second.size() > from->size()) from = &entry.second;
+    if (!from->empty()) {
+        shell = std::move(from->back());
+        from->pop_back();
+        renew(*shell, name);
+    } else {
+        shell = std::make_unique<GameObject>(*this, std::string(name));
+        ++shellsMade_;
+    }
+    shell->listIndex_ = objects_.size();
+    objects_.push_back(std::move(shell));
     GameObject& o = *objects_.back();
     if (parent) o.transform().setParent(parent, false);
     return o;
 }
 
+Engine::Shells& Engine::sparesOf(const Template& recipe) {
+    for (auto& [t, shells] : templateSpares_)
+        if (t == &recipe) return shells;
+    Shells& shells = templateSpares_.emplace_back(&recipe, Shells{}).second;
+    shells.reserve(64);  // the copies of one template alive at once are few
+    return shells;
+}
+
+std::size_t Engine::spareObjectCount() const {
+    std::size_t n = spareObjects_.size();
+    for (const auto& entry : templateSpares_)
+        n += entry.second.size();
+    return n;
+}
+
+// The root and the recipe's objects take the shells of an earlier copy of the same template
+// while there are any. A recipe may copy another template while it builds: that one takes its
+// own, and this one's go on after.
+GameObject& Engine::instantiateRoot(const Template& recipe) {
+    sparesOf(recipe);
+    std::size_t entry = 0;
+    while (templateSpares_[entry].first != &recipe)
+        ++entry;
+    const std::size_t outer = building_;
+    building_ = entry + 1;
+    GameObject& root = createObject(recipe.name());
+    root.madeBy_ = &recipe;
+    recipe.build(root);
+    building_ = outer;
+    return root;
+}
+
 GameObject& Engine::instantiate(const Template& recipe, Transform* parent) {
     Construction scope(*this);
-    GameObject& root = createObject(recipe.name());
-    recipe.build(root);
+    GameObject& root = instantiateRoot(recipe);
     if (parent) root.transform().setParent(parent, false);
     return root;
 }
@@ -178,8 +228,7 @@ GameObject& Engine::instantiate(const Template& recipe, Transform* parent) {
 GameObject& Engine::instantiate(const Template& recipe, const Vec3& position,
                                 const Quat& rotation) {
     Construction scope(*this);
-    GameObject& root = createObject(recipe.name());
-    recipe.build(root);
+    GameObject& root = instantiateRoot(recipe);
     root.transform().setPosition(position);
     root.transform().setRotation(rotation);
     return root;
@@ -242,13 +291,17 @@ void Engine::registerBehaviour(Behaviour& b) {
 }
 
 void Engine::releaseDeferred() {
-    // Hooks may build more objects; those wait in deferred_ for their own release.
-    std::vector<Behaviour*> batch;
-    batch.swap(deferred_);
-    for (Behaviour* b : batch)
+    // Hooks may build more objects; those wait in deferred_ for their own release, which nests
+    // this call. Each depth keeps its batch list, so the lists keep their room from copy to copy.
+    if (releaseBatches_.size() <= releaseDepth_) releaseBatches_.emplace_back().reserve(32);
+    const std::size_t depth = releaseDepth_++;
+    releaseBatches_[depth].swap(deferred_);
+    for (Behaviour* b : releaseBatches_[depth])
         b->deferred_ = false;
-    for (Behaviour* b : batch)
-        refresh(*b);
+    for (std::size_t i = 0; i < releaseBatches_[depth].size(); ++i)
+        refresh(*releaseBatches_[depth][i]);
+    releaseBatches_[depth].clear();
+    --releaseDepth_;
 }
 
 // Bring a behaviour's hooks in line with its object's activation and its own enabled flag.
@@ -308,10 +361,46 @@ void Engine::activationChanged(GameObject& root) {
     --scratchDepth_;
 }
 
+// A shell from the spares made into what a new object is: the next id and creation place, the
+// name given, every other field as GameObject and Transform start them. Its lists are empty
+// already (retire), and keep their room.
+void Engine::renew(GameObject& o, std::string_view name) {
+    o.id_ = registry_.add(&o);
+    o.creationOrder_ = objectsMade_++;
+    o.name_.assign(name);
+    o.tag_.assign("Untagged");
+    o.layer_ = 0;
+    o.activeSelf_ = true;
+    o.activeInHierarchy_ = true;
+    o.keepAcrossLoads_ = false;
+    o.pendingRemoval_ = false;
+    o.madeBy_ = nullptr;
+    Transform& t = o.transform_;
+    t.parent_ = nullptr;
+    t.localPosition_ = Vec3(0, 0, 0);
+    t.localRotation_ = Quat(1, 0, 0, 0);
+    t.localScale_ = Vec3(1, 1, 1);
+}
+
+// A removed object becomes a spare: its handles read as absent from here on (its id leaves the
+// registry, and the next id of its slot has a new generation), its components are freed.
+void Engine::retire(GameObject& o, Shells& spares) {
+    registry_.remove(o.id_);
+    o.id_ = ObjectId{};
+    o.components_.clear();
+    o.transform_.children_.clear();
+    o.transform_.parent_ = nullptr;
+    spares.push_back(std::move(objects_[o.listIndex_]));
+}
+
 void Engine::destroyNow(GameObject& root) {
-    std::vector<GameObject*> tree;
+    // A hook below may remove or deactivate more, nesting a walk: index this depth's list afresh.
+    if (scratch_.size() <= scratchDepth_) scratch_.emplace_back().reserve(32);
+    const std::size_t depth = scratchDepth_++;
+    scratch_[depth].clear();
+    auto tree = [&]() -> std::vector<GameObject*>& { return scratch_[depth]; };
     auto collect = [&](auto& self, GameObject& o) -> void {
-        tree.push_back(&o);
+        tree().push_back(&o);
         for (std::size_t i = 0; i < o.transform().childCount(); ++i)
             self(self, o.transform().child(i)->gameObject());
     };
@@ -320,7 +409,8 @@ void Engine::destroyNow(GameObject& root) {
         for (std::size_t k = 0; k < o.components_.size(); ++k)
             if (auto* b = dynamic_cast<Behaviour*>(o.components_[k].get())) fn(*b);
     };
-    for (GameObject* o : tree) {
+    for (std::size_t i = 0; i < tree().size(); ++i) {
+        GameObject* o = tree()[i];
         o->pendingRemoval_ = true;
         behavioursOf(*o, [](Behaviour& b) {
             if (b.live_ && !b.destroyed_) {
@@ -329,11 +419,12 @@ void Engine::destroyNow(GameObject& root) {
             }
         });
     }
-    for (GameObject* o : tree)
-        behavioursOf(*o, [](Behaviour& b) {
+    for (std::size_t i = 0; i < tree().size(); ++i)
+        behavioursOf(*tree()[i], [](Behaviour& b) {
             if (b.created_ && !b.destroyed_) b.onDestroy();
         });
-    for (GameObject* o : tree) {
+    for (std::size_t i = 0; i < tree().size(); ++i) {
+        GameObject* o = tree()[i];
         behavioursOf(*o, [&](Behaviour& b) {
             b.destroyed_ = true;
             routines_.stopAll(b);
@@ -350,14 +441,13 @@ void Engine::destroyNow(GameObject& root) {
         std::erase(p->children_, &root.transform());
         root.transform().parent_ = nullptr;
     }
-    // Free the objects: their handles now read as absent.
-    for (GameObject* o : tree) {
-        for (auto& owned : objects_)
-            if (owned.get() == o) {
-                owned.reset();
-                break;
-            }
-    }
+    // Retire the objects: their handles now read as absent. The last retired is the first
+    // reused, so the next copy of the same template gets back the root's shell for its root.
+    Shells& spares = root.madeBy_ ? sparesOf(*root.madeBy_) : spareObjects_;
+    for (std::size_t i = tree().size(); i-- > 0;)
+        retire(*tree()[i], spares);
+    tree().clear();
+    --scratchDepth_;
     needsCompaction_ = true;
 }
 
@@ -374,6 +464,8 @@ void Engine::compact() {
     if (!needsCompaction_) return;
     needsCompaction_ = false;
     std::erase(objects_, nullptr);
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        objects_[i]->listIndex_ = i;
     std::erase(behaviours_, nullptr);
     for (std::size_t i = 0; i < behaviours_.size(); ++i)
         behaviours_[i]->slot_ = i;

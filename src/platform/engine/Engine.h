@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/AudioClockSync.h"
@@ -87,6 +88,12 @@ class Engine {
     // The object of an id, active or not; null once removed, and for an id of another engine.
     GameObject* findById(ObjectId id) const { return registry_.find(id); }
     std::size_t objectCount() const;
+    // Objects are recycled: a removed object's shell (its name, lists and transform, emptied)
+    // waits to be the next object made, with a new id, so a stale handle stays dead. How many
+    // shells were ever made, and how many wait: once a run's pace is set the first stops growing.
+    std::uint64_t objectShellsMade() const { return shellsMade_; }
+    std::uint64_t objectsMade() const { return objectsMade_; }  // every object ever made
+    std::size_t spareObjectCount() const;
     std::size_t behaviourCount() const;
     // Every live object, active or not, in creation order: for tools and dumps, not for play.
     template <class Visit>
@@ -174,6 +181,7 @@ class Engine {
     void releaseDeferred();
     void activationChanged(GameObject& root);
     void destroyNow(GameObject& root);
+    void renew(GameObject& o, std::string_view name);
     void flushRemovals();
     void runPendingStarts();
     void compact();
@@ -199,9 +207,21 @@ class Engine {
     DeviceClock* deviceClock_ = &simulatedClock_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once removed
-    std::vector<Behaviour*> behaviours_;                // creation order; null once removed
+    // Emptied shells, the next on top: those of a template's copies apart, for its next copy,
+    // so each gets back shells whose lists already have the room it needs; the rest together.
+    using Shells = std::vector<std::unique_ptr<GameObject>>;
+    Shells spareObjects_;
+    std::vector<std::pair<const Template*, Shells>> templateSpares_;
+    std::size_t building_ = 0;  // 1 + the entry of templateSpares_ a copy being built takes from
+    Shells& sparesOf(const Template& recipe);
+    GameObject& instantiateRoot(const Template& recipe);
+    void retire(GameObject& o, Shells& spares);
+    std::uint64_t shellsMade_ = 0;
+    std::vector<Behaviour*> behaviours_;  // creation order; null once removed
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> deferred_;
+    std::vector<std::vector<Behaviour*>> releaseBatches_;  // one per nesting depth of releases
+    std::size_t releaseDepth_ = 0;
     std::vector<ObjectId> removals_;
     std::vector<ObjectId> removalScratch_;
     std::vector<std::vector<GameObject*>> scratch_;  // one per nesting depth of tree walks

@@ -17,6 +17,7 @@
 namespace engine {
 
 class Engine;
+class Template;
 
 class GameObject {
   public:
@@ -93,6 +94,8 @@ class GameObject {
     Engine* engine_;
     ObjectId id_{};
     std::uint64_t creationOrder_ = 0;
+    std::size_t listIndex_ = 0;         // its place in the engine's object list
+    const Template* madeBy_ = nullptr;  // the template a root was copied from
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

@@ -68,7 +68,12 @@ void Transform::setParent(Transform* parent, bool keepWorldPlacement) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        // Room for a few from the first: a platform that later carries a pickup, or a recycled
+        // shell that served a smaller object, then seldom has to grow during play.
+        if (parent_->children_.capacity() == 0) parent_->children_.reserve(4);
+        parent_->children_.push_back(this);
+    }
     if (keepWorldPlacement) {
         setPosition(worldPos);
         setRotation(worldRot);
