@@ -206,8 +206,7 @@ TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
         e.step(kFrame);
         const engine::GameObject* prompt = e.find("TapToStartPrompt");
         ASSERT_NE(prompt, nullptr);
-        EXPECT_EQ(prompt->getComponent<engine::Text>()->text, "Loading song")
-            << "the wait shows";
+        EXPECT_EQ(prompt->getComponent<engine::Text>()->text, "Loading song") << "the wait shows";
     }
     int frames = 0;
     while (gm->gameState == game::GameState::Menu && frames < 6000) {
