@@ -27,8 +27,6 @@ constexpr sf_count_t kChunkFrames = 16384;
 // claims more is damaged or lying, and its length is no guide to how much room to make.
 constexpr std::uintmax_t kMostDecodedBytesPerFileByte = 64;
 
-thread_local std::size_t decodesOnThisThread = 0;
-
 AudioClipRef fail(std::string* error, const std::filesystem::path& file, const std::string& what) {
     if (error) *error = "audio file \"" + file.string() + "\" " + what;
     return nullptr;
@@ -146,13 +144,7 @@ bool plausibleFrames(const SF_INFO& info, std::uintmax_t bytes, bool sizeKnown) 
 
 }  // namespace
 
-std::size_t audioDecodesOnThisThread() {
-    return decodesOnThisThread;
-}
-
-AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error,
-                           const std::atomic<bool>* stop) {
-    ++decodesOnThisThread;
+AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error) {
     SF_INFO info{};
     std::uintmax_t bytes = 0;
     bool sizeKnown = false;
@@ -177,8 +169,6 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
             return fail(error, file,
                         "is longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) +
                             " minutes");
-        if (stop && stop->load(std::memory_order_relaxed))
-            return fail(error, file, "was not decoded to the end: its decoding was stopped");
         const sf_count_t got = sf_readf_float(sf.get(), chunk.data(), kChunkFrames);
         if (got <= 0) break;
         const std::size_t values = static_cast<std::size_t>(got) * channels;
