@@ -65,7 +65,8 @@ void Component::operator delete(void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t c = classOf(size);
     if (c >= storage().lists.size()) {
-        ::operator delete(block, size);
+        ::operator delete(
+            block);  // unsized: clang declares the sized form only with -fsized-deallocation
         return;
     }
     Storage& s = storage();
