@@ -19,7 +19,7 @@ constexpr std::string_view kRewardTime = "2026-12-23T21:15:00.0000000+01:00";
 std::string everyLine(const engine::Log& log) {
     std::string text;
     for (const auto& line : log.lines())
-        text += line.text + "\n";
+        text.append(line.text).append("\n");
     return text;
 }
 

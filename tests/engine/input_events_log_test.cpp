@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "Recorder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
@@ -256,6 +261,122 @@ TEST(Log, EchoesToStandardErrorWithTheLevel) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "[error] the store could not be opened\n");
     EXPECT_TRUE(log.contains("quiet"));
+}
+
+// The kept lines live in one ring of characters: whatever the lengths, what is kept is the most
+// recent lines, whole and in order, as many as the count and the ring's characters allow.
+struct RingCase {
+    const char* what;
+    std::size_t capacity;
+    int lines;
+    std::size_t shortest, longest;  // each line's length, spread between the two
+};
+
+class LogRing : public ::testing::TestWithParam<RingCase> {};
+
+std::string lineText(int i, const RingCase& c) {
+    const std::size_t spread = c.longest - c.shortest + 1;
+    const std::size_t length = c.shortest + static_cast<std::size_t>(i * 7919) % spread;
+    std::string text = std::to_string(i) + ":";
+    text.resize(std::max(length, text.size()), static_cast<char>('a' + i % 26));
+    text.resize(length);
+    return text;
+}
+
+TEST_P(LogRing, KeepsTheMostRecentLinesWholeAndInOrder) {
+    const RingCase& c = GetParam();
+    engine::Log log;
+    log.setEcho(false);
+    log.setCapacity(c.capacity);
+    std::vector<std::string> written;
+    for (int i = 0; i < c.lines; ++i) {
+        written.push_back(lineText(i, c));
+        log.write(i % 3 == 0 ? engine::LogLevel::Warning : engine::LogLevel::Info, written.back());
+    }
+    const std::size_t ring =
+        std::max(c.capacity * engine::Log::kTextBytesPerLine, engine::Log::kMinimumTextBytes);
+    // As many as fit: the count, or the characters of the most recent lines within the ring
+    // (less what a line that starts over at the front leaves unused at the end, one line's worth).
+    std::size_t fit = 0, characters = 0;
+    for (std::size_t k = written.size(); k-- > 0 && fit < c.capacity;) {
+        characters += written[k].size();
+        if (characters + c.longest > ring) break;
+        ++fit;
+    }
+    const std::size_t kept = log.lines().size();
+    EXPECT_GE(kept, fit);
+    EXPECT_LE(kept, std::min(c.capacity, written.size()));
+    std::size_t i = written.size() - kept;
+    for (const engine::LogLine line : log.lines()) {
+        ASSERT_EQ(line.text, written[i]) << "line " << i;
+        EXPECT_EQ(line.level, i % 3 == 0 ? engine::LogLevel::Warning : engine::LogLevel::Info);
+        ++i;
+    }
+    EXPECT_EQ(log.count(engine::LogLevel::Info) + log.count(engine::LogLevel::Warning),
+              static_cast<std::size_t>(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LogRing,
+    ::testing::Values(RingCase{"short lines, the count bounds", 10000, 25000, 10, 90},
+                      RingCase{"long lines, the characters bound", 10000, 12000, 200, 400},
+                      RingCase{"every length, from empty", 500, 3000, 0, 300},
+                      RingCase{"the ring's end cut by most lines", 3, 40, 20000, 30000},
+                      RingCase{"one line a ring long", 3, 5, 65536, 65536}),
+    [](const auto& test) {
+        std::string name = test.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+        return name;
+    });
+
+TEST(Log, ALineLongerThanTheRingIsKeptCutToIt) {
+    engine::Log log;
+    log.setEcho(false);
+    log.setCapacity(3);
+    log.info("before");
+    const std::string huge(engine::Log::kMinimumTextBytes + 100, 'h');
+    log.error(huge);
+    ASSERT_EQ(log.lines().size(), 1u) << "the line takes the whole ring";
+    EXPECT_EQ(log.lines().back().text, std::string_view(huge).substr(0, huge.size() - 100));
+    log.info("after");
+    EXPECT_EQ(log.lines().back().text, "after");
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 1u);
+}
+
+TEST(Log, ANewCapacityKeepsTheMostRecentLines) {
+    engine::Log log;
+    log.setEcho(false);
+    for (int i = 0; i < 10; ++i)
+        log.info("line " + std::to_string(i));
+    log.setCapacity(3);
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines().front().text, "line 7");
+    log.info("line 10");
+    EXPECT_EQ(log.lines().front().text, "line 8");
+    EXPECT_EQ(log.lines().back().text, "line 10");
+    log.setCapacity(100);
+    log.info("line 11");
+    EXPECT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(log.lines().front().text, "line 8");
+}
+
+// A line logged in steady play (a power-up's "StartedCar False", longer than a string keeps in
+// place) takes no heap: neither while the log fills nor once it is full.
+TEST(Log, KeepsLinesWithoutTheHeapOnceItHasOne) {
+    engine::Log log;
+    log.setEcho(false);
+    log.info("the first line makes the ring");
+    const std::uint64_t before = bench::AllocationCounter::totals().allocations;
+    {
+        bench::AllocationCounter::Scope counting;
+        for (int i = 0; i < 30000; ++i)
+            log.info(i % 2 ? "StartedCar False"
+                           : "[SoundManager] a longer line that no string keeps in place");
+    }
+    EXPECT_EQ(bench::AllocationCounter::totals().allocations - before, 0u);
+    EXPECT_EQ(log.lines().size(), 10000u);
+    EXPECT_EQ(log.lines().back().text, "StartedCar False");
 }
 
 }  // namespace

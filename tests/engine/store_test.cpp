@@ -74,7 +74,7 @@ std::size_t errorLinesMentioning(const Log& log, std::string_view text) {
 std::string allLines(const Log& log) {
     std::string text;
     for (const auto& line : log.lines())
-        text += std::string(Log::levelName(line.level)) + ": " + line.text + "\n";
+        text.append(Log::levelName(line.level)).append(": ").append(line.text).append("\n");
     return text;
 }
 

@@ -84,7 +84,7 @@ class GameBootFixture : public GameFixture<> {
     std::string errors() {
         std::string out;
         for (const engine::LogLine& l : e.log().lines())
-            if (l.level == engine::LogLevel::Error) out += "\n  " + l.text;
+            if (l.level == engine::LogLevel::Error) out.append("\n  ").append(l.text);
         return out;
     }
 

@@ -38,7 +38,7 @@ engine::EngineOptions quiet() {
 std::string errorsOf(engine::Engine& e) {
     std::string out;
     for (const engine::LogLine& l : e.log().lines())
-        if (l.level == engine::LogLevel::Error) out += "\n  " + l.text;
+        if (l.level == engine::LogLevel::Error) out.append("\n  ").append(l.text);
     return out;
 }
 
