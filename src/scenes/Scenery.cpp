@@ -84,6 +84,9 @@ constexpr int kDressingVariants = 2;
 // Slots of the belt: 13 of 12 units reach from 30 behind the player to about 125 ahead.
 constexpr float kDressingSpacing = 12.0f;
 constexpr int kDressingSlots = 13;
+// The ground strip keeps a few pieces around the player; each length is made ahead this often,
+// so that laying one never asks the heap (Engine::makeSpares).
+constexpr std::size_t kSpareGroundPieces = 3;
 
 engine::TemplateRef groundPiece(const char* name, float length) {
     return engine::makeTemplate(name, [length](GameObject& root) {
@@ -280,6 +283,8 @@ void buildScenery(engine::Engine& e, game::GameManager& gm, GameObject& player, 
     ground.availableRooms = {groundPiece("GroundPiece40", 40.0f),
                              groundPiece("GroundPiece50", 50.0f),
                              groundPiece("GroundPiece60", 60.0f)};
+    for (const engine::TemplateRef& t : ground.availableRooms)
+        e.makeSpares(*t, kSpareGroundPieces);
     // One piece already lies behind the start, under the camera.
     GameObject& first = e.instantiate(*ground.availableRooms[2], Vec3(0.0f, 0.0f, -30.0f),
                                       engine::Quat(1, 0, 0, 0));

@@ -195,6 +195,15 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
         level.ImpossibleMode();
     }
 
+    // What the run makes as it goes, made ahead (the ground strip's pieces: buildScenery).
+    for (const engine::TemplateRef& t : level.InitTemplates)
+        e.makeSpares(*t, kSparePickups);
+    for (const engine::TemplateRef& t : level.hurdles)
+        e.makeSpares(*t, kSpareHurdles);
+    e.makeSpares(*starCollectedTemplate(), kSpareBursts);
+    e.makeSpares(*powerUpCollectedTemplate(), kSpareBursts);
+    if (gm.destroyEffect) e.makeSpares(*gm.destroyEffect, kSpareSmashes);
+
     buildMenuObjects(e, gm, level.currentSong);
 }
 

@@ -129,6 +129,18 @@ engine::TemplateRef burstTemplate(const char* name) {
     });
 }
 
+// One effect template each, made once: a template made per pickup would be made again for every
+// pickup laid, and its copies could not wait as spares for the next.
+engine::TemplateRef starCollectedTemplate() {
+    static const engine::TemplateRef t = burstTemplate("StarCollected");
+    return t;
+}
+
+engine::TemplateRef powerUpCollectedTemplate() {
+    static const engine::TemplateRef t = burstTemplate("PowerUpCollected");
+    return t;
+}
+
 engine::TemplateRef pickupTemplate(int entry) {
     // A pickup floats above its platform's centre, where a hop comes down. What shows is a child,
     // so a collected power-up can hide it and stay until its delayed end.
@@ -139,16 +151,12 @@ engine::TemplateRef pickupTemplate(int entry) {
             r.addComponent<engine::SphereCollider>().isTrigger = true;
             engine::GameObject& look = r.engine().createObject("Look", &r.transform());
             dressPickup(look, kind);
-            // One effect template each, made once: a template made per pickup would be made
-            // again for every pickup laid.
-            static const engine::TemplateRef starCollected = burstTemplate("StarCollected");
-            static const engine::TemplateRef powerUpCollected = burstTemplate("PowerUpCollected");
             if (kind == 0) {
-                r.addComponent<game::Star>().collectedEffect = starCollected;
+                r.addComponent<game::Star>().collectedEffect = starCollectedTemplate();
                 return;
             }
             auto& pu = r.addComponent<game::PowerUps>();
-            pu.collectedEffect = powerUpCollected;
+            pu.collectedEffect = powerUpCollectedTemplate();
             pu.isFlyPU = kind == 1;
             pu.isJumpP = kind == 2;
             pu.isCarP = kind == 3;

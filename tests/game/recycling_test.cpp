@@ -9,6 +9,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "AllocationCounter.h"
 #include "GameBootFixture.h"
 #include "GameFixture.h"
 #include "platform/engine/Animator.h"
@@ -115,6 +116,9 @@ void wearOut(engine::Engine& e, engine::GameObject& o) {
 struct TemplateCase {
     const char* label;
     std::function<engine::TemplateRef()> make;
+    // Copied as a run goes; the platforms are made into their pools as the scene is set up (each
+    // with a trim material of its own).
+    bool madeInPlay = true;
 };
 
 class RecycledCopy : public ::testing::TestWithParam<TemplateCase> {};
@@ -171,8 +175,8 @@ TEST_P(RecycledCopy, ReadsAsANewCopyAndTheOldHandlesStayDead) {
 
 INSTANTIATE_TEST_SUITE_P(
     GameTemplates, RecycledCopy,
-    ::testing::Values(TemplateCase{"Platform", scenes::stillPlatformTemplate},
-                      TemplateCase{"MovingPlatform", scenes::movingPlatformTemplate},
+    ::testing::Values(TemplateCase{"Platform", scenes::stillPlatformTemplate, false},
+                      TemplateCase{"MovingPlatform", scenes::movingPlatformTemplate, false},
                       TemplateCase{"Star", [] { return scenes::pickupTemplate(0); }},
                       TemplateCase{"JetpackPickup", [] { return scenes::pickupTemplate(1); }},
                       TemplateCase{"JumpPickup", [] { return scenes::pickupTemplate(2); }},
@@ -181,6 +185,76 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateCase{"HurdleLeft", [] { return scenes::hurdleTemplate(1); }},
                       TemplateCase{"Burst", [] { return scenes::burstTemplate("Burst"); }}),
     [](const ::testing::TestParamInfo<TemplateCase>& param) { return param.param.label; });
+
+// Spares made ahead: the copies that take them read as new copies, register as new copies, and
+// ask the heap for nothing, as many of them alive at once as were made ahead.
+TEST_P(RecycledCopy, CopiesMadeAheadReadAsNewAndTakeNoHeap) {
+    const engine::TemplateRef recipe = GetParam().make();
+    engine::Engine fresh(quietEngineOptions(1));
+    fresh.random().reseed(7);
+    const std::string expected = describe(fresh.instantiate(*recipe));
+    const Registered freshCount = registered(fresh);
+
+    engine::Engine e(quietEngineOptions(1));
+    const Registered before = registered(e);
+    const std::uint32_t drawn = e.random().nextUInt();
+    e.random().reseed(1);
+    e.makeSpares(*recipe, 2);
+    e.step(0.0f);
+    EXPECT_EQ(registered(e), before) << "nothing of the copies made ahead stays";
+    EXPECT_EQ(e.random().nextUInt(), drawn) << "making spares draws nothing from the generator";
+    const std::uint64_t shells = e.objectShellsMade();
+
+    e.random().reseed(7);
+    const std::uint64_t allocations = bench::AllocationCounter::totals().allocations;
+    bench::AllocationCounter::setCounting(true);
+    engine::GameObject& one = e.instantiate(*recipe);
+    engine::GameObject& two = e.instantiate(*recipe);
+    bench::AllocationCounter::setCounting(false);
+    if (GetParam().madeInPlay) {
+        EXPECT_EQ(bench::AllocationCounter::totals().allocations - allocations, 0u);
+    }
+    EXPECT_EQ(e.objectShellsMade(), shells);
+    EXPECT_EQ(describe(one), expected);
+    EXPECT_EQ(describe(two), expected);
+    EXPECT_EQ(registered(e).renderers, 2 * freshCount.renderers);
+    EXPECT_EQ(registered(e).colliders, 2 * freshCount.colliders);
+    EXPECT_EQ(registered(e).behaviours, 2 * freshCount.behaviours);
+}
+
+// A behaviour that counts its hooks.
+struct Hooked : engine::Behaviour {
+    static inline int hooks = 0;
+    void onCreate() override { ++hooks; }
+    void onEnable() override { ++hooks; }
+    void onStart() override { ++hooks; }
+    void onDisable() override { ++hooks; }
+    void onDestroy() override { ++hooks; }
+};
+
+TEST(Recycling, CopiesMadeAheadRunNoHookAndKeepTheirShellsFromOtherObjects) {
+    const engine::TemplateRef recipe = engine::makeTemplate("Hooked", [](engine::GameObject& r) {
+        r.addComponent<Hooked>();
+        r.engine().createObject("Part", &r.transform()).addComponent<engine::MeshRenderer>();
+    });
+    engine::Engine e(quietEngineOptions(1));
+    Hooked::hooks = 0;
+    e.makeSpares(*recipe, 3);
+    e.step(1.0f / 60.0f);
+    EXPECT_EQ(Hooked::hooks, 0);
+    EXPECT_EQ(e.spareObjectCount(), 6u);
+    const std::uint64_t shells = e.objectShellsMade();
+
+    // Other objects made meanwhile get new shells rather than the copies' own.
+    for (int i = 0; i < 4; ++i)
+        e.createObject("Other");
+    EXPECT_EQ(e.objectShellsMade(), shells + 4);
+    EXPECT_EQ(e.spareObjectCount(), 6u);
+    for (int i = 0; i < 3; ++i)
+        e.instantiate(*recipe);
+    EXPECT_EQ(e.objectShellsMade(), shells + 4) << "the three copies took the spares";
+    EXPECT_EQ(Hooked::hooks, 2 * 3) << "a copy's hooks run as it is made: create and enable";
+}
 
 // A tree whose parts reach each other by handle: after recycling, the handles the template wires
 // lead into the new copy, never into what the old one was.

@@ -35,6 +35,8 @@ ObjectId ObjectRegistry::add(GameObject* object) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.push_back(Slot{});
+        // Room for every slot to be free at once: a removal never grows the list.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     slots_[index].object = object;
     ++live_;
@@ -163,14 +165,20 @@ Engine::Construction::~Construction() {
 
 GameObject& Engine::createObject(std::string_view name, Transform* parent) {
     std::unique_ptr<GameObject> shell;
-    Shells* from = building_ > 0 && !templateSpares_[building_ - 1].second.empty()
-                       ? &templateSpares_[building_ - 1].second
+    Shells* from = building_ > 0 && !templateSpares_[building_ - 1].shells.empty()
+                       ? &templateSpares_[building_ - 1].shells
                        : &spareObjects_;
     // More copies of something alive at once than ever before: another template's spare shells
-    // serve before a new one is made (the most plentiful, which can best spare one).
-    if (from->empty())
-        for (auto& entry : templateSpares_)
-            if (entry.second.size() > from->size()) from = &entry.second;
+    // serve before a new one is made (the one with the most beyond what was made ahead for it,
+    // which can best spare one).
+    if (from->empty()) {
+        std::size_t most = 0;
+        for (TemplateSpares& entry : templateSpares_)
+            if (entry.shells.size() > entry.kept + most) {
+                most = entry.shells.size() - entry.kept;
+                from = &entry.shells;
+            }
+    }
     if (!from->empty()) {
         shell = std::move(from->back());
         from->pop_back();
@@ -186,18 +194,42 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
     return o;
 }
 
-Engine::Shells& Engine::sparesOf(const Template& recipe) {
-    for (auto& [t, shells] : templateSpares_)
-        if (t == &recipe) return shells;
-    Shells& shells = templateSpares_.emplace_back(&recipe, Shells{}).second;
-    shells.reserve(64);  // the copies of one template alive at once are few
-    return shells;
+Engine::TemplateSpares& Engine::sparesOf(const Template& recipe) {
+    for (TemplateSpares& entry : templateSpares_)
+        if (entry.recipe == &recipe) return entry;
+    TemplateSpares& entry = templateSpares_.emplace_back(TemplateSpares{&recipe, Shells{}});
+    entry.shells.reserve(64);  // the copies of one template alive at once are few
+    return entry;
+}
+
+// A scene's templates may go with it, and a later one could be made at the same address: the
+// shells kept for them become everyone's. The next scene makes its own spares again.
+void Engine::forgetTemplateSpares() {
+    for (TemplateSpares& entry : templateSpares_)
+        for (auto& shell : entry.shells)
+            spareObjects_.push_back(std::move(shell));
+    templateSpares_.clear();
+}
+
+void Engine::makeSpares(const Template& recipe, std::size_t copies) {
+    if (copies == 0) return;
+    // Built inside a construction and retired before it ends: no hook of the copies runs, and
+    // nothing of the game sees them.
+    Construction scope(*this);
+    std::vector<GameObject*> roots;
+    roots.reserve(copies);
+    for (std::size_t i = 0; i < copies; ++i)
+        roots.push_back(&instantiateRoot(recipe));
+    for (GameObject* root : roots)
+        destroyNow(*root);
+    TemplateSpares& spares = sparesOf(recipe);
+    spares.kept = std::max(spares.kept, spares.shells.size());
 }
 
 std::size_t Engine::spareObjectCount() const {
     std::size_t n = spareObjects_.size();
-    for (const auto& entry : templateSpares_)
-        n += entry.second.size();
+    for (const TemplateSpares& entry : templateSpares_)
+        n += entry.shells.size();
     return n;
 }
 
@@ -207,7 +239,7 @@ std::size_t Engine::spareObjectCount() const {
 GameObject& Engine::instantiateRoot(const Template& recipe) {
     sparesOf(recipe);
     std::size_t entry = 0;
-    while (templateSpares_[entry].first != &recipe)
+    while (templateSpares_[entry].recipe != &recipe)
         ++entry;
     const std::size_t outer = building_;
     building_ = entry + 1;
@@ -443,7 +475,7 @@ void Engine::destroyNow(GameObject& root) {
     }
     // Retire the objects: their handles now read as absent. The last retired is the first
     // reused, so the next copy of the same template gets back the root's shell for its root.
-    Shells& spares = root.madeBy_ ? sparesOf(*root.madeBy_) : spareObjects_;
+    Shells& spares = root.madeBy_ ? sparesOf(*root.madeBy_).shells : spareObjects_;
     for (std::size_t i = tree().size(); i-- > 0;)
         retire(*tree()[i], spares);
     tree().clear();
@@ -479,6 +511,7 @@ void Engine::removeSceneObjects() {
     }
     flushRemovals();
     compact();
+    forgetTemplateSpares();
 }
 
 void Engine::runPendingStarts() {

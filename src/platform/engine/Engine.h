@@ -94,6 +94,13 @@ class Engine {
     std::uint64_t objectShellsMade() const { return shellsMade_; }
     std::uint64_t objectsMade() const { return objectsMade_; }  // every object ever made
     std::size_t spareObjectCount() const;
+    // Spare copies made ahead of need: `copies` copies of the template built at once and removed
+    // again before any of their hooks runs, so that the next that many copies alive at once take
+    // their shells (each list with the room it needs) and their components' memory, not the
+    // heap. For what a run makes as it goes (pickups, effects, hurdles, ground pieces): call it
+    // while the scene is set up. The seeded generator is untouched unless the recipe draws from
+    // it, which a recipe made ahead this way must not.
+    void makeSpares(const Template& recipe, std::size_t copies);
     std::size_t behaviourCount() const;
     // Every live object, active or not, in creation order: for tools and dumps, not for play.
     template <class Visit>
@@ -210,10 +217,16 @@ class Engine {
     // Emptied shells, the next on top: those of a template's copies apart, for its next copy,
     // so each gets back shells whose lists already have the room it needs; the rest together.
     using Shells = std::vector<std::unique_ptr<GameObject>>;
+    struct TemplateSpares {
+        const Template* recipe;
+        Shells shells;
+        std::size_t kept = 0;  // made ahead (makeSpares): never lent to another template
+    };
     Shells spareObjects_;
-    std::vector<std::pair<const Template*, Shells>> templateSpares_;
+    std::vector<TemplateSpares> templateSpares_;
     std::size_t building_ = 0;  // 1 + the entry of templateSpares_ a copy being built takes from
-    Shells& sparesOf(const Template& recipe);
+    TemplateSpares& sparesOf(const Template& recipe);
+    void forgetTemplateSpares();
     GameObject& instantiateRoot(const Template& recipe);
     void retire(GameObject& o, Shells& spares);
     std::uint64_t shellsMade_ = 0;
