@@ -1,7 +1,7 @@
-// Counts the heap allocations of drawing the window's frames during a bot run, after a warm-up:
-// any frame that allocates is reported with its number and fails the check. The engine's own step
-// is not counted here (bench/ measures it). Then the renderer goes, and every GL object it made
-// must have gone with it. Run under a display: tests/window/smoke.sh runs it under Xvfb.
+// Counts the heap allocations of the window's frames during a bot run, after a warm-up: the
+// engine's step and the drawing, as the window makes each frame. Any frame that allocates is
+// reported with its number and fails the check. Then the renderer goes, and every GL object it
+// made must have gone with it. Run under a display: tests/window/smoke.sh runs it under Xvfb.
 //
 //   velmora_window_alloc_check
 
@@ -110,16 +110,19 @@ int main() {
             std::fprintf(stderr, "the script stopped: %s\n", runner.error().c_str());
             return 1;
         }
-        e.step(1.0f / 60.0f);
-        if (runner.framesStepped() > 0 && e.find("PlaySongButton") == nullptr) ++inRun;
         const long before = allocations.load();
+        e.step(1.0f / 60.0f);
+        const long stepped = allocations.load();
+        if (runner.framesStepped() > 0 && e.find("PlaySongButton") == nullptr) ++inRun;
         painter.draw(e, mapping, nullptr, false);
         window->swap();
         const long made = allocations.load() - before;
         if (inRun > kWarmFrames && made > 0) {
             counted += made;
-            std::fprintf(stderr, "frame %d of the run: drawing it allocated %ld times\n", inRun,
-                         made);
+            std::fprintf(
+                stderr,
+                "frame %d of the run allocated %ld times: %ld in its step, %ld drawing it\n", inRun,
+                made, stepped - before, allocations.load() - stepped);
             ++framesThatAllocated;
         }
     }
@@ -127,8 +130,9 @@ int main() {
         std::fprintf(stderr, "the run did not last %d frames\n", kWarmFrames + kCountedFrames);
         return 1;
     }
-    std::printf("drawing %d frames of a bot run: %ld allocations; %d frames allocated\n",
-                kCountedFrames, counted, framesThatAllocated);
+    std::printf(
+        "stepping and drawing %d frames of a bot run: %ld allocations; %d frames allocated\n",
+        kCountedFrames, counted, framesThatAllocated);
     owned.reset();
     const int left = glObjectsLeft();
     std::printf("GL objects left once the renderer is gone: %d\n", left);

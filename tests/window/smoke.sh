@@ -170,14 +170,14 @@ status=$?
 set -e
 [ "$status" -eq 1 ] && grep -q "HideBannerTestButton" "$out/playerbuild.log" ||
     fail "a player's window offers the banner test controls (see $out/playerbuild.log)"
-# Drawing allocates nothing per frame once warm, and the renderer frees every GL object it made
-# (the program is built by tests/CMakeLists.txt).
+# A frame (its step and its drawing) allocates nothing once warm, and the renderer frees every
+# GL object it made (the program is built by tests/CMakeLists.txt).
 # libLLVM (llvmpipe) frees its own allocations through our counting operator delete: no
 # mismatch report for that.
 if [ -n "${VELMORA_ALLOC_CHECK:-}" ]; then
     ASAN_OPTIONS="$ASAN_OPTIONS:alloc_dealloc_mismatch=0" xrun 600 "$VELMORA_ALLOC_CHECK" \
         >"$out/alloc.log" 2>&1 ||
-        fail "drawing allocated in steady play or left GL objects (see $out/alloc.log)"
+        fail "a frame allocated in steady play or the renderer left GL objects (see $out/alloc.log)"
     tail -2 "$out/alloc.log" | sed 's/^/window smoke: /'
 fi
 echo "window smoke: menu, run and game over look right; old OpenGL and no sound handled ($out)"
