@@ -86,7 +86,7 @@ constexpr float kDressingSpacing = 12.0f;
 constexpr int kDressingSlots = 13;
 // The ground strip keeps a few pieces around the player; each length is made ahead this often,
 // so that laying one never asks the heap (Engine::makeSpares).
-constexpr std::size_t kSpareGroundPieces = 3;
+constexpr std::size_t kSpareGroundPieces = 4;
 
 engine::TemplateRef groundPiece(const char* name, float length) {
     return engine::makeTemplate(name, [length](GameObject& root) {

@@ -363,10 +363,9 @@ TEST(Log, ANewCapacityKeepsTheMostRecentLines) {
 
 // A line logged in steady play (a power-up's "StartedCar False", longer than a string keeps in
 // place) takes no heap: neither while the log fills nor once it is full.
-TEST(Log, KeepsLinesWithoutTheHeapOnceItHasOne) {
+TEST(Log, KeepsLinesWithoutTheHeapFromTheFirst) {
     engine::Log log;
     log.setEcho(false);
-    log.info("the first line makes the ring");
     const std::uint64_t before = bench::AllocationCounter::totals().allocations;
     {
         bench::AllocationCounter::Scope counting;

@@ -191,12 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
 // ask the heap for nothing, as many of them alive at once as were made ahead.
 TEST_P(RecycledCopy, CopiesMadeAheadReadAsNewAndTakeNoHeap) {
     const engine::TemplateRef recipe = GetParam().make();
-    engine::Engine fresh(quietEngineOptions(1));
+    engine::Engine fresh(testhelp::quietOptions(1));
     fresh.random().reseed(7);
     const std::string expected = describe(fresh.instantiate(*recipe));
     const Registered freshCount = registered(fresh);
 
-    engine::Engine e(quietEngineOptions(1));
+    engine::Engine e(testhelp::quietOptions(1));
     const Registered before = registered(e);
     const std::uint32_t drawn = e.random().nextUInt();
     e.random().reseed(1);
@@ -238,7 +238,7 @@ TEST(Recycling, CopiesMadeAheadRunNoHookAndKeepTheirShellsFromOtherObjects) {
         r.addComponent<Hooked>();
         r.engine().createObject("Part", &r.transform()).addComponent<engine::MeshRenderer>();
     });
-    engine::Engine e(quietEngineOptions(1));
+    engine::Engine e(testhelp::quietOptions(1));
     Hooked::hooks = 0;
     e.makeSpares(*recipe, 3);
     e.step(1.0f / 60.0f);
@@ -255,6 +255,15 @@ TEST(Recycling, CopiesMadeAheadRunNoHookAndKeepTheirShellsFromOtherObjects) {
         e.instantiate(*recipe);
     EXPECT_EQ(e.objectShellsMade(), shells + 4) << "the three copies took the spares";
     EXPECT_EQ(Hooked::hooks, 2 * 3) << "a copy's hooks run as it is made: create and enable";
+
+    // Asked while a scene is built, they are made once it is, after its hooks.
+    engine::Engine later(testhelp::quietOptions(1));
+    {
+        engine::Engine::Construction scene(later);
+        later.makeSpares(*recipe, 1);
+        EXPECT_EQ(later.spareObjectCount(), 0u);
+    }
+    EXPECT_EQ(later.spareObjectCount(), 2u);
 }
 
 // A tree whose parts reach each other by handle: after recycling, the handles the template wires

@@ -160,7 +160,10 @@ Engine::Construction::Construction(Engine& engine) : engine_(engine) {
 }
 
 Engine::Construction::~Construction() {
-    if (--engine_.constructionDepth_ == 0) engine_.releaseDeferred();
+    if (--engine_.constructionDepth_ == 0) {
+        engine_.releaseDeferred();
+        engine_.makePendingSpares();
+    }
 }
 
 GameObject& Engine::createObject(std::string_view name, Transform* parent) {
@@ -213,6 +216,12 @@ void Engine::forgetTemplateSpares() {
 
 void Engine::makeSpares(const Template& recipe, std::size_t copies) {
     if (copies == 0) return;
+    // Asked while a scene is built: made once it is built and its hooks have run, so that the
+    // components the scene itself makes meanwhile cannot take the memory the spares leave free.
+    if (constructionDepth_ > 0) {
+        pendingSpares_.emplace_back(&recipe, copies);
+        return;
+    }
     // Built inside a construction and retired before it ends: no hook of the copies runs, and
     // nothing of the game sees them.
     Construction scope(*this);
@@ -224,6 +233,14 @@ void Engine::makeSpares(const Template& recipe, std::size_t copies) {
         destroyNow(*root);
     TemplateSpares& spares = sparesOf(recipe);
     spares.kept = std::max(spares.kept, spares.shells.size());
+}
+
+void Engine::makePendingSpares() {
+    if (pendingSpares_.empty()) return;
+    std::vector<std::pair<const Template*, std::size_t>> asked;
+    asked.swap(pendingSpares_);
+    for (const auto& [recipe, copies] : asked)
+        makeSpares(*recipe, copies);
 }
 
 std::size_t Engine::spareObjectCount() const {

@@ -98,8 +98,9 @@ class Engine {
     // again before any of their hooks runs, so that the next that many copies alive at once take
     // their shells (each list with the room it needs) and their components' memory, not the
     // heap. For what a run makes as it goes (pickups, effects, hurdles, ground pieces): call it
-    // while the scene is set up. The seeded generator is untouched unless the recipe draws from
-    // it, which a recipe made ahead this way must not.
+    // while the scene is set up; inside a construction they are made as it ends, after its
+    // hooks, so the template must live that long. The seeded generator is untouched unless the
+    // recipe draws from it, which a recipe made ahead this way must not.
     void makeSpares(const Template& recipe, std::size_t copies);
     std::size_t behaviourCount() const;
     // Every live object, active or not, in creation order: for tools and dumps, not for play.
@@ -227,6 +228,8 @@ class Engine {
     std::size_t building_ = 0;  // 1 + the entry of templateSpares_ a copy being built takes from
     TemplateSpares& sparesOf(const Template& recipe);
     void forgetTemplateSpares();
+    std::vector<std::pair<const Template*, std::size_t>> pendingSpares_;  // asked in a construction
+    void makePendingSpares();
     GameObject& instantiateRoot(const Template& recipe);
     void retire(GameObject& o, Shells& spares);
     std::uint64_t shellsMade_ = 0;

@@ -32,14 +32,15 @@ std::size_t Log::textBytes() const {
     return std::max(capacity_ * kTextBytesPerLine, kMinimumTextBytes);
 }
 
+// Both rings whole, left uninitialised: only what lines fill is ever touched.
+void Log::makeRings() {
+    text_.reset(capacity_ > 0 ? new char[textBytes()] : nullptr);
+    entries_.reset(capacity_ > 0 ? new Entry[capacity_] : nullptr);
+}
+
 void Log::keep(LogLevel level, std::string_view text) {
     if (capacity_ == 0) return;
     const std::size_t ring = textBytes();
-    if (!text_) {
-        // The whole ring at once, on the first line: a log that never keeps one costs nothing.
-        text_.reset(new char[ring]);
-        entries_.reset(new Entry[capacity_]);
-    }
     const std::size_t length = std::min(text.size(), ring);
     // A line is never split at the ring's end: it starts over at the front instead.
     std::uint64_t start = end_;
@@ -80,6 +81,7 @@ void Log::setCapacity(std::size_t lines) {
     const std::size_t oldHead = head_;
     const std::size_t oldSize = size_;
     capacity_ = lines;
+    makeRings();
     head_ = 0;
     size_ = 0;
     end_ = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The console log: three levels, echoed to stderr, the recent lines kept for tests to read.
 //
-// The kept lines' text lives in one ring of characters, made at its full size with the first
-// line kept: a line logged in steady play (a power-up's, a car's hit) asks the heap for nothing.
+// The kept lines' text lives in one ring of characters, made at its full size with the log (its
+// pages untouched until lines fill them): a line logged in play (a power-up's, a car's hit) asks
+// the heap for nothing.
 
 #include <array>
 #include <cstddef>
@@ -71,6 +72,7 @@ class LogLines {
 
 class Log {
   public:
+    Log() { makeRings(); }
     void info(std::string_view text) { write(LogLevel::Info, text); }
     void warning(std::string_view text) { write(LogLevel::Warning, text); }
     void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -104,12 +106,13 @@ class Log {
         std::uint32_t length;
         LogLevel level;
     };
+    void makeRings();
     void keep(LogLevel level, std::string_view text);
     void dropOldest();
     LogLine line(std::size_t i) const;
     std::size_t textBytes() const;
 
-    std::unique_ptr<char[]> text_;      // the ring of characters, textBytes() long once made
+    std::unique_ptr<char[]> text_;      // the ring of characters, textBytes() long
     std::unique_ptr<Entry[]> entries_;  // a ring of capacity_ entries, oldest at head_
     std::size_t head_ = 0;
     std::size_t size_ = 0;
