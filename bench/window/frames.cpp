@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
                           {"run_0600", 600}, {"run_1500", 1500}, {"run_2400", 2400}};
     constexpr int kRunFrames = 2400;
     std::vector<double> drawRun, frameRun, drawMenu;
+    double runTriangles = 0.0, runDraws = 0.0;
     double runCpu = 0.0;
     int inRun = 0;
     int menuFrames = 0;
@@ -194,6 +195,8 @@ int main(int argc, char** argv) {
             drawRun.push_back(t1 - t0);
             frameRun.push_back(t2 - t0);
             runCpu += c2 - c0;
+            runTriangles += static_cast<double>(painter.scene().stats().triangles);
+            runDraws += painter.scene().stats().drawCalls;
         }
     }
     if (inRun < kRunFrames) {
@@ -210,5 +213,8 @@ int main(int argc, char** argv) {
         "frame's rate; CPU %.3f ms a frame\n",
         1000.0 * median(drawRun), frameMs, 1000.0 / frameMs, emptyMs / frameMs,
         1000.0 * runCpu / static_cast<double>(frameRun.size()));
+    std::printf("run: the scene's triangles %.0f, draw calls %.1f a frame\n",
+                runTriangles / static_cast<double>(frameRun.size()),
+                runDraws / static_cast<double>(frameRun.size()));
     return unreadable || differing > 0 ? 3 : 0;
 }

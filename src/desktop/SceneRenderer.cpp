@@ -119,12 +119,18 @@ void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
     instances_.push_back(in);
 }
 
+void SceneRenderer::drawBatch(const Batch& batch) {
+    stats_.triangles += meshes_.draw(batch.shape, batch.level, batch.first, batch.count);
+    ++stats_.drawCalls;
+}
+
 void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
     const engine::Camera* camera = engine.mainCamera();
     const Vec4 clear = camera ? camera->clearColor : Vec4(0.05f, 0.05f, 0.10f, 1.0f);
     glClearColor(clear.x, clear.y, clear.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = Stats{};
     if (!camera) return;
     drawObjects(engine, *camera, height, true);
 }
@@ -206,8 +212,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
     std::size_t next = 0;
     for (; next < batches_.size() && !batches_[next].blended; ++next)
-        meshes_.draw(batches_[next].shape, batches_[next].level, batches_[next].first,
-                     batches_[next].count);
+        drawBatch(batches_[next]);
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.
@@ -228,6 +233,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         glUniform1f(sky_.horizonY, horizonY);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
     }
 
     // See-through objects over both, then the particles, without writing depth.
@@ -238,8 +245,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
     for (; next < batches_.size(); ++next)
-        meshes_.draw(batches_[next].shape, batches_[next].level, batches_[next].first,
-                     batches_[next].count);
+        drawBatch(batches_[next]);
     drawParticles(engine, viewProjection, *camera);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
@@ -290,6 +296,8 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
     glDisable(GL_CULL_FACE);
     glBindVertexArray(glowVao_);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows_.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * glows_.size();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
 }

@@ -39,6 +39,13 @@ class SceneRenderer {
     // Reduced motion: fewer, smaller and fainter particles.
     bool gentleParticles = false;
 
+    // What the last frame sent to the GPU (every view of it), for the window's benchmark.
+    struct Stats {
+        std::size_t triangles = 0;  // of the lit shapes and the glows
+        int drawCalls = 0;          // of the scene, the sky included
+    };
+    const Stats& stats() const { return stats_; }
+
   private:
     // Every visible object and the particles as `camera` sees them, with the sky behind them
     // when `sky`.
@@ -73,6 +80,7 @@ class SceneRenderer {
         std::size_t count;
         bool blended;
     };
+    void drawBatch(const Batch& batch);
 
     LitProgram lit_;
     SkyProgram sky_;
@@ -87,6 +95,7 @@ class SceneRenderer {
     std::vector<MeshInstance> instances_;
     std::vector<Batch> batches_;
     std::vector<Glow> glows_;
+    Stats stats_;
 };
 
 // The radius in pixels of the round part of a shape placed by `model` (its x-z circle), seen
