@@ -23,9 +23,10 @@ struct MeshData {
 
 // The round shapes come in levels of detail: a sphere a few pixels across looks the same with far
 // fewer triangles, and a software rasteriser's geometry work grows with every one. Level 0 is the
-// full shape; each level has this many segments around (a sphere half as many rings).
-inline constexpr int kDetailSegments[] = {32, 16, 8};
-inline constexpr int kDetailLevels = 3;
+// full shape; each level has this many segments around (a sphere half as many rings). The steps
+// are small so that a shape takes little more than its size on screen needs.
+inline constexpr int kDetailSegments[] = {32, 24, 16, 12, 8};
+inline constexpr int kDetailLevels = 5;
 
 // `segments` around the round shapes (a box or quad has none and ignores it).
 MeshData buildMesh(engine::PrimitiveShape shape, int segments = kDetailSegments[0]);

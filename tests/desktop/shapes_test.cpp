@@ -87,20 +87,26 @@ TEST(Shapes, CoarserLevelsHaveFewerTriangles) {
 
 TEST(Shapes, DetailFollowsTheSizeOnScreen) {
     // A shape near enough to fill the view keeps every triangle; one a few pixels across takes
-    // the coarsest; a coarse level's outline never strays by more than a fifth of a pixel.
+    // the coarsest; a coarse level's outline never strays by more than a fifth of a pixel, and
+    // the next coarser one would (a level finer than needed spends triangles nobody sees).
     struct Case {
         float pixelRadius;
         int level;
     };
-    const Case cases[] = {{1e9f, 0}, {400.0f, 0}, {30.0f, 0}, {10.0f, 1},
-                          {5.0f, 1}, {2.0f, 2},   {0.5f, 2},  {0.0f, 2}};
+    const Case cases[] = {{1e9f, 0}, {400.0f, 0}, {30.0f, 0}, {20.0f, 1}, {10.0f, 2},
+                          {7.0f, 2}, {5.0f, 3},   {2.0f, 4},  {0.5f, 4},  {0.0f, 4}};
+    auto inside = [](float pixels, int level) {
+        const float n = static_cast<float>(desktop::kDetailSegments[level]);
+        return pixels * (1.0f - std::cos(engine::kPi / n));
+    };
     for (const Case& c : cases) {
         const int level = desktop::detailLevel(c.pixelRadius);
         EXPECT_EQ(level, c.level) << c.pixelRadius << " pixels";
-        const float n = static_cast<float>(desktop::kDetailSegments[level]);
         if (level > 0) {  // the full shape is the finest there is
-            EXPECT_LE(c.pixelRadius * (1.0f - std::cos(engine::kPi / n)), 0.2f)
-                << c.pixelRadius << " pixels";
+            EXPECT_LE(inside(c.pixelRadius, level), 0.2f) << c.pixelRadius << " pixels";
+        }
+        if (level + 1 < desktop::kDetailLevels) {
+            EXPECT_GT(inside(c.pixelRadius, level + 1), 0.2f) << c.pixelRadius << " pixels";
         }
     }
 }
