@@ -203,6 +203,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(kFrontFace);
     glDisable(GL_BLEND);
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -251,6 +252,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
 }
 

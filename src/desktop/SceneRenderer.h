@@ -98,6 +98,13 @@ class SceneRenderer {
     Stats stats_;
 };
 
+// The winding on screen of the side of a shape that faces the camera, what OpenGL must take for
+// the front. The meshes wind counter-clockwise seen from outside (MeshData.h), but the camera
+// looks down +z and its projection flips z into OpenGL's convention: a mirror, so on screen the
+// outside winds clockwise (taking it for the back would cull every near face and show the
+// shapes' insides).
+inline constexpr GLenum kFrontFace = GL_CW;
+
 // The radius in pixels of the round part of a shape placed by `model` (its x-z circle), seen
 // by `camera` in a view `height` pixels high, from its side nearest the camera.
 float pixelRadius(const engine::Camera& camera, const engine::Mat4& model, int height);

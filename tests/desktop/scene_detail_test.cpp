@@ -1,8 +1,14 @@
-// How large a round shape looks on screen, which picks how many triangles it is drawn with: an
-// estimate too small would draw a near sphere coarse and show its facets.
+// How the renderer places a shape toward the camera: which of its faces are the front on screen,
+// and how large a round shape looks, which picks how many triangles it is drawn with (an estimate
+// too small would draw a near sphere coarse and show its facets).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "desktop/MeshData.h"
 #include "desktop/SceneRenderer.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -52,6 +58,48 @@ TEST(SceneDetail, ASphereLooksAsLargeAsItsOutlineOnScreen) {
     const engine::Mat4 around = glm::scale(
         glm::translate(engine::Mat4(1.0f), o.transform().position() + forward * 0.5f), Vec3(2.0f));
     EXPECT_GT(desktop::pixelRadius(cam, around, 960), 1e6f);
+}
+
+TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
+    // OpenGL culls what it takes for the back: the winding it is told is the front must be the
+    // one the faces toward the eye show through the camera's matrices, or the near faces go
+    // and the shapes are seen from inside.
+    engine::Engine e(quiet());
+    engine::GameObject& o = e.createObject("camera");
+    o.transform().setPosition(Vec3(1.0f, 4.0f, -6.0f));
+    o.transform().setRotation(engine::fromEulerDegrees(Vec3(25.0f, -10.0f, 0.0f)));
+    engine::Camera& cam = o.addComponent<engine::Camera>();
+    const engine::Mat4 viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+    const Vec3 eye = o.transform().position();
+    const engine::Mat4 model =
+        glm::scale(glm::translate(engine::Mat4(1.0f), Vec3(0.0f, 0.5f, 4.0f)) *
+                       glm::mat4_cast(engine::fromEulerDegrees(Vec3(10.0f, 35.0f, 0.0f))),
+                   Vec3(2.0f, 0.6f, 1.5f));
+    for (engine::PrimitiveShape shape :
+         {engine::PrimitiveShape::Box, engine::PrimitiveShape::Sphere,
+          engine::PrimitiveShape::Cylinder, engine::PrimitiveShape::Cone,
+          engine::PrimitiveShape::Quad}) {
+        const desktop::MeshData m = desktop::buildMesh(shape);
+        int front = 0, wrong = 0;
+        for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+            Vec3 world[3], screen[3];
+            for (int k = 0; k < 3; ++k) {
+                world[k] = Vec3(model * engine::Vec4(m.vertices[m.indices[i + k]].position, 1.0f));
+                const engine::Vec4 clip = viewProjection * engine::Vec4(world[k], 1.0f);
+                screen[k] = Vec3(clip) / clip.w;
+            }
+            const Vec3 outward = glm::cross(world[1] - world[0], world[2] - world[0]);
+            const float facing = glm::dot(glm::normalize(outward), glm::normalize(eye - world[0]));
+            if (std::abs(facing) < 1e-3f || glm::length(outward) < 1e-9f) continue;  // edge-on
+            const float area = (screen[1].x - screen[0].x) * (screen[2].y - screen[0].y) -
+                               (screen[2].x - screen[0].x) * (screen[1].y - screen[0].y);
+            const bool frontOnScreen = (area > 0.0f) == (desktop::kFrontFace == GL_CCW);
+            if (facing > 0.0f) ++front;
+            if (frontOnScreen != (facing > 0.0f)) ++wrong;
+        }
+        EXPECT_GT(front, 0) << engine::shapeName(shape);
+        EXPECT_EQ(wrong, 0) << engine::shapeName(shape);
+    }
 }
 
 }  // namespace
