@@ -49,12 +49,17 @@ MeshData box() {
     return m;
 }
 
+// The half of a sphere facing +y: the renderer turns it toward the camera, which never sees more
+// of a sphere than that, so the far half's triangles are not worked out only to be culled. Rings
+// as far apart as the segments around (a quarter as many over the quarter turn from the pole to
+// the rim), so the outline is as close to the circle whichever way the rings cross it.
 MeshData sphere(int segments) {
     MeshData m;
-    const int rings = segments / 2;  // pole to pole
-    for (int r = 0; r <= rings; ++r) {
-        const float polar = engine::kPi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s <= segments; ++s) {
+    const int rings = std::max(segments / 4, 2);
+    add(m, Vec3(0.0f, 0.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+    for (int r = 1; r <= rings; ++r) {
+        const float polar = 0.5f * engine::kPi * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s < segments; ++s) {
             const float a =
                 2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments);
             const Vec3 n(std::sin(polar) * std::cos(a), std::cos(polar),
@@ -62,16 +67,17 @@ MeshData sphere(int segments) {
             add(m, n * 0.5f, n);
         }
     }
-    const int row = segments + 1;
-    for (int r = 0; r < rings; ++r)
+    // Ring r's segment s (r from 1 at the pole), the ring closed on itself.
+    auto at = [segments](int r, int s) {
+        return static_cast<std::uint16_t>(1 + (r - 1) * segments + s % segments);
+    };
+    for (int s = 0; s < segments; ++s)
+        triangle(m, 0, at(1, s + 1), at(1, s));
+    for (int r = 1; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
-            const auto i = static_cast<std::uint16_t>(r * row + s);
-            const auto below = static_cast<std::uint16_t>(i + row);
-            // The rows run from the top pole down; each quad is two triangles facing outwards.
-            if (r > 0) triangle(m, i, static_cast<std::uint16_t>(i + 1), below);
-            if (r < rings - 1)
-                triangle(m, static_cast<std::uint16_t>(i + 1),
-                         static_cast<std::uint16_t>(below + 1), below);
+            // Each quad between two rings is two triangles facing outwards.
+            triangle(m, at(r, s), at(r, s + 1), at(r + 1, s));
+            triangle(m, at(r, s + 1), at(r + 1, s + 1), at(r + 1, s));
         }
     return m;
 }

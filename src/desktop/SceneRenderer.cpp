@@ -57,6 +57,39 @@ float pixelRadius(const engine::Camera& camera, const Mat4& model, int height) {
     return radius * perPixel / distance;
 }
 
+Mat4 facingCamera(const engine::Camera& camera, const Mat4& model) {
+    const glm::mat3 m(model);
+    // Directions into the sphere's own space: the adjugate is the inverse times the determinant,
+    // defined even for a sphere squashed flat, and its sign is put right below.
+    const Vec3 cof0 = glm::cross(m[1], m[2]);
+    const Vec3 cof1 = glm::cross(m[2], m[0]);
+    const Vec3 cof2 = glm::cross(m[0], m[1]);
+    const float det = glm::dot(m[0], cof0);
+    auto inward = [&](Vec3 v) {
+        const Vec3 d(glm::dot(cof0, v), glm::dot(cof1, v), glm::dot(cof2, v));
+        return det < 0.0f ? -d : d;
+    };
+    // Toward the eye from the centre; for a camera without perspective, back along its view.
+    const Vec3 toEye = camera.orthographic ? -camera.transform().forward()
+                                           : camera.transform().position() - Vec3(model[3]);
+    Vec3 pole = inward(toEye);
+    const float length = glm::length(pole);
+    if (!(length > 1e-12f)) return model;  // the eye at the centre sees none of it anyway
+    pole /= length;
+    Vec3 side = glm::cross(pole, inward(camera.transform().right()));
+    if (!(glm::dot(side, side) > 1e-12f)) {
+        // Only where the camera's right runs toward the eye: any side then.
+        side = glm::cross(pole, std::abs(pole.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1));
+    }
+    side = glm::normalize(side);
+    // Columns x, y, z right-handed (x × y = z), so the winding and with it the culling hold.
+    Mat4 turn(1.0f);
+    turn[0] = Vec4(side, 0.0f);
+    turn[1] = Vec4(pole, 0.0f);
+    turn[2] = Vec4(glm::cross(side, pole), 0.0f);
+    return model * turn;
+}
+
 Vec3 skyTopColor(const Vec4& c) {
     return Vec3(c) * 0.55f;
 }
@@ -166,7 +199,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         const engine::GameObject& object = r->gameObject();
         if (!object.activeInHierarchy()) continue;
         if (!r->enabled || !r->material || r->material->color.w <= 0.0f) continue;
-        const Mat4 model = object.transform().localToWorld();
+        Mat4 model = object.transform().localToWorld();
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
@@ -176,6 +209,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
                            r->shape == engine::PrimitiveShape::Cylinder ||
                            r->shape == engine::PrimitiveShape::Cone;
         const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
+        if (r->shape == engine::PrimitiveShape::Sphere) model = facingCamera(*camera, model);
         draws_.push_back(
             Draw{model, r->material->color, r->shape, depth, r->material->glow, level});
     }

@@ -109,6 +109,12 @@ inline constexpr GLenum kFrontFace = GL_CW;
 // by `camera` in a view `height` pixels high, from its side nearest the camera.
 float pixelRadius(const engine::Camera& camera, const engine::Mat4& model, int height);
 
+// `model` of a sphere turned about its centre so that the half its mesh has (MeshData.h) faces
+// `camera`: the same ellipsoid in the same place, with every part of it the camera can see in
+// that half. The turn keeps the rings' segments square to the camera's right, so they do not
+// jump as the camera moves.
+engine::Mat4 facingCamera(const engine::Camera& camera, const engine::Mat4& model);
+
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 

@@ -102,5 +102,65 @@ TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
     }
 }
 
+TEST(SceneDetail, ASphereTurnsTheHalfItIsDrawnWithTowardTheCamera) {
+    // The sphere's mesh is only its half facing +y: any point of the other half that the
+    // camera could see would show as a bite out of the sphere. Squashed, stretched and
+    // turned spheres, near and far, with and without perspective.
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec3 scale;
+        Vec3 turnDegrees;
+        bool orthographic;
+    };
+    const Case cases[] = {
+        {"ahead", Vec3(0.0f, 0.0f, 10.0f), Vec3(1.0f), Vec3(0.0f), false},
+        {"near and to the side", Vec3(1.5f, -1.0f, 2.0f), Vec3(1.0f), Vec3(0.0f), false},
+        {"an egg, turned", Vec3(-2.0f, 1.0f, 6.0f), Vec3(0.6f, 1.4f, 0.8f), Vec3(30, 70, -20),
+         false},
+        {"squashed flat-ish", Vec3(0.5f, -2.0f, 5.0f), Vec3(2.0f, 0.05f, 2.0f), Vec3(0.0f), false},
+        {"seen from above", Vec3(0.0f, -6.0f, 0.5f), Vec3(1.0f), Vec3(0.0f), false},
+        {"without perspective", Vec3(3.0f, 2.0f, 8.0f), Vec3(0.5f, 1.5f, 1.0f), Vec3(10, 40, 0),
+         true},
+    };
+    for (const Case& c : cases) {
+        engine::Engine e(quiet());
+        engine::GameObject& o = e.createObject("camera");
+        o.transform().setPosition(Vec3(0.0f, 0.0f, 0.0f));
+        o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 10.0f, 0.0f)));
+        engine::Camera& cam = o.addComponent<engine::Camera>();
+        cam.orthographic = c.orthographic;
+        const engine::Mat4 model =
+            glm::scale(glm::translate(engine::Mat4(1.0f), c.at) *
+                           glm::mat4_cast(engine::fromEulerDegrees(c.turnDegrees)),
+                       c.scale);
+        const engine::Mat4 turned = desktop::facingCamera(cam, model);
+        // The same ellipsoid in the same place: a turn inside it changes neither.
+        const glm::mat3 a(model), b(turned);
+        const glm::mat3 shapeA = a * glm::transpose(a), shapeB = b * glm::transpose(b);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(turned[3][i], model[3][i], 1e-5f) << c.name;
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(shapeB[i][j], shapeA[i][j], 1e-4f) << c.name;
+        }
+        EXPECT_GT(glm::determinant(b), 0.0f) << c.name << ": turned inside out";
+        // No point of the half left out faces the eye.
+        const glm::mat3 normals = glm::transpose(glm::inverse(b));
+        const Vec3 eye = o.transform().position();
+        int seen = 0;
+        for (int i = 1; i < 24; ++i)
+            for (int k = 0; k < 48; ++k) {
+                const float polar = engine::kPi * (0.5f + 0.5f * static_cast<float>(i) / 24.0f);
+                const float around = 2.0f * engine::kPi * static_cast<float>(k) / 48.0f;
+                const Vec3 p = 0.5f * Vec3(std::sin(polar) * std::cos(around), std::cos(polar),
+                                           std::sin(polar) * std::sin(around));
+                const Vec3 world = Vec3(turned * engine::Vec4(p, 1.0f));
+                const Vec3 toEye = c.orthographic ? -o.transform().forward() : eye - world;
+                if (glm::dot(normals * p, toEye) > 0.0f) ++seen;
+            }
+        EXPECT_EQ(seen, 0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace desktoptest
