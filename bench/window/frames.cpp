@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     constexpr int kRunFrames = 2400;
     std::vector<double> drawRun, frameRun, drawMenu;
     double runTriangles = 0.0, runDraws = 0.0, runMainCpu = 0.0;
+    double shapeTriangles[5] = {}, shapes[5] = {};
     double runCpu = 0.0;
     int inRun = 0;
     int menuFrames = 0;
@@ -208,6 +209,10 @@ int main(int argc, char** argv) {
             runMainCpu += m2 - m0;
             runTriangles += static_cast<double>(painter.scene().stats().triangles);
             runDraws += painter.scene().stats().drawCalls;
+            for (int k = 0; k < 5; ++k) {
+                shapeTriangles[k] += static_cast<double>(painter.scene().stats().shapeTriangles[k]);
+                shapes[k] += painter.scene().stats().shapes[k];
+            }
         }
     }
     if (inRun < kRunFrames) {
@@ -228,5 +233,10 @@ int main(int argc, char** argv) {
     std::printf("run: the scene's triangles %.0f, draw calls %.1f a frame\n",
                 runTriangles / static_cast<double>(frameRun.size()),
                 runDraws / static_cast<double>(frameRun.size()));
+    for (int k = 0; k < 5; ++k)
+        std::printf("run: %-8s %5.1f a frame, %6.0f triangles\n",
+                    std::string(engine::shapeName(static_cast<engine::PrimitiveShape>(k))).c_str(),
+                    shapes[k] / static_cast<double>(frameRun.size()),
+                    shapeTriangles[k] / static_cast<double>(frameRun.size()));
     return unreadable || differing > 0 ? 3 : 0;
 }

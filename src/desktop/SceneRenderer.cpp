@@ -153,7 +153,11 @@ void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
 }
 
 void SceneRenderer::drawBatch(const Batch& batch) {
-    stats_.triangles += meshes_.draw(batch.shape, batch.level, batch.first, batch.count);
+    const std::size_t triangles = meshes_.draw(batch.shape, batch.level, batch.first, batch.count);
+    const auto shape = static_cast<std::size_t>(batch.shape) % 5;
+    stats_.triangles += triangles;
+    stats_.shapeTriangles[shape] += triangles;
+    stats_.shapes[shape] += static_cast<int>(batch.count);
     ++stats_.drawCalls;
 }
 

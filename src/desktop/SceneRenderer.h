@@ -41,8 +41,10 @@ class SceneRenderer {
 
     // What the last frame sent to the GPU (every view of it), for the window's benchmark.
     struct Stats {
-        std::size_t triangles = 0;  // of the lit shapes and the glows
-        int drawCalls = 0;          // of the scene, the sky included
+        std::size_t triangles = 0;           // of the lit shapes and the glows
+        int drawCalls = 0;                   // of the scene, the sky included
+        std::size_t shapeTriangles[5] = {};  // of each shape (engine::PrimitiveShape)
+        int shapes[5] = {};                  // copies of each shape drawn
     };
     const Stats& stats() const { return stats_; }
 
