@@ -46,13 +46,14 @@ float pixelRadius(const engine::Camera& camera, const Mat4& model, int height) {
     const float radius = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
     const float perPixel = camera.projectionMatrix()[1][1] * 0.5f * static_cast<float>(height);
     if (camera.orthographic) return radius * perPixel;
-    // The near side of the shape's bounding sphere (as tall as it is wide, or taller) is the
-    // closest any of it comes.
-    const float extent = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                           glm::length(Vec3(model[2]))});
-    const float distance = glm::dot(Vec3(model[3]) - camera.transform().position(),
-                                    glm::normalize(camera.transform().forward())) -
-                           extent;
+    // The nearest any of it comes along the view: its box's reach toward the camera (a tall
+    // thin pole reaches far less toward a camera looking along the track than its height).
+    const Vec3 forward = glm::normalize(camera.transform().forward());
+    const float reach = 0.5f * (std::abs(glm::dot(Vec3(model[0]), forward)) +
+                                std::abs(glm::dot(Vec3(model[1]), forward)) +
+                                std::abs(glm::dot(Vec3(model[2]), forward)));
+    const float distance =
+        glm::dot(Vec3(model[3]) - camera.transform().position(), forward) - reach;
     if (distance <= camera.nearClip) return 1e9f;  // it reaches the camera: full detail
     return radius * perPixel / distance;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
@@ -58,6 +59,30 @@ TEST(SceneDetail, ASphereLooksAsLargeAsItsOutlineOnScreen) {
     const engine::Mat4 around = glm::scale(
         glm::translate(engine::Mat4(1.0f), o.transform().position() + forward * 0.5f), Vec3(2.0f));
     EXPECT_GT(desktop::pixelRadius(cam, around, 960), 1e6f);
+}
+
+TEST(SceneDetail, ATallPoleFarAlongTheViewLooksAsThinAsItsNearEnd) {
+    // A lamp's pole down the track: its height reaches little toward the camera, so it takes
+    // the detail of its near end's width, not of a sphere as large as its height.
+    engine::Engine e(quiet());
+    e.screen().width = 540;
+    e.screen().height = 960;
+    engine::GameObject& o = e.createObject("camera");
+    o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 0.0f, 0.0f)));
+    engine::Camera& cam = o.addComponent<engine::Camera>();
+    const Vec3 centre(2.0f, -3.0f, 30.0f);
+    const Vec3 scale(0.4f, 8.0f, 0.4f);
+    const engine::Mat4 model = glm::scale(glm::translate(engine::Mat4(1.0f), centre), scale);
+    const Vec3 right = glm::normalize(o.transform().right());
+    float seen = 0.0f;
+    for (float end : {-0.5f, 0.5f}) {
+        const Vec3 at = centre + Vec3(0.0f, end * scale.y, 0.0f);
+        seen = std::max(seen, glm::length(cam.worldToScreenPoint(at + right * (0.5f * scale.x)) -
+                                          cam.worldToScreenPoint(at)));
+    }
+    const float estimate = desktop::pixelRadius(cam, model, 960);
+    EXPECT_GE(estimate, seen * 0.999f);
+    EXPECT_LE(estimate, seen * 1.1f);
 }
 
 TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
