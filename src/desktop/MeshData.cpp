@@ -97,20 +97,26 @@ void cap(MeshData& m, int segments, float y, float facing) {
     }
 }
 
+// Half the side, the half facing +x and a segment more at each edge, and the top cap: the
+// renderer turns it about its axis toward the camera, by whole segments so that the outline stays
+// where the whole cylinder's would be, and end over end when the camera sees the bottom (no
+// camera sees more of a cylinder than half its side and one end).
 MeshData cylinder(int segments) {
     MeshData m;
-    for (int s = 0; s <= segments; ++s) {
-        const Vec3 n = around(s, segments, 1.0f, 0.0f);
-        add(m, around(s, segments, 0.5f, -0.5f), n);
-        add(m, around(s, segments, 0.5f, 0.5f), n);
+    const int half = segments / 2;
+    for (int s = -1; s <= half + 1; ++s) {
+        const float a = 2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments) -
+                        0.5f * engine::kPi;
+        const Vec3 n(std::cos(a), 0.0f, std::sin(a));
+        add(m, Vec3(0.5f * n.x, -0.5f, 0.5f * n.z), n);
+        add(m, Vec3(0.5f * n.x, 0.5f, 0.5f * n.z), n);
     }
-    for (int s = 0; s < segments; ++s) {
+    for (int s = 0; s < half + 2; ++s) {
         const auto i = static_cast<std::uint16_t>(2 * s);
         triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 3));
         triangle(m, i, static_cast<std::uint16_t>(i + 3), static_cast<std::uint16_t>(i + 2));
     }
     cap(m, segments, 0.5f, 1.0f);
-    cap(m, segments, -0.5f, -1.0f);
     return m;
 }
 

@@ -58,26 +58,57 @@ float pixelRadius(const engine::Camera& camera, const Mat4& model, int height) {
     return radius * perPixel / distance;
 }
 
-Mat4 facingCamera(const engine::Camera& camera, const Mat4& model) {
+namespace {
+
+// A direction of the world in the own space of a shape placed by `model`: the inverse of the
+// placement times the absolute value of its determinant (the adjugate, defined even for a shape
+// squashed flat); only the direction counts.
+Vec3 intoShape(const Mat4& model, Vec3 v) {
     const glm::mat3 m(model);
-    // Directions into the sphere's own space: the adjugate is the inverse times the determinant,
-    // defined even for a sphere squashed flat, and its sign is put right below.
     const Vec3 cof0 = glm::cross(m[1], m[2]);
-    const Vec3 cof1 = glm::cross(m[2], m[0]);
-    const Vec3 cof2 = glm::cross(m[0], m[1]);
-    const float det = glm::dot(m[0], cof0);
-    auto inward = [&](Vec3 v) {
-        const Vec3 d(glm::dot(cof0, v), glm::dot(cof1, v), glm::dot(cof2, v));
-        return det < 0.0f ? -d : d;
-    };
-    // Toward the eye from the centre; for a camera without perspective, back along its view.
-    const Vec3 toEye = camera.orthographic ? -camera.transform().forward()
-                                           : camera.transform().position() - Vec3(model[3]);
-    Vec3 pole = inward(toEye);
+    const Vec3 d(glm::dot(cof0, v), glm::dot(glm::cross(m[2], m[0]), v),
+                 glm::dot(glm::cross(m[0], m[1]), v));
+    return glm::dot(m[0], cof0) < 0.0f ? -d : d;
+}
+
+// From the centre of a shape toward the camera, in the shape's own space; for a camera without
+// perspective, back along its view.
+Vec3 towardCamera(const engine::Camera& camera, const Mat4& model) {
+    return intoShape(model, camera.orthographic ? -camera.transform().forward()
+                                                : camera.transform().position() - Vec3(model[3]));
+}
+
+}  // namespace
+
+Mat4 cylinderFacingCamera(const engine::Camera& camera, const Mat4& model, int segments) {
+    const glm::mat3 m(model);
+    const Vec3 toward = towardCamera(camera, model);
+    // Which end faces the camera: its outward normal (the adjugate's y row, as above) against
+    // the way to the eye from the middle of that end.
+    Vec3 up = glm::cross(m[2], m[0]);
+    if (glm::dot(m[0], glm::cross(m[1], m[2])) < 0.0f) up = -up;
+    const Vec3 top = Vec3(model[3]) + 0.5f * m[1];
+    const Vec3 toEye =
+        camera.orthographic ? -camera.transform().forward() : camera.transform().position() - top;
+    const float end = glm::dot(up, toEye) >= 0.0f ? 1.0f : -1.0f;
+    // The half side faces the camera round the axis, to the nearest whole segment.
+    const float step = 2.0f * engine::kPi / static_cast<float>(std::max(segments, 4));
+    const float angle =
+        step * std::round(std::atan2(toward.z, toward.x) / step);  // 0 when on the axis
+    const Vec3 side(std::cos(angle), 0.0f, std::sin(angle));
+    Mat4 turn(1.0f);
+    turn[0] = Vec4(side, 0.0f);
+    turn[1] = Vec4(0.0f, end, 0.0f, 0.0f);
+    turn[2] = Vec4(glm::cross(side, Vec3(0.0f, end, 0.0f)), 0.0f);
+    return model * turn;
+}
+
+Mat4 facingCamera(const engine::Camera& camera, const Mat4& model) {
+    Vec3 pole = towardCamera(camera, model);
     const float length = glm::length(pole);
     if (!(length > 1e-12f)) return model;  // the eye at the centre sees none of it anyway
     pole /= length;
-    Vec3 side = glm::cross(pole, inward(camera.transform().right()));
+    Vec3 side = glm::cross(pole, intoShape(model, camera.transform().right()));
     if (!(glm::dot(side, side) > 1e-12f)) {
         // Only where the camera's right runs toward the eye: any side then.
         side = glm::cross(pole, std::abs(pole.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1));
@@ -215,6 +246,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
                            r->shape == engine::PrimitiveShape::Cone;
         const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
         if (r->shape == engine::PrimitiveShape::Sphere) model = facingCamera(*camera, model);
+        if (r->shape == engine::PrimitiveShape::Cylinder)
+            model = cylinderFacingCamera(*camera, model, kDetailSegments[level]);
         draws_.push_back(
             Draw{model, r->material->color, r->shape, depth, r->material->glow, level});
     }

@@ -117,6 +117,13 @@ float pixelRadius(const engine::Camera& camera, const engine::Mat4& model, int h
 // jump as the camera moves.
 engine::Mat4 facingCamera(const engine::Camera& camera, const engine::Mat4& model);
 
+// `model` of a cylinder of `segments` turned about its axis, and end over end when the camera sees
+// its bottom, so that the half side and the one end its mesh has (MeshData.h) are what the camera
+// can see. It turns by whole segments: the outline is the whole cylinder's, and does not swim as
+// the camera moves.
+engine::Mat4 cylinderFacingCamera(const engine::Camera& camera, const engine::Mat4& model,
+                                  int segments);
+
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 

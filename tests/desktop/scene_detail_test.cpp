@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -127,10 +129,38 @@ TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
     }
 }
 
-TEST(SceneDetail, ASphereTurnsTheHalfItIsDrawnWithTowardTheCamera) {
-    // The sphere's mesh is only its half facing +y: any point of the other half that the
-    // camera could see would show as a bite out of the sphere. Squashed, stretched and
-    // turned spheres, near and far, with and without perspective.
+// Points of the part of a shape its mesh leaves out (MeshData.h), in the shape's own space, with
+// their outward normals: a sphere's half below y = 0; a cylinder's side where x < 0, and its
+// bottom end.
+struct SurfacePoint {
+    Vec3 at;
+    Vec3 normal;
+};
+std::vector<SurfacePoint> leftOut(engine::PrimitiveShape shape) {
+    std::vector<SurfacePoint> points;
+    for (int i = 1; i < 24; ++i)
+        for (int k = 0; k < 48; ++k) {
+            const float f = static_cast<float>(i) / 24.0f;
+            const float around = 2.0f * engine::kPi * static_cast<float>(k) / 48.0f;
+            if (shape == engine::PrimitiveShape::Sphere) {
+                const float polar = engine::kPi * (0.5f + 0.5f * f);
+                const Vec3 n(std::sin(polar) * std::cos(around), std::cos(polar),
+                             std::sin(polar) * std::sin(around));
+                points.push_back({0.5f * n, n});
+            } else {
+                const Vec3 n(std::cos(around), 0.0f, std::sin(around));
+                if (n.x < -1e-3f) points.push_back({Vec3(0.5f * n.x, f - 0.5f, 0.5f * n.z), n});
+                points.push_back({Vec3(0.5f * f * n.x, -0.5f, 0.5f * f * n.z), Vec3(0, -1, 0)});
+            }
+        }
+    return points;
+}
+
+TEST(SceneDetail, RoundShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
+    // A sphere's mesh is only its half facing +y, a cylinder's half its side and its top: any
+    // point of the rest that the camera could see would show as a bite out of the shape.
+    // Squashed, stretched and turned shapes, near and far, above, below and level with the
+    // camera, with and without perspective.
     struct Case {
         const char* name;
         Vec3 at;
@@ -141,49 +171,79 @@ TEST(SceneDetail, ASphereTurnsTheHalfItIsDrawnWithTowardTheCamera) {
     const Case cases[] = {
         {"ahead", Vec3(0.0f, 0.0f, 10.0f), Vec3(1.0f), Vec3(0.0f), false},
         {"near and to the side", Vec3(1.5f, -1.0f, 2.0f), Vec3(1.0f), Vec3(0.0f), false},
-        {"an egg, turned", Vec3(-2.0f, 1.0f, 6.0f), Vec3(0.6f, 1.4f, 0.8f), Vec3(30, 70, -20),
+        {"stretched, turned", Vec3(-2.0f, 1.0f, 6.0f), Vec3(0.6f, 1.4f, 0.8f), Vec3(30, 70, -20),
          false},
         {"squashed flat-ish", Vec3(0.5f, -2.0f, 5.0f), Vec3(2.0f, 0.05f, 2.0f), Vec3(0.0f), false},
-        {"seen from above", Vec3(0.0f, -6.0f, 0.5f), Vec3(1.0f), Vec3(0.0f), false},
+        {"below the camera", Vec3(0.0f, -6.0f, 0.5f), Vec3(1.0f), Vec3(0.0f), false},
+        {"above the camera", Vec3(0.3f, 5.0f, 2.0f), Vec3(0.5f, 2.0f, 0.5f), Vec3(0.0f), false},
+        {"lying along the view", Vec3(1.0f, -1.5f, 9.0f), Vec3(0.3f, 12.0f, 0.3f), Vec3(90, 0, 0),
+         false},
         {"without perspective", Vec3(3.0f, 2.0f, 8.0f), Vec3(0.5f, 1.5f, 1.0f), Vec3(10, 40, 0),
          true},
     };
-    for (const Case& c : cases) {
-        engine::Engine e(quiet());
-        engine::GameObject& o = e.createObject("camera");
-        o.transform().setPosition(Vec3(0.0f, 0.0f, 0.0f));
-        o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 10.0f, 0.0f)));
-        engine::Camera& cam = o.addComponent<engine::Camera>();
-        cam.orthographic = c.orthographic;
-        const engine::Mat4 model =
-            glm::scale(glm::translate(engine::Mat4(1.0f), c.at) *
-                           glm::mat4_cast(engine::fromEulerDegrees(c.turnDegrees)),
-                       c.scale);
-        const engine::Mat4 turned = desktop::facingCamera(cam, model);
-        // The same ellipsoid in the same place: a turn inside it changes neither.
-        const glm::mat3 a(model), b(turned);
-        const glm::mat3 shapeA = a * glm::transpose(a), shapeB = b * glm::transpose(b);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(turned[3][i], model[3][i], 1e-5f) << c.name;
-            for (int j = 0; j < 3; ++j)
-                EXPECT_NEAR(shapeB[i][j], shapeA[i][j], 1e-4f) << c.name;
-        }
-        EXPECT_GT(glm::determinant(b), 0.0f) << c.name << ": turned inside out";
-        // No point of the half left out faces the eye.
-        const glm::mat3 normals = glm::transpose(glm::inverse(b));
-        const Vec3 eye = o.transform().position();
-        int seen = 0;
-        for (int i = 1; i < 24; ++i)
-            for (int k = 0; k < 48; ++k) {
-                const float polar = engine::kPi * (0.5f + 0.5f * static_cast<float>(i) / 24.0f);
-                const float around = 2.0f * engine::kPi * static_cast<float>(k) / 48.0f;
-                const Vec3 p = 0.5f * Vec3(std::sin(polar) * std::cos(around), std::cos(polar),
-                                           std::sin(polar) * std::sin(around));
-                const Vec3 world = Vec3(turned * engine::Vec4(p, 1.0f));
-                const Vec3 toEye = c.orthographic ? -o.transform().forward() : eye - world;
-                if (glm::dot(normals * p, toEye) > 0.0f) ++seen;
+    for (engine::PrimitiveShape shape :
+         {engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Cylinder}) {
+        const std::vector<SurfacePoint> hidden = leftOut(shape);
+        for (const Case& c : cases) {
+            engine::Engine e(quiet());
+            engine::GameObject& o = e.createObject("camera");
+            o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 10.0f, 0.0f)));
+            engine::Camera& cam = o.addComponent<engine::Camera>();
+            cam.orthographic = c.orthographic;
+            const engine::Mat4 model =
+                glm::scale(glm::translate(engine::Mat4(1.0f), c.at) *
+                               glm::mat4_cast(engine::fromEulerDegrees(c.turnDegrees)),
+                           c.scale);
+            const engine::Mat4 turned = shape == engine::PrimitiveShape::Sphere
+                                            ? desktop::facingCamera(cam, model)
+                                            : desktop::cylinderFacingCamera(cam, model, 8);
+            const std::string name =
+                std::string(engine::shapeName(shape)) + ", " + std::string(c.name);
+            // The same shape in the same place: a turn the shape is symmetric under.
+            const glm::mat3 a(model), b(turned);
+            const glm::mat3 shapeA = a * glm::transpose(a), shapeB = b * glm::transpose(b);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(turned[3][i], model[3][i], 1e-5f) << name;
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(shapeB[i][j], shapeA[i][j], 1e-3f) << name;
             }
-        EXPECT_EQ(seen, 0) << c.name;
+            if (shape == engine::PrimitiveShape::Cylinder) {
+                // Its axis stays its axis (end over end at most).
+                EXPECT_NEAR(std::abs(glm::dot(glm::normalize(b[1]), glm::normalize(a[1]))), 1.0f,
+                            1e-5f)
+                    << name;
+            }
+            if (shape == engine::PrimitiveShape::Cylinder) {
+                // Turned by whole segments: every corner lands where one of the whole
+                // cylinder's would, so its outline is the same wherever the camera is.
+                const desktop::MeshData mesh = desktop::buildMesh(shape, 8);
+                int astray = 0;
+                for (const desktop::MeshVertex& v : mesh.vertices) {
+                    if (glm::length(Vec3(v.position.x, 0.0f, v.position.z)) < 1e-4f) continue;
+                    const Vec3 at = Vec3(turned * engine::Vec4(v.position, 1.0f));
+                    bool found = false;
+                    for (int k = 0; k < 8 && !found; ++k)
+                        for (float y : {-0.5f, 0.5f}) {
+                            const float around = 2.0f * engine::kPi * static_cast<float>(k) / 8.0f;
+                            const Vec3 corner(0.5f * std::cos(around), y, 0.5f * std::sin(around));
+                            found = found || glm::length(Vec3(model * engine::Vec4(corner, 1.0f)) -
+                                                         at) < 1e-3f;
+                        }
+                    if (!found) ++astray;
+                }
+                EXPECT_EQ(astray, 0) << name;
+            }
+            EXPECT_GT(glm::determinant(b), 0.0f) << name << ": turned inside out";
+            const glm::mat3 normals = glm::transpose(glm::inverse(b));
+            const Vec3 eye = o.transform().position();
+            int seen = 0;
+            for (const SurfacePoint& p : hidden) {
+                const Vec3 world = Vec3(turned * engine::Vec4(p.at, 1.0f));
+                const Vec3 toEye = c.orthographic ? -o.transform().forward() : eye - world;
+                if (glm::dot(normals * p.normal, toEye) > 1e-6f) ++seen;
+            }
+            EXPECT_EQ(seen, 0) << name;
+        }
     }
 }
 
