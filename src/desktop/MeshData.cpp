@@ -1,6 +1,7 @@
 #include "desktop/MeshData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace desktop {
@@ -52,33 +53,54 @@ MeshData box() {
 // The half of a sphere facing +y: the renderer turns it toward the camera, which never sees more
 // of a sphere than that, so the far half's triangles are not worked out only to be culled. Rings
 // as far apart as the segments around (a quarter as many over the quarter turn from the pole to
-// the rim), so the outline is as close to the circle whichever way the rings cross it.
+// the rim), so the outline is as close to the circle whichever way the rings cross it; the rim
+// has every segment, and each ring nearer the pole only as many as its smaller round needs for
+// segments as long (a ring of a sphere's usual mesh crowds them toward the pole).
 MeshData sphere(int segments) {
     MeshData m;
     const int rings = std::max(segments / 4, 2);
+    std::array<int, 32> first{};  // each ring's first vertex
+    std::array<int, 32> count{};  // and how many it has
     add(m, Vec3(0.0f, 0.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-    for (int r = 1; r <= rings; ++r) {
+    for (int r = 1; r <= rings && r < 32; ++r) {
         const float polar = 0.5f * engine::kPi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s < segments; ++s) {
-            const float a =
-                2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments);
-            const Vec3 n(std::sin(polar) * std::cos(a), std::cos(polar),
+        const int n =
+            r == rings ? segments
+                       : std::max(3, static_cast<int>(std::ceil(
+                                         static_cast<float>(segments) * std::sin(polar) - 1e-3f)));
+        first[static_cast<std::size_t>(r)] = static_cast<int>(m.vertices.size());
+        count[static_cast<std::size_t>(r)] = n;
+        for (int s = 0; s < n; ++s) {
+            const float a = 2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(n);
+            const Vec3 p(std::sin(polar) * std::cos(a), std::cos(polar),
                          std::sin(polar) * std::sin(a));
-            add(m, n * 0.5f, n);
+            add(m, p * 0.5f, p);
         }
     }
-    // Ring r's segment s (r from 1 at the pole), the ring closed on itself.
-    auto at = [segments](int r, int s) {
-        return static_cast<std::uint16_t>(1 + (r - 1) * segments + s % segments);
+    // Vertex s of ring r, the ring closed on itself.
+    auto at = [&](int r, int s) {
+        const auto ring = static_cast<std::size_t>(r);
+        return static_cast<std::uint16_t>(first[ring] + s % count[ring]);
     };
-    for (int s = 0; s < segments; ++s)
+    for (int s = 0; s < count[1]; ++s)
         triangle(m, 0, at(1, s + 1), at(1, s));
-    for (int r = 1; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            // Each quad between two rings is two triangles facing outwards.
-            triangle(m, at(r, s), at(r, s + 1), at(r + 1, s));
-            triangle(m, at(r, s + 1), at(r + 1, s + 1), at(r + 1, s));
+    for (int r = 1; r < rings; ++r) {
+        // Round both rings together, each triangle taking the next corner of whichever ring
+        // comes first.
+        const int p = count[static_cast<std::size_t>(r)];
+        const int q = count[static_cast<std::size_t>(r + 1)];
+        int i = 0, j = 0;
+        while (i < p || j < q) {
+            const bool upper = j == q || (i < p && (i + 1) * q < (j + 1) * p);
+            if (upper) {
+                triangle(m, at(r, i), at(r, i + 1), at(r + 1, j));
+                ++i;
+            } else {
+                triangle(m, at(r, i), at(r + 1, j + 1), at(r + 1, j));
+                ++j;
+            }
         }
+    }
     return m;
 }
 
