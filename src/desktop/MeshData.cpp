@@ -38,15 +38,14 @@ Vec3 around(int segment, int segments, float radius, float y) {
     return Vec3(radius * std::cos(a), y, radius * std::sin(a));
 }
 
+// The three faces toward +x, +y and +z: the renderer turns the box so that they are the ones
+// toward the camera (no camera sees more than three faces of a box).
 MeshData box() {
     MeshData m;
     const float h = 0.5f;
-    face(m, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});      // +x
-    face(m, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h});  // -x
-    face(m, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});      // +y
-    face(m, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h});  // -y
-    face(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h});      // +z
-    face(m, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});  // -z
+    face(m, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});  // +x
+    face(m, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});  // +y
+    face(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h});  // +z
     return m;
 }
 

@@ -80,6 +80,27 @@ Vec3 towardCamera(const engine::Camera& camera, const Mat4& model) {
 
 }  // namespace
 
+Mat4 boxFacingCamera(const engine::Camera& camera, const Mat4& model) {
+    // The camera's side of each pair of faces (either, when it is between them).
+    const Vec3 toward = towardCamera(camera, model);
+    const float sx = toward.x < 0.0f ? -1.0f : 1.0f;
+    const float sy = toward.y < 0.0f ? -1.0f : 1.0f;
+    const float sz = toward.z < 0.0f ? -1.0f : 1.0f;
+    Mat4 turn(1.0f);
+    if (sx * sy * sz > 0.0f) {
+        // None or two of the pairs the other way round: as it is, or half a turn.
+        turn[0] = Vec4(sx, 0.0f, 0.0f, 0.0f);
+        turn[1] = Vec4(0.0f, sy, 0.0f, 0.0f);
+        turn[2] = Vec4(0.0f, 0.0f, sz, 0.0f);
+    } else {
+        // One or three: that alone would turn the box inside out, so x and y swap as well.
+        turn[0] = Vec4(0.0f, sy, 0.0f, 0.0f);
+        turn[1] = Vec4(sx, 0.0f, 0.0f, 0.0f);
+        turn[2] = Vec4(0.0f, 0.0f, sz, 0.0f);
+    }
+    return model * turn;
+}
+
 Mat4 cylinderFacingCamera(const engine::Camera& camera, const Mat4& model, int segments) {
     const glm::mat3 m(model);
     const Vec3 toward = towardCamera(camera, model);
@@ -245,6 +266,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
                            r->shape == engine::PrimitiveShape::Cylinder ||
                            r->shape == engine::PrimitiveShape::Cone;
         const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
+        if (r->shape == engine::PrimitiveShape::Box) model = boxFacingCamera(*camera, model);
         if (r->shape == engine::PrimitiveShape::Sphere) model = facingCamera(*camera, model);
         if (r->shape == engine::PrimitiveShape::Cylinder)
             model = cylinderFacingCamera(*camera, model, kDetailSegments[level]);

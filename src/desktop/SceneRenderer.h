@@ -124,6 +124,10 @@ engine::Mat4 facingCamera(const engine::Camera& camera, const engine::Mat4& mode
 engine::Mat4 cylinderFacingCamera(const engine::Camera& camera, const engine::Mat4& model,
                                   int segments);
 
+// `model` of a box turned (by a turn the box is symmetric under) so that the three faces its mesh
+// has (MeshData.h) include every face the camera can see.
+engine::Mat4 boxFacingCamera(const engine::Camera& camera, const engine::Mat4& model);
+
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 

@@ -130,8 +130,8 @@ TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
 }
 
 // Points of the part of a shape its mesh leaves out (MeshData.h), in the shape's own space, with
-// their outward normals: a sphere's half below y = 0; a cylinder's side where x < 0, and its
-// bottom end.
+// their outward normals: a box's faces toward -x, -y and -z; a sphere's half below y = 0; a
+// cylinder's side where x < 0, and its bottom end.
 struct SurfacePoint {
     Vec3 at;
     Vec3 normal;
@@ -142,7 +142,13 @@ std::vector<SurfacePoint> leftOut(engine::PrimitiveShape shape) {
         for (int k = 0; k < 48; ++k) {
             const float f = static_cast<float>(i) / 24.0f;
             const float around = 2.0f * engine::kPi * static_cast<float>(k) / 48.0f;
-            if (shape == engine::PrimitiveShape::Sphere) {
+            if (shape == engine::PrimitiveShape::Box) {
+                const float u = static_cast<float>(k) / 48.0f - 0.5f;
+                const float w = f - 0.5f;
+                points.push_back({Vec3(-0.5f, u, w), Vec3(-1, 0, 0)});
+                points.push_back({Vec3(u, -0.5f, w), Vec3(0, -1, 0)});
+                points.push_back({Vec3(u, w, -0.5f), Vec3(0, 0, -1)});
+            } else if (shape == engine::PrimitiveShape::Sphere) {
                 const float polar = engine::kPi * (0.5f + 0.5f * f);
                 const Vec3 n(std::sin(polar) * std::cos(around), std::cos(polar),
                              std::sin(polar) * std::sin(around));
@@ -156,9 +162,10 @@ std::vector<SurfacePoint> leftOut(engine::PrimitiveShape shape) {
     return points;
 }
 
-TEST(SceneDetail, RoundShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
-    // A sphere's mesh is only its half facing +y, a cylinder's half its side and its top: any
-    // point of the rest that the camera could see would show as a bite out of the shape.
+TEST(SceneDetail, ShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
+    // A box's mesh is only three of its faces, a sphere's its half facing +y, a cylinder's half
+    // its side and its top: any point of the rest that the camera could see would show as a
+    // bite out of the shape.
     // Squashed, stretched and turned shapes, near and far, above, below and level with the
     // camera, with and without perspective.
     struct Case {
@@ -182,7 +189,8 @@ TEST(SceneDetail, RoundShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
          true},
     };
     for (engine::PrimitiveShape shape :
-         {engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Cylinder}) {
+         {engine::PrimitiveShape::Box, engine::PrimitiveShape::Sphere,
+          engine::PrimitiveShape::Cylinder}) {
         const std::vector<SurfacePoint> hidden = leftOut(shape);
         for (const Case& c : cases) {
             engine::Engine e(quiet());
@@ -194,7 +202,9 @@ TEST(SceneDetail, RoundShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
                 glm::scale(glm::translate(engine::Mat4(1.0f), c.at) *
                                glm::mat4_cast(engine::fromEulerDegrees(c.turnDegrees)),
                            c.scale);
-            const engine::Mat4 turned = shape == engine::PrimitiveShape::Sphere
+            const engine::Mat4 turned = shape == engine::PrimitiveShape::Box
+                                            ? desktop::boxFacingCamera(cam, model)
+                                        : shape == engine::PrimitiveShape::Sphere
                                             ? desktop::facingCamera(cam, model)
                                             : desktop::cylinderFacingCamera(cam, model, 8);
             const std::string name =
