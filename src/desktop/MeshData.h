@@ -2,8 +2,10 @@
 // The primitive shapes as triangle lists, built once on the CPU. Every shape fits the unit cube
 // centred on its origin ([-0.5, 0.5] on each axis), so an object's scale is its size: the cylinder
 // and the cone stand along y (the cone's tip up), the quad lies in the x-y plane facing -z. The
-// sphere is only its half facing +y (y from 0 to 0.5), drawn turned toward the camera
-// (SceneRenderer's `facingCamera`).
+// box, sphere and cylinder hold only what a camera can see of them, drawn turned toward it
+// (SceneRenderer's `boxFacingCamera`, `facingCamera`, `cylinderFacingCamera`): the box its faces
+// toward +x, +y and +z, the sphere its half facing +y (y from 0 to 0.5), the cylinder the half
+// of its side facing +x and its top.
 
 #include <cstdint>
 #include <vector>
