@@ -61,7 +61,7 @@ TEST(SceneDetail, ASphereLooksAsLargeAsItsOutlineOnScreen) {
 TEST(SceneDetail, ATallPoleFarAlongTheViewLooksAsThinAsItsNearEnd) {
     // A lamp's pole down the track: its height reaches little toward the camera, so it takes
     // the detail of its near end's width, not of a sphere as large as its height.
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     e.screen().width = 540;
     e.screen().height = 960;
     engine::GameObject& o = e.createObject("camera");
@@ -86,7 +86,7 @@ TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
     // OpenGL culls what it takes for the back: the winding it is told is the front must be the
     // one the faces toward the eye show through the camera's matrices, or the near faces go
     // and the shapes are seen from inside.
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     engine::GameObject& o = e.createObject("camera");
     o.transform().setPosition(Vec3(1.0f, 4.0f, -6.0f));
     o.transform().setRotation(engine::fromEulerDegrees(Vec3(25.0f, -10.0f, 0.0f)));
@@ -188,7 +188,7 @@ TEST(SceneDetail, ShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
           engine::PrimitiveShape::Cylinder}) {
         const std::vector<SurfacePoint> hidden = leftOut(shape);
         for (const Case& c : cases) {
-            engine::Engine e(quiet());
+            engine::Engine e(testhelp::quietOptions());
             engine::GameObject& o = e.createObject("camera");
             o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 10.0f, 0.0f)));
             engine::Camera& cam = o.addComponent<engine::Camera>();
