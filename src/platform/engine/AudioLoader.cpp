@@ -27,6 +27,8 @@ constexpr sf_count_t kChunkFrames = 16384;
 // claims more is damaged or lying, and its length is no guide to how much room to make.
 constexpr std::uintmax_t kMostDecodedBytesPerFileByte = 64;
 
+thread_local std::size_t decodesOnThisThread = 0;
+
 AudioClipRef fail(std::string* error, const std::filesystem::path& file, const std::string& what) {
     if (error) *error = "audio file \"" + file.string() + "\" " + what;
     return nullptr;
@@ -144,7 +146,13 @@ bool plausibleFrames(const SF_INFO& info, std::uintmax_t bytes, bool sizeKnown) 
 
 }  // namespace
 
-AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error) {
+std::size_t audioDecodesOnThisThread() {
+    return decodesOnThisThread;
+}
+
+AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error,
+                           const std::atomic<bool>* stop) {
+    ++decodesOnThisThread;
     SF_INFO info{};
     std::uintmax_t bytes = 0;
     bool sizeKnown = false;
@@ -169,6 +177,8 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
             return fail(error, file,
                         "is longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) +
                             " minutes");
+        if (stop && stop->load(std::memory_order_relaxed))
+            return fail(error, file, "was not decoded to the end: its decoding was stopped");
         const sf_count_t got = sf_readf_float(sf.get(), chunk.data(), kChunkFrames);
         if (got <= 0) break;
         const std::size_t values = static_cast<std::size_t>(got) * channels;
