@@ -60,15 +60,16 @@ void SoundManager::MusicForTheRun() {
     LevelGenerator* level = LevelGenerator::Instance();
     const SongRef runSong = level ? level->currentSong : nullptr;
     if (menuMusic && menuMusic != runSong) {
-        if (MMtrack) {
-            MMtrack->stop();
-            MMtrack->clip = nullptr;  // the source lets go first, then the record
-        }
         menuMusic->release();
-        if (MMtrack) MMtrack->clip = menuMusic->song;
+        if (MMtrack) {
+            MMtrack->clip = menuMusic->song;  // the header: the source lets go of the samples
+            MMtrack->stop();                  // and the render side hears of it now
+        }
+        // Headless the menu's samples are gone before the worker starts on the run's song; with
+        // a device its thread lets go within a block or two, while the worker is still at the
+        // song's first seconds.
+        engine().mixer().settleReleases();
     }
-    // The audio thread lets go of the menu music's samples within a block or two, while the
-    // worker is still at the song's first seconds.
     if (runSong) runSong->decodeSoon();
     if (Song::framesWaitForDecodes()) invoke(&SoundManager::decodeRunSong, kRunSongDelay);
 }

@@ -11,6 +11,7 @@
 #include "AudioFiles.h"
 #include "platform/engine/AudioDecodeJob.h"
 #include "platform/engine/AudioLoader.h"
+#include "platform/engine/PageAllocator.h"
 
 namespace {
 
@@ -104,5 +105,55 @@ TEST(DecodeJob, TheLoaderStopsBetweenChunksWhenAsked) {
     const std::atomic<bool> go{false};
     EXPECT_TRUE(engine::loadAudioClip(file, &error, &go)) << error;
 }
+
+// A decoded song's samples are pages of their own, made to the size its header states and given
+// back to the system the moment the last holder lets go, whichever thread decoded them (from
+// malloc, how much of a freed song stayed resident hung on which thread decoded it). A short
+// sound is no mapping of its own.
+struct PagesCase {
+    const char* name;
+    double seconds;
+    bool onWorker;
+    bool mapped;
+};
+
+class DecodedPages : public ::testing::TestWithParam<PagesCase> {};
+
+TEST_P(DecodedPages, AreHeldWhileTheClipIsAndNoLonger) {
+    const PagesCase c = GetParam();
+    audiotest::ScratchDir dir;
+    const auto file = dir / "song.flac";
+    ASSERT_TRUE(audiotest::writeSine(file, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                     {.rate = 8000, .channels = 2, .seconds = c.seconds}));
+    const std::size_t bytes = static_cast<std::size_t>(c.seconds * 8000) * 2 * sizeof(std::int16_t);
+    const std::size_t before = engine::pages::mappedBytes();
+    engine::pages::resetPeak();
+    engine::AudioClipRef clip;
+    std::string error;
+    if (c.onWorker) {
+        engine::AudioDecodeJob job(file);
+        engine::AudioDecodeJob::Result r = job.take();
+        clip = std::move(r.clip);
+        error = r.error;
+    } else {
+        clip = engine::loadAudioClip(file, &error);
+    }
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->pcm16.size() * sizeof(std::int16_t), bytes);
+    EXPECT_EQ(clip->pcm16.capacity(), clip->pcm16.size()) << "sized once, from the header";
+    EXPECT_EQ(engine::pages::mappedBytes(), before + (c.mapped ? bytes : 0));
+    EXPECT_EQ(engine::pages::peakMappedBytes(), before + (c.mapped ? bytes : 0))
+        << "no copy on the way";
+    clip.reset();
+    EXPECT_EQ(engine::pages::mappedBytes(), before) << "given back at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DecodedPages,
+                         ::testing::Values(PagesCase{"SongHere", 60.0, false, true},
+                                           PagesCase{"SongOnItsWorker", 60.0, true, true},
+                                           PagesCase{"ShortSound", 0.5, false, false}),
+                         [](const ::testing::TestParamInfo<PagesCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "menu/SongHolder.h"
 #include "platform/engine/AudioLoader.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PageAllocator.h"
 #include "platform/engine/Ui.h"
 #include "run/GameManager.h"
 #include "scenes/StartTouchArea.h"
@@ -21,6 +24,20 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// Steps frames until `done`, giving a worker thread up to a minute of wall-clock time: frames are
+// no measure of a thread (a release build runs thousands in a blink, and a loaded machine may not
+// have run the worker at all by then). False if it never came.
+template <class Done>
+bool stepUntil(engine::Engine& e, Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        e.step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 float musicVolume(engine::Engine& e) {
     float db = 12345.0f;
@@ -133,6 +150,51 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
 }
 
+// Menu, run, menu again, twice over, as the game goes between its scenes: a decoded song's
+// samples are held only while it can play, the run's song and the menu's music are never both
+// held, and each song given back leaves none of its pages behind.
+TEST_F(TrackFixture, OneSongsSamplesAreHeldAtATimeFromTheMenuToARunAndBack) {
+    audiotest::ScratchDir dir;
+    ASSERT_TRUE(writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
+    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
+    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    ASSERT_TRUE(run && menu);
+    e.scenes().registerScene(0, "Game", [&](engine::Engine& en) { buildWithMenu(en, run, menu); });
+    const std::size_t songBytes = 30u * 8000u * sizeof(std::int16_t);
+    const std::size_t before = engine::pages::mappedBytes();
+    engine::pages::resetPeak();
+    e.scenes().loadNow(0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        sound = game::SoundManager::Instance();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(menu->song->hasSamples());
+        EXPECT_EQ(engine::pages::mappedBytes(), before + songBytes) << "the menu's music alone";
+        sound->MusicForTheRun();
+        // The worker done before the next frame: the menu's samples must be gone already.
+        ASSERT_TRUE(run->prepare(e.log()));
+        EXPECT_EQ(engine::pages::peakMappedBytes(), before + songBytes) << "leaving the menu";
+        for (int i = 0; i < 12; ++i)
+            e.step(kFrame);
+        sound->PlayMusicFromBeat(1);
+        for (int i = 0; i < 30; ++i)
+            e.step(kFrame);
+        EXPECT_TRUE(run->song->hasSamples());
+        EXPECT_FALSE(menu->song->hasSamples());
+        EXPECT_EQ(engine::pages::mappedBytes(), before + songBytes) << "the run's song alone";
+        // Back to the menu from a run whose song is still playing.
+        e.scenes().loadScene(0);
+        e.step(kFrame);
+        e.step(kFrame);
+    }
+    EXPECT_FALSE(run->song->hasSamples());
+    EXPECT_EQ(engine::pages::mappedBytes(), before + songBytes) << "the menu's music alone";
+    EXPECT_LE(engine::pages::peakMappedBytes(), before + songBytes) << "two songs held at once";
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
 // Two song records in `dir`: "Long", ten minutes of an 8 kHz tone as FLAC (its decode takes a
 // while), and "Short", thirty seconds as WAV.
 std::pair<game::SongRef, game::SongRef> longAndShortSongs(const std::filesystem::path& dir,
@@ -208,11 +270,8 @@ TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->getComponent<engine::Text>()->text, "Loading song") << "the wait shows";
     }
-    int frames = 0;
-    while (gm->gameState == game::GameState::Menu && frames < 6000) {
-        e.step(kFrame);
-        ++frames;
-    }
+    ASSERT_TRUE(stepUntil(e, [&] { return gm->gameState != game::GameState::Menu; }))
+        << "the run never started";
     ASSERT_EQ(gm->gameState, game::GameState::Gameplay);
     EXPECT_TRUE(sound->track->isPlaying());
     EXPECT_EQ(sound->track->clip, run->song);
@@ -251,11 +310,8 @@ TEST_F(TrackFixture, TheMenusMusicDecodesOffTheGameThreadInTheWindow) {
     buildWithMenu(e, makeSong(180.0f, 120), menu);
     sound = game::SoundManager::Instance();
     ASSERT_NE(sound, nullptr);
-    int frames = 0;
-    while (!sound->MMtrack->clip->hasSamples() && frames < 6000) {
-        e.step(kFrame);
-        ++frames;
-    }
+    ASSERT_TRUE(stepUntil(e, [&] { return sound->MMtrack->clip->hasSamples(); }))
+        << "the menu's music never came";
     EXPECT_EQ(sound->MMtrack->clip, menu->song);
     EXPECT_TRUE(menu->song->hasSamples());
     EXPECT_TRUE(sound->MMtrack->isPlaying());

@@ -164,10 +164,13 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
     // MP3 headers only estimate the length; every other format states it exactly.
     const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
 
-    std::vector<std::int16_t> pcm;
+    // Sized once from the header: a file that states its length exactly fills the buffer to
+    // the end without a copy on the way; an estimate (MP3) grows it as needed and is trimmed.
+    Pcm16Samples pcm;
     const bool plausible = plausibleFrames(info, bytes, sizeKnown);
     if (info.frames > 0 && info.frames <= maxFrames && plausible)
-        pcm.reserve(static_cast<std::size_t>(info.frames + kChunkFrames) * channels);
+        pcm.reserve(static_cast<std::size_t>(info.frames + (exactHeader ? 0 : kChunkFrames)) *
+                    channels);
     // Decoded as float a chunk at a time and kept as 16-bit: what the player hears is no worse,
     // and a song takes half the memory.
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
