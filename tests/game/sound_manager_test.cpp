@@ -264,8 +264,10 @@ TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
         EXPECT_EQ(area->startWaiting(), !c.framesWait)
             << "in the window the start waits for a song still decoding";
     }
+    if (area->startWaiting()) e.step(kFrame);
+    // Still waiting after a whole frame, the prompt saw it; a worker that ended within the frame
+    // (a missing file fails at once) may have started the run and hidden the prompt already.
     if (area->startWaiting()) {
-        e.step(kFrame);
         const engine::GameObject* prompt = e.find("TapToStartPrompt");
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->getComponent<engine::Text>()->text, "Loading song") << "the wait shows";
