@@ -54,7 +54,8 @@ DemoRun::DemoRun(const DemoRunOptions& options) {
         scenes::buildTrackDemoScene(e, settings);
         game::Player* p = e.findFirst<game::Player>();
         engine::GameObject& rig = e.createObject("BenchRig");
-        if (options.autoplay) rig.addComponent<AutoplayBot>().player = engine::Ref<game::Player>(p);
+        if (options.autoplay)
+            rig.addComponent<app::AutoplayBot>().player = engine::Ref<game::Player>(p);
         auto& director = rig.addComponent<RunDirector>();
         director.player = engine::Ref<game::Player>(p);
         p->landed.addListener([this](bool) { ++landings_; });

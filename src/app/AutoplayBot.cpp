@@ -9,6 +9,8 @@
 #include "run/GameManager.h"
 #include "track/MovingLoop.h"
 
+namespace app {
+
 void AutoplayBot::onStart() {
     game::Player* p = player.get();
     if (!p || !tally) return;
@@ -95,3 +97,5 @@ void AutoplayBot::lateUpdate() {
         cam->worldToScreenPoint(engine::Vec3(wantX, hit.point.y, hit.point.z));
     engine().touch().move(engine::Vec2(screenPoint.x, sy));
 }
+
+}  // namespace app

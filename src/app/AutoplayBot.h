@@ -11,6 +11,8 @@ namespace game {
 class Player;
 }  // namespace game
 
+namespace app {
+
 class AutoplayBot : public engine::Behaviour {
   public:
     // What the bot saw of the landings while it played; kept by whoever runs it, so the count
@@ -39,3 +41,5 @@ class AutoplayBot : public engine::Behaviour {
     engine::Event<bool>::ListenerId landedId_ = 0;
     engine::Event<>::ListenerId missedId_ = 0;
 };
+
+}  // namespace app

@@ -37,9 +37,9 @@ void Autopilot::beforeFrame(engine::Engine& e) {
     if (!gm) return;
     if (!bot_) {
         if (game::Player* p = e.findFirst<game::Player>()) {
-            auto& bot = e.createObject("Autoplay").addComponent<AutoplayBot>();
+            auto& bot = e.createObject("Autoplay").addComponent<app::AutoplayBot>();
             bot.player = engine::Ref<game::Player>(p);
-            bot_ = engine::Ref<AutoplayBot>(bot);
+            bot_ = engine::Ref<app::AutoplayBot>(bot);
         }
     }
     if (gm->CurrentGameState() != game::GameState::Menu) return;

@@ -6,7 +6,9 @@
 
 #include "platform/engine/GameObject.h"
 
+namespace app {
 class AutoplayBot;
+}  // namespace app
 
 namespace engine {
 class Engine;
@@ -20,7 +22,7 @@ class Autopilot {
     void beforeFrame(engine::Engine& engine);
 
   private:
-    engine::Ref<AutoplayBot> bot_;
+    engine::Ref<app::AutoplayBot> bot_;
     double menuSince_ = -1.0;
     int sceneLoads_ = -1;
     bool played_ = false;

@@ -108,7 +108,7 @@ void registerAvSyncScene(engine::Engine& e, int sceneIndex, const game::SongRef&
         scenes::buildTrackDemoScene(en, settings);
         game::Player* player = en.findFirst<game::Player>();
         engine::GameObject& rig = en.createObject("AvSync");
-        rig.addComponent<AutoplayBot>().player = engine::Ref<game::Player>(player);
+        rig.addComponent<app::AutoplayBot>().player = engine::Ref<game::Player>(player);
         auto& probe = rig.addComponent<SyncProbe>();
         probe.player = engine::Ref<game::Player>(player);
         probe.out = out;

@@ -11,6 +11,7 @@
 
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 
@@ -27,9 +28,7 @@ Played play(const std::string& text, int fps = 60) {
     std::string parseError;
     app::Script script = app::parseScript(text, &parseError);
     EXPECT_EQ(parseError, "");
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
+    engine::Engine e(testhelp::quietOptions());
     Played p;
     app::ScriptRunner::Options o;
     o.fps = fps;
@@ -89,9 +88,7 @@ TEST_P(RealTime, SecondsAndTimeoutsCountTheTimeStepped) {
     std::string parseError;
     app::Script script = app::parseScript(c.script, &parseError);
     ASSERT_EQ(parseError, "");
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
+    engine::Engine e(testhelp::quietOptions());
     app::ScriptRunner::Options o;
     o.realTime = true;
     app::ScriptRunner runner(std::move(script), o);
@@ -160,9 +157,7 @@ TEST(ScriptRunner, ASongPickedWithNoMenuFailsWithTheLine) {
 
 TEST(ScriptRunner, TheSimulatedDeviceClockMovesForward) {
     std::string error;
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
+    engine::Engine e(testhelp::quietOptions());
     const auto before = e.deviceClock().now().utcTicks;
     app::ScriptRunner runner(
         app::parseScript("clock forward 2 days\nclock forward 3 hours", &error), {});
@@ -188,9 +183,7 @@ class PointerTap : public ::testing::TestWithParam<TapCase> {};
 TEST_P(PointerTap, ClicksTheControlItWentDownAndUpOn) {
     const TapCase& c = GetParam();
     std::string error;
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
+    engine::Engine e(testhelp::quietOptions());
     engine::GameObject& o = e.createObject("Target");
     o.addComponent<engine::UiRect>();
     auto& button = o.addComponent<engine::Button>();
@@ -224,17 +217,12 @@ namespace {
 // first (the old rule, "the control made last", picked the wrong one), and "Low" lies below the
 // screen's bottom edge.
 struct Overlap {
-    Overlap() : e(quiet()) {
+    Overlap() : e(testhelp::quietOptions()) {
         button("Over", Vec(0, 0), 1);
         button("Under", Vec(0, 0), 0);
         button("Low", Vec(0, -580), 0);  // centre (270, -100)
     }
     using Vec = engine::Vec2;
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
-    }
     void button(const char* name, Vec at, int sortOrder) {
         engine::GameObject& o = e.createObject(name);
         auto& r = o.addComponent<engine::UiRect>();

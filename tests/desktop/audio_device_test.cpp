@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "desktop/AudioDevice.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 TEST(AudioDevice, TheSongAsHeardNeverFallsABlockBehindWhileBlocksAreTaken) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::EngineOptions options;
-    options.echoLog = false;
-    engine::Engine e(options);
+    engine::Engine e(testhelp::quietOptions());
     desktop::AudioDevice device;
     ASSERT_TRUE(device.open(e.mixer(), e.log()));
     engine::AudioSource& track = e.createObject("Track").addComponent<engine::AudioSource>();

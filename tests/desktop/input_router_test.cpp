@@ -9,6 +9,7 @@
 
 #include "desktop/InputRouter.h"
 #include "desktop/ScreenMapping.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
@@ -47,7 +48,7 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
 
 class InputRouterTest : public ::testing::Test {
   protected:
-    InputRouterTest() : e(quiet()) {
+    InputRouterTest() : e(testhelp::quietOptions()) {
         // A window twice the game's size: window points are halved into the game's screen.
         mapping = desktop::ScreenMapping{1080, 1920, 1080, 1920};
         engine::GameObject& b = e.createObject("Play");
@@ -55,11 +56,6 @@ class InputRouterTest : public ::testing::Test {
         r.anchoredPosition = Vec2(0.0f, -300.0f);  // centred at (270, 180) in the game
         r.size = Vec2(200.0f, 100.0f);
         b.addComponent<engine::Button>().clicked.bind([this] { ++clicks; });
-    }
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
     }
     void send(const SDL_Event& ev) { router.handle(ev, mapping, e, nullptr); }
     void frame() { e.step(1.0f / 60.0f); }

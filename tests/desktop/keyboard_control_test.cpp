@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop/KeyboardControl.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
@@ -43,12 +44,7 @@ TEST(KeyActionTest, EachKeyDoesWhatADesktopPlayerExpects) {
 
 class KeyboardControlTest : public ::testing::Test {
   protected:
-    KeyboardControlTest() : e(quiet()) {}
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
-    }
+    KeyboardControlTest() : e(testhelp::quietOptions()) {}
     // A button centred at game (x, y) on the 540x960 screen.
     engine::GameObject& button(const std::string& name, float x, float y, Vec2 size = {120, 60}) {
         engine::GameObject& b = e.createObject(name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/SceneRenderer.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 
@@ -12,14 +13,8 @@ namespace {
 
 using engine::Vec3;
 
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    return o;
-}
-
 TEST(SceneDetail, ASphereLooksAsLargeAsItsOutlineOnScreen) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     e.screen().width = 540;
     e.screen().height = 960;
     engine::GameObject& o = e.createObject("camera");

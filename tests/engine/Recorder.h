@@ -8,18 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 
 namespace enginetest {
 
 using Journal = std::vector<std::string>;
 
-inline engine::EngineOptions quietOptions(std::uint64_t seed = 1) {
-    engine::EngineOptions o;
-    o.seed = seed;
-    o.echoLog = false;
-    return o;
-}
+using testhelp::quietOptions;
 
 // Writes "<label>.<hook>" for each hook. The `when...` actions run after the entry is written.
 class Recorder : public engine::Behaviour {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "helpers/QuietEngine.h"
 #include "platform/engine/DeviceClock.h"
 #include "platform/engine/Engine.h"
 
@@ -131,9 +132,7 @@ TEST(TimeZones, ByName) {
 }
 
 TEST(SimulatedClock, StartsAtTheDefaultMomentAndMovesWithTheUnscaledFrames) {
-    engine::EngineOptions quiet;
-    quiet.echoLog = false;
-    engine::Engine e(quiet);
+    engine::Engine e(testhelp::quietOptions());
     const DateTime start = e.deviceClock().now();
     EXPECT_EQ(start.local(), (CivilTime{2026, 3, 1, 9}));
     EXPECT_EQ(start.offsetMinutes, 60);

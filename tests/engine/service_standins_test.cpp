@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "helpers/QuietEngine.h"
 #include "helpers/TempDir.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -168,12 +169,7 @@ TEST_F(UrlOpening, AnOpenerThatEndsInFailureIsLoggedWithItsStatus) {
 
 class Networks : public ::testing::Test {
   protected:
-    engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
-    }
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions()};
     void SetUp() override {
         services::adSimulation().reset();
         services::bindAdServices(e);

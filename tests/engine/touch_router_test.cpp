@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/TouchRouter.h"
 #include "platform/engine/Ui.h"
@@ -25,7 +26,7 @@ class FixedCovers : public engine::ScreenCovers {
 
 class TouchRouterTest : public ::testing::Test {
   protected:
-    TouchRouterTest() : e(quiet()) {
+    TouchRouterTest() : e(testhelp::quietOptions()) {
         // A full-screen touch surface beneath a canvas holding a play button (the run's layout
         // after a revive), and a card over both with its OK button.
         surface = &control("Surface", nullptr, Vec2(0), Vec2(0));
@@ -44,11 +45,6 @@ class TouchRouterTest : public ::testing::Test {
         card->addComponent<engine::Image>();
         control("Ok", card, Vec2(0, -60), Vec2(120, 60));  // centre (270,620)
         e.touch().setCovers(&covers);
-    }
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
     }
     engine::GameObject& control(const char* name, engine::GameObject* parent, Vec2 at, Vec2 size) {
         engine::GameObject& o = e.createObject(name, parent ? &parent->transform() : nullptr);

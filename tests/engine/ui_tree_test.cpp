@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
 #include "platform/engine/UiTree.h"
@@ -40,7 +41,7 @@ std::string hit(const engine::UiTree& tree, Vec2 at) {
 
 class UiTreeTest : public ::testing::Test {
   protected:
-    UiTreeTest() : e(quiet()) {
+    UiTreeTest() : e(testhelp::quietOptions()) {
         // A menu (a full-screen panel without a picture) with a play button holding a label; a
         // locked mode button under its lock picture; and a calendar created first but sorted on
         // top, which a full-screen picture makes block everything beneath it while it shows.
@@ -64,12 +65,6 @@ class UiTreeTest : public ::testing::Test {
         hidden.setActive(false);
         // A 3D object in between has no rectangle: it is not part of the interface.
         e.createObject("Platform");
-    }
-
-    static engine::EngineOptions quiet() {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
     }
 
     Engine e;

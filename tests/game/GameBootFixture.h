@@ -27,7 +27,7 @@ class GameBootFixture : public GameFixture<> {
 
     GameBootFixture() : GameFixture(2024) {}
 
-    AutoplayBot::Tally tally;  // the engine, which holds the bots, goes first
+    app::AutoplayBot::Tally tally;  // the engine, which holds the bots, goes first
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -73,7 +73,7 @@ class GameBootFixture : public GameFixture<> {
                                   "ModeCardClose1", "ModeCardClose2", "ModeCardClose3"})
             if (e.find(cover)) click(cover);
         engine::GameObject& rig = e.createObject("TestBot");
-        auto& bot = rig.addComponent<AutoplayBot>();
+        auto& bot = rig.addComponent<app::AutoplayBot>();
         bot.player = engine::Ref<game::Player>(*player);
         bot.tally = &tally;
         for (int i = 0; i < 60 && gm->gameState != game::GameState::Gameplay; ++i)

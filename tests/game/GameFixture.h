@@ -9,19 +9,12 @@
 #include <optional>
 
 #include "GameStatics.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Store.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AppLifetime.h"
 #include "platform/services/UrlOpener.h"
-
-// An engine's options for a test: this seed, no echo of the log on stderr.
-inline engine::EngineOptions quietEngineOptions(std::uint64_t seed) {
-    engine::EngineOptions o;
-    o.seed = seed;
-    o.echoLog = false;
-    return o;
-}
 
 // The engine goes at the end of the test, before everything else of the fixture and of the
 // fixtures built on it, so whatever its objects were given (the store, the services, a tally)
@@ -29,7 +22,7 @@ inline engine::EngineOptions quietEngineOptions(std::uint64_t seed) {
 template <class StoreType = engine::MemoryStore>
 class GameFixture : public ::testing::Test {
   protected:
-    explicit GameFixture(std::uint64_t seed) : e{engine_.emplace(quietEngineOptions(seed))} {}
+    explicit GameFixture(std::uint64_t seed) : e{engine_.emplace(testhelp::quietOptions(seed))} {}
 
     StoreType store;
     services::RecordingAnalytics events;

@@ -9,6 +9,7 @@
 #include "GameFixture.h"
 #include "audio/Song.h"
 #include "audio/SoundManager.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "player/Player.h"
 #include "run/GameManager.h"
@@ -35,7 +36,7 @@ inline void putAtEndOfHop(game::Player& player, float x) {
 
 class TrackFixture : public ::testing::Test {
   protected:
-    engine::Engine e{quietEngineOptions(1234)};
+    engine::Engine e{testhelp::quietOptions(1234)};
     game::Player* player = nullptr;
     game::LevelGenerator* level = nullptr;
     game::GameManager* gm = nullptr;

@@ -71,7 +71,7 @@ TEST_F(AnalyticsEndToEnd, EveryEventOfARunFromTheMenuToItsResultWithItsKeyAndVal
 
     startRun("ImpossibleModeButton", "CityMapButton");
     // Hands off: the run is lost at the next moving platform.
-    e.find("TestBot")->getComponent<AutoplayBot>()->setEnabled(false);
+    e.find("TestBot")->getComponent<app::AutoplayBot>()->setEnabled(false);
     for (int i = 0; i < 60 * 60 && gm->gameState != game::GameState::Lost; ++i)
         e.step(kFrame);
     ASSERT_EQ(gm->gameState, game::GameState::Lost);

@@ -9,6 +9,7 @@
 
 #include "AdsKit.h"
 #include "GameStatics.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
@@ -24,15 +25,9 @@ using services::ShowResult;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    return o;
-}
-
 class Coordinator : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions()};
     game::_ads_manager* ads = nullptr;
 
     void SetUp() override { resetGameStatics(); }
@@ -345,7 +340,7 @@ namespace {
 
 TEST(CoordinatorInstance, WhenNoneIsRecordedTheFirstInTheScenesBecomesItAndIsKept) {
     resetServices();
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     EXPECT_EQ(game::_ads_manager::Instance(e), nullptr) << "none anywhere";
     game::_ads_manager& built = scenes::buildAdsObjects(e);
     game::_ads_manager::instance =

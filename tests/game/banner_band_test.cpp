@@ -10,6 +10,7 @@
 
 #include "AdsKit.h"
 #include "GameStatics.h"
+#include "helpers/QuietEngine.h"
 #include "menu/DailyRewardsInterface.h"
 #include "menu/SongHolder.h"
 #include "platform/engine/Engine.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    o.seed = 5;
-    return o;
-}
 
 // Where the window draws the game's standard banner (320 x 50, centred) at the top and at the
 // bottom of the 540 x 960 screen.
@@ -42,7 +36,7 @@ bool overlap(const engine::Rect& a, const engine::Rect& b) {
 
 class BannerBand : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(5)};
     game::GameManager* gm = nullptr;
     game::SongHolder* menu = nullptr;
 

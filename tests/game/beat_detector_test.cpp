@@ -16,6 +16,7 @@
 #include "audio/AudioProcessor.h"
 #include "audio/Autoco.h"
 #include "audio/SongLibrary.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/DeviceClock.h"
@@ -27,12 +28,6 @@ namespace {
 
 using engine::AudioClip;
 using engine::AudioClipRef;
-
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    return o;
-}
 
 using audiotest::clickTrack;
 
@@ -58,7 +53,7 @@ int periodOf(const game::AudioProcessor& d) {
 // One object with the music's source and the detector, the way the game scene carries it.
 class BeatDetector : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions()};
     engine::GameObject* object = nullptr;
     engine::AudioSource* source = nullptr;
     game::AudioProcessor* detector = nullptr;
@@ -396,7 +391,7 @@ struct AtRate {
 };
 
 AtRate playClicksAt(int fps, double seconds) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     engine::GameObject& o = e.createObject("Music");
     auto& source = o.addComponent<engine::AudioSource>();
     source.clip = clickTrack(120.0, seconds + 1.0);
@@ -584,7 +579,7 @@ struct Settled {
 };
 
 Settled listen(const AudioClipRef& clip, double maxSeconds) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     engine::GameObject& o = e.createObject("Music");
     auto& source = o.addComponent<engine::AudioSource>();
     source.clip = clip;

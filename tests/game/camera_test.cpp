@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Smoothing.h"
@@ -14,13 +15,6 @@
 namespace {
 
 using engine::Vec3;
-
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.seed = 77;
-    o.echoLog = false;
-    return o;
-}
 
 // ---- The smoothing itself ----------------------------------------------------------------------
 
@@ -67,7 +61,7 @@ class Mover : public engine::Behaviour {
 
 class Follow : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(77)};
     engine::GameObject* player = nullptr;
     Mover* mover = nullptr;
     game::CameraFollow* follow = nullptr;
@@ -178,7 +172,7 @@ constexpr float kFrame = 1.0f / 64.0f;  // exact in binary, so a second is exact
 
 class Shake : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(77)};
     engine::Transform* camera = nullptr;
     game::CameraShake* shake = nullptr;
     const Vec3 rest{0.5f, 3.0f, -7.0f};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameStatics.h"
+#include "helpers/QuietEngine.h"
 #include "menu/DailyRewardUI.h"
 #include "menu/DailyRewards.h"
 #include "menu/DailyRewardsInterface.h"
@@ -28,12 +29,6 @@ using State = game::DailyRewardState;
 
 constexpr const char* kStartText = "2026-03-01T09:00:00.0000000+01:00";
 
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    return o;
-}
-
 TimeSpan hm(int hours, int minutes = 0) {
     return TimeSpan::fromHours(hours) + TimeSpan::fromMinutes(minutes);
 }
@@ -41,7 +36,7 @@ TimeSpan hm(int hours, int minutes = 0) {
 class Calendar : public ::testing::Test {
   protected:
     engine::SimulatedDeviceClock device{{2026, 3, 1, 9}, engine::TimeZone::centralEuropean()};
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions()};
 
     void SetUp() override {
         e.setDeviceClock(&device);
@@ -349,7 +344,7 @@ TEST_F(Calendar, ASavedTimeThatCannotBeReadOffersDayOneAndIsKeptUntilTheNextClai
     const char* bad[] = {"2026-03-01T09:00:00.00", "yesterday", "2026-02-30T09:00:00.0000000+01:00",
                          "3/1/2026 9:00:00 AM"};
     for (const char* text : bad) {
-        engine::Engine fresh(quiet());
+        engine::Engine fresh(testhelp::quietOptions());
         engine::SimulatedDeviceClock clock{{2026, 3, 1, 9}, engine::TimeZone::centralEuropean()};
         fresh.setDeviceClock(&clock);
         fresh.store().setInt(game::StoredProgress::kLastReward, 4);

@@ -13,6 +13,7 @@
 
 #include "AdsKit.h"
 #include "GameStatics.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/AndroidBridge.h"
 #include "platform/services/GameServices.h"
@@ -23,15 +24,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    return o;
-}
-
 class GameServices : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions()};
     game::_ads_manager* ads = nullptr;
 
     void SetUp() override {

@@ -14,6 +14,7 @@
 #include "audio/BeatBars.h"
 #include "audio/ChangeMaterialColor.h"
 #include "audio/RadomParticles.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -21,13 +22,6 @@
 #include "platform/engine/Renderer.h"
 
 namespace {
-
-engine::EngineOptions quiet(std::uint64_t seed = 1) {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    o.seed = seed;
-    return o;
-}
 
 float frame() {
     return 1024.0f / 44100.0f;
@@ -47,7 +41,7 @@ std::size_t linesSaying(const engine::Log& log, engine::LogLevel level, const st
 
 class Bars : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions()};
     engine::AudioSource* source = nullptr;
     game::AudioProcessor* detector = nullptr;
     engine::GameObject* row = nullptr;
@@ -310,7 +304,7 @@ struct Recolour {
     game::ChangeMaterialColor* changer = nullptr;
 
     explicit Recolour(std::uint64_t seed, std::vector<engine::Vec4> colors = kPalette)
-        : e(quiet(seed)) {
+        : e(testhelp::quietOptions(seed)) {
         const engine::PrimitiveShape shapes[] = {engine::PrimitiveShape::Box,
                                                  engine::PrimitiveShape::Sphere,
                                                  engine::PrimitiveShape::Cone};
@@ -407,7 +401,8 @@ struct Decorations {
     game::RadomParticles* chooser = nullptr;
 
     // `active` gives each decoration's state as the scene sets it.
-    Decorations(std::uint64_t seed, const std::vector<bool>& active) : e(quiet(seed)) {
+    Decorations(std::uint64_t seed, const std::vector<bool>& active)
+        : e(testhelp::quietOptions(seed)) {
         engine::Engine::Construction scope(e);
         auto& holder = e.createObject("Particles");
         chooser = &holder.addComponent<game::RadomParticles>();
@@ -458,7 +453,7 @@ TEST(RadomParticles, AnEmptyListOrARemovedDecorationIsSaidAndNothingElseChanges)
     {
         // Make the entry that seed 1 draws from a two-entry list a removed object.
         const auto index = static_cast<std::size_t>(engine::Random(1).range(0, 2));
-        engine::Engine e(quiet(1));
+        engine::Engine e(testhelp::quietOptions(1));
         auto& gone = e.createObject("Gone");
         auto& kept = e.createObject("Kept");
         kept.setActive(false);

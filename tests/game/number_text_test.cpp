@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/QuietEngine.h"
 #include "menu/LoadingScreen.h"
 #include "menu/NumberText.h"
 #include "platform/engine/Engine.h"
@@ -123,9 +124,7 @@ TEST(NumberText, SameInALocaleWithACommaDecimalSeparator) {
 
 // The loading screen's bar and percentage for a progress, as the load reports it.
 TEST(LoadingScreen, SetProgressFillsTheBarAndWritesThePercentage) {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    engine::Engine e(o);
+    engine::Engine e(testhelp::quietOptions());
     engine::GameObject& screen = e.createObject("LoadingScreen");
     auto& bar = e.createObject("BarFill", &screen.transform()).addComponent<engine::Image>();
     auto& text = e.createObject("Percent", &screen.transform()).addComponent<engine::Text>();

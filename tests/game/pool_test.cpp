@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
 #include "track/Pool.h"
@@ -14,11 +15,7 @@ engine::TemplateRef itemTemplate(const char* name) {
 
 class PoolTest : public ::testing::Test {
   protected:
-    engine::Engine e{[] {
-        engine::EngineOptions o;
-        o.echoLog = false;
-        return o;
-    }()};
+    engine::Engine e{testhelp::quietOptions()};
 
     game::Pool& makePool(int startAmount, std::vector<engine::TemplateRef> templates) {
         engine::Engine::Construction scope(e);

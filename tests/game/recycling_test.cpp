@@ -11,6 +11,7 @@
 
 #include "GameBootFixture.h"
 #include "GameFixture.h"
+#include "helpers/QuietEngine.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Engine.h"
@@ -124,7 +125,7 @@ TEST_P(RecycledCopy, ReadsAsANewCopyAndTheOldHandlesStayDead) {
 
     // The fresh copy is made at the game time the recycled one will be, as moving parts follow
     // game time.
-    engine::Engine fresh(quietEngineOptions(1));
+    engine::Engine fresh(testhelp::quietOptions(1));
     for (int i = 0; i < 3; ++i)
         fresh.step(1.0f / 60.0f);
     fresh.step(0.0f);
@@ -134,7 +135,7 @@ TEST_P(RecycledCopy, ReadsAsANewCopyAndTheOldHandlesStayDead) {
     const Registered freshCount = registered(fresh);
     ASSERT_NE(before, freshCount);
 
-    engine::Engine e(quietEngineOptions(1));
+    engine::Engine e(testhelp::quietOptions(1));
     engine::GameObject& first = e.instantiate(*recipe);
     const engine::ObjectRef oldRoot(first);
     const engine::ObjectRef oldChild =
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A tree whose parts reach each other by handle: after recycling, the handles the template wires
 // lead into the new copy, never into what the old one was.
 TEST(Recycling, AHandleToARemovedPartNeverReachesTheShellThatTookItsPlace) {
-    engine::Engine e(quietEngineOptions(1));
+    engine::Engine e(testhelp::quietOptions(1));
     engine::GameObject& a = e.createObject("A");
     engine::GameObject& part = e.createObject("Part", &a.transform());
     const engine::Ref<engine::MeshRenderer> oldRenderer(part.addComponent<engine::MeshRenderer>());
@@ -216,7 +217,7 @@ struct HurdleAt {
 class HurdleBehindTheCamera : public ::testing::TestWithParam<HurdleAt> {};
 
 TEST_P(HurdleBehindTheCamera, IsRemovedOnceFarBehindIt) {
-    engine::Engine e(quietEngineOptions(1));
+    engine::Engine e(testhelp::quietOptions(1));
     engine::GameObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<engine::Camera>();

@@ -37,7 +37,7 @@ class RunFeedback : public GameBootFixture {
     Seen play(float error, int frames) {
         Seen seen;
         startRun();
-        if (auto* bot = e.findFirst<AutoplayBot>()) bot->sidewaysError = error;
+        if (auto* bot = e.findFirst<app::AutoplayBot>()) bot->sidewaysError = error;
         const auto* look = gm->PlayerMesh[0]->getComponent<game::CharacterPresenter>();
         const auto* glow = e.findFirst<game::BeatGlowPresenter>();
         EXPECT_NE(glow, nullptr);

@@ -16,6 +16,7 @@
 #include "GameBootFixture.h"
 #include "audio/AudioProcessor.h"
 #include "audio/BeatBars.h"
+#include "helpers/QuietEngine.h"
 #include "menu/DailyRewards.h"
 #include "platform/engine/AudioMixer.h"
 #include "platform/engine/Camera.h"
@@ -497,7 +498,7 @@ TEST_F(SceneContent, TheBeatDetectorDrivesTheBarsDuringARun) {
 TEST_F(SceneContent, TheTouchSurfaceStartsARunButNeverResumesALostOne) {
     boot();
     startRun();
-    e.findFirst<AutoplayBot>()->sidewaysError = 3.0f;  // aims beside the platforms
+    e.findFirst<app::AutoplayBot>()->sidewaysError = 3.0f;  // aims beside the platforms
     for (int i = 0; i < 20 * 60 && gm->gameState != game::GameState::Lost; ++i)
         e.step(kFrame);
     ASSERT_EQ(gm->gameState, game::GameState::Lost);
@@ -598,14 +599,8 @@ INSTANTIATE_TEST_SUITE_P(ThreeMaps, MapLooks, ::testing::Values(0, 1, 2));
 
 class Presentation : public ::testing::Test {
   protected:
-    engine::Engine e{options()};
+    engine::Engine e{testhelp::quietOptions(3)};
 
-    static engine::EngineOptions options() {
-        engine::EngineOptions o;
-        o.seed = 3;
-        o.echoLog = false;
-        return o;
-    }
     void steps(int frames) {
         for (int i = 0; i < frames; ++i)
             e.step(1.0f / 60.0f);

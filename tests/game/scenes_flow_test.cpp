@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AdsKit.h"
+#include "helpers/QuietEngine.h"
 #include "menu/EndSplash.h"
 #include "menu/LoadingAd.h"
 #include "menu/LoadingScreen.h"
@@ -26,13 +27,6 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    o.seed = 7;
-    return o;
-}
 
 // The error lines of the log, for failure messages.
 std::string errorsOf(engine::Engine& e) {
@@ -65,7 +59,7 @@ struct Frame {
 
 class StartUp : public ::testing::TestWithParam<bool> {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(7)};
 
     void SetUp() override {
         game::GameManager::gameMode = 0;
@@ -190,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Ads, StartUp, ::testing::Values(true, false),
 
 TEST(StartScene, BringsTheCoordinatorOnlyOnce) {
     resetServices();
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions(7));
     scenes::registerGameScenes(e);
     e.scenes().loadNow(0);
     engine::Ref<game::_ads_manager> first = game::_ads_manager::instance;
@@ -214,7 +208,7 @@ TEST(StartScene, BringsTheCoordinatorOnlyOnce) {
 
 // Keeping the loading screen across the load shows its own last steps: the full bar, then Hide.
 TEST(LoadingScreen, HidesAndForgetsTheLoadOnceItIsDone) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions(7));
     e.scenes().registerScene(1, "Next", [](engine::Engine& en) { en.createObject("NextRoot"); });
     engine::GameObject& holder = e.createObject("Holder");
     engine::GameObject& panel = e.createObject("Screen", &holder.transform());
@@ -253,7 +247,7 @@ TEST(LoadingScreen, HidesAndForgetsTheLoadOnceItIsDone) {
 }
 
 TEST(LoadingScreen, ShowAndHideSwitchItsOwnObjectWhenGivenNoScreen) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions(7));
     e.scenes().registerScene(1, "Next", [](engine::Engine&) {});
     engine::GameObject& o = e.createObject("LoadingScreen");
     auto& screen = o.addComponent<game::LoadingScreen>();
@@ -268,7 +262,7 @@ TEST(LoadingScreen, ShowAndHideSwitchItsOwnObjectWhenGivenNoScreen) {
 // A scene that holds just one behaviour, started with the first frame.
 template <class T>
 struct OneBehaviourScene {
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(7)};
     engine::ObjectRef object;
     double start = 0.0;
     int nextLoads = 0;
@@ -328,7 +322,7 @@ TEST(EndSplash, LoadsTheGameScene9SecondsAfterItsSceneStarts) {
 // The game scene's interface manager, wired by the scene content.
 class GameInterface : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(7)};
     game::UIManager* ui = nullptr;
 
     void load(int storedBest, bool store = true) {
@@ -390,7 +384,7 @@ TEST_F(GameInterface, CloseMenuAndShowHUD) {
 }
 
 TEST(GameScene, KeepsTheChosenModeAcrossReloads) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions(7));
     scenes::registerGameScenes(e);
     game::GameManager::gameMode = 2;
     e.scenes().loadNow(scenes::kGameSceneIndex);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/QuietEngine.h"
 #include "menu/SongHolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ui.h"
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    o.seed = 11;
-    return o;
-}
 
 bool isBelow(const engine::GameObject& o, const engine::GameObject& ancestor) {
     for (const engine::Transform* t = o.transform().parent(); t; t = t->parent())
@@ -62,7 +56,7 @@ std::string describe(const engine::Rect& r) {
 
 class Layout : public ::testing::Test {
   protected:
-    engine::Engine e{quiet()};
+    engine::Engine e{testhelp::quietOptions(11)};
 
     // What shows under `root`: the controls (buttons, but not the full-screen touch surfaces)
     // and the texts that say something.

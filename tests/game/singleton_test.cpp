@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/QuietEngine.h"
 #include "menu/Singleton.h"
 #include "platform/engine/Engine.h"
 
@@ -20,14 +21,8 @@ class OtherManager : public game::Singleton<OtherManager> {};
 constexpr const char* kDuplicate =
     "[Singleton] Trying to instantiate a second instance of a singleton class";
 
-engine::EngineOptions quiet() {
-    engine::EngineOptions o;
-    o.echoLog = false;
-    return o;
-}
-
 TEST(Singleton, AbsentUntilRegisteredAndAfterRemoval) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     EXPECT_EQ(TestManager::Instance(), nullptr);
     EXPECT_FALSE(TestManager::IsInitialized());
 
@@ -45,7 +40,7 @@ TEST(Singleton, AbsentUntilRegisteredAndAfterRemoval) {
 }
 
 TEST(Singleton, SecondInstanceIsRefusedLoggedAndKeptAlive) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     auto& first = e.createObject("First").addComponent<TestManager>();
     engine::GameObject& secondObj = e.createObject("Second");
     auto& second = secondObj.addComponent<TestManager>();
@@ -63,7 +58,7 @@ TEST(Singleton, SecondInstanceIsRefusedLoggedAndKeptAlive) {
 }
 
 TEST(Singleton, SceneReloadReplacesTheManagerWithoutError) {
-    engine::Engine e(quiet());
+    engine::Engine e(testhelp::quietOptions());
     e.scenes().registerScene(1, "Game", [](engine::Engine& en) {
         en.createObject("Manager").addComponent<TestManager>();
     });
@@ -83,7 +78,7 @@ TEST(Singleton, SceneReloadReplacesTheManagerWithoutError) {
 
 TEST(Singleton, RegistrationIsDroppedWhenTheEngineGoesAway) {
     {
-        engine::Engine e(quiet());
+        engine::Engine e(testhelp::quietOptions());
         e.createObject("Manager").addComponent<TestManager>();
         ASSERT_TRUE(TestManager::IsInitialized());
     }

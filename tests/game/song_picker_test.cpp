@@ -17,6 +17,7 @@
 #include "app/ScriptRunner.h"
 #include "audio/SongLibrary.h"
 #include "audio/SoundManager.h"
+#include "helpers/QuietEngine.h"
 #include "helpers/TempDir.h"
 #include "menu/SongHolder.h"
 #include "menu/SongPicker.h"
@@ -78,7 +79,7 @@ class SongPickerGame : public ::testing::Test {
         e.reset();
         resetGameStatics();
         game::SongLibrary::forgetLoaded();
-        e.emplace(quietEngineOptions(11));
+        e.emplace(testhelp::quietOptions(11));
         e->setStore(&store);
         services::setAnalytics(&events);
         services::setUrlOpener(&urls);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "helpers/QuietEngine.h"
 #include "helpers/TempDir.h"
 #include "menu/SavingHandler.h"
 #include "menu/StoredProgress.h"
@@ -157,9 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoredProgressRules, ::testing::Values(false, t
                          [](const auto& p) { return p.param ? "Sqlite" : "Memory"; });
 
 TEST(SavingHandler, ReadsBestScoreWhenCreatedAndOnLoadAndWritesItOnSave) {
-    engine::EngineOptions options;
-    options.echoLog = false;
-    engine::Engine e(options);
+    engine::Engine e(testhelp::quietOptions());
     e.store().setInt("bestScore", 42);
 
     auto& handler = e.createObject("SavingHandler").addComponent<game::SavingHandler>();
