@@ -117,15 +117,21 @@ TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
 }
 
+// Two song records in `dir` on one thirty-second WAV tone: "Run" and "Menu". Null on failure.
+std::pair<game::SongRef, game::SongRef> runAndMenuSongs(const std::filesystem::path& dir,
+                                                        engine::Log& log) {
+    if (!writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16)) return {};
+    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
+    return {game::SongLibrary::readRecord(dir / "run.json", log),
+            game::SongLibrary::readRecord(dir / "menu.json", log)};
+}
+
 // With a menu, the scene decodes only the menu's music; leaving the menu gives its samples back
 // and decodes the run's song a moment later, so the two are never held at once.
 TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     audiotest::ScratchDir dir;
-    ASSERT_TRUE(writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
-    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
-    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
-    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    const auto [run, menu] = runAndMenuSongs(dir.path(), e.log());
     ASSERT_TRUE(run && menu);
     buildWithMenu(e, run, menu);
     sound = game::SoundManager::Instance();
@@ -155,13 +161,10 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
 // held, and each song given back leaves none of its pages behind.
 TEST_F(TrackFixture, OneSongsSamplesAreHeldAtATimeFromTheMenuToARunAndBack) {
     audiotest::ScratchDir dir;
-    ASSERT_TRUE(writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
-    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
-    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
-    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    const auto [run, menu] = runAndMenuSongs(dir.path(), e.log());
     ASSERT_TRUE(run && menu);
-    e.scenes().registerScene(0, "Game", [&](engine::Engine& en) { buildWithMenu(en, run, menu); });
+    e.scenes().registerScene(0, "Game",
+                             [r = run, m = menu](engine::Engine& en) { buildWithMenu(en, r, m); });
     const std::size_t songBytes = 30u * 8000u * sizeof(std::int16_t);
     const std::size_t before = engine::pages::mappedBytes();
     engine::pages::resetPeak();
