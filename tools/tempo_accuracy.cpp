@@ -8,7 +8,8 @@
 //                                       with the time each step took
 //
 // A reference song passes when its tempo is within 1 % (so no octave error) and its first beat
-// within 20 ms. Exit status 0 when at least 98 % pass (or, with files, when each was analysed).
+// within 20 ms. Exit status 0 when at least 98 % pass (or, with files, when each was decoded and
+// analysed: one with no audio to analyse, too short or silent fails, its reason on stderr).
 
 #include <chrono>
 #include <cmath>
@@ -100,6 +101,13 @@ int fileReport(int argc, char** argv) {
         else
             std::printf("%s: %s, %.1f s long, confidence %.2f", argv[i], r.problem.c_str(),
                         r.seconds, r.confidence);
+        // "No steady beat" is the analysis's answer; anything else (no audio, too short,
+        // silent) means the file could not be analysed at all, which is a failure.
+        if (!r.steady && r.problem != "no steady beat found") {
+            std::fprintf(stderr, "velmora_tempo_accuracy: %s: not analysed: %s\n", argv[i],
+                         r.problem.c_str());
+            ++failures;
+        }
         std::printf("; decoding %.3f s, analysis %.3f s: %.0f times real time in all\n", decoding,
                     analysis, r.seconds / (decoding + analysis));
     }

@@ -48,6 +48,14 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// The CPU time of this thread alone: the game, and Mesa's vertex work and binning, which come
+// before llvmpipe's rasteriser threads can start on a frame.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -140,6 +148,8 @@ int main(int argc, char** argv) {
                           {"run_0600", 600}, {"run_1500", 1500}, {"run_2400", 2400}};
     constexpr int kRunFrames = 2400;
     std::vector<double> drawRun, frameRun, drawMenu;
+    double runTriangles = 0.0, runDraws = 0.0, runMainCpu = 0.0;
+    double shapeTriangles[5] = {}, shapes[5] = {};
     double runCpu = 0.0;
     int inRun = 0;
     int menuFrames = 0;
@@ -161,6 +171,7 @@ int main(int argc, char** argv) {
             ++inRun;
         const double t0 = seconds();
         const double c0 = cpuSeconds();
+        const double m0 = threadCpuSeconds();
         painter.draw(e, mapping, nullptr, false);
         glFinish();
         const double t1 = seconds();
@@ -189,11 +200,19 @@ int main(int argc, char** argv) {
         window->swap();
         const double t2 = seconds();
         const double c2 = cpuSeconds();
+        const double m2 = threadCpuSeconds();
         if (inMenu) drawMenu.push_back(t1 - t0);
         if (inRun > 60) {
             drawRun.push_back(t1 - t0);
             frameRun.push_back(t2 - t0);
             runCpu += c2 - c0;
+            runMainCpu += m2 - m0;
+            runTriangles += static_cast<double>(painter.scene().stats().triangles);
+            runDraws += painter.scene().stats().drawCalls;
+            for (int k = 0; k < 5; ++k) {
+                shapeTriangles[k] += static_cast<double>(painter.scene().stats().shapeTriangles[k]);
+                shapes[k] += painter.scene().stats().shapes[k];
+            }
         }
     }
     if (inRun < kRunFrames) {
@@ -207,8 +226,17 @@ int main(int argc, char** argv) {
     std::printf("menu: drawing %.3f ms\n", 1000.0 * median(drawMenu));
     std::printf(
         "run: drawing %.3f ms, with the swap %.3f ms (%.0f a second), %.2f of the empty "
-        "frame's rate; CPU %.3f ms a frame\n",
+        "frame's rate; CPU %.3f ms a frame (%.3f ms of it on the main thread)\n",
         1000.0 * median(drawRun), frameMs, 1000.0 / frameMs, emptyMs / frameMs,
-        1000.0 * runCpu / static_cast<double>(frameRun.size()));
+        1000.0 * runCpu / static_cast<double>(frameRun.size()),
+        1000.0 * runMainCpu / static_cast<double>(frameRun.size()));
+    std::printf("run: the scene's triangles %.0f, draw calls %.1f a frame\n",
+                runTriangles / static_cast<double>(frameRun.size()),
+                runDraws / static_cast<double>(frameRun.size()));
+    for (int k = 0; k < 5; ++k)
+        std::printf("run: %-8s %5.1f a frame, %6.0f triangles\n",
+                    std::string(engine::shapeName(static_cast<engine::PrimitiveShape>(k))).c_str(),
+                    shapes[k] / static_cast<double>(frameRun.size()),
+                    shapeTriangles[k] / static_cast<double>(frameRun.size()));
     return unreadable || differing > 0 ? 3 : 0;
 }

@@ -55,23 +55,54 @@ bool Song::isPlayable(std::string* why) const {
     return true;
 }
 
+namespace {
+bool framesWait = true;
+}  // namespace
+
+void Song::setFramesWaitForDecodes(bool on) {
+    framesWait = on;
+}
+
+bool Song::framesWaitForDecodes() {
+    return framesWait;
+}
+
 bool Song::prepare(engine::Log& log) {
     if (!song) return false;
     if (song->hasSamples()) return true;
+    if (decoding_) {
+        const std::shared_ptr<engine::AudioDecodeJob> job = std::move(decoding_);
+        return install(job->take(), log);
+    }
     if (audioFile.empty() || decodeFailed_) return false;
-    std::string error;
-    engine::AudioClipRef decoded = engine::loadAudioClip(audioFile, &error);
-    if (!decoded) {
+    engine::AudioDecodeJob::Result r;
+    r.clip = engine::loadAudioClip(audioFile, &r.error);
+    return install(std::move(r), log);
+}
+
+bool Song::install(engine::AudioDecodeJob::Result result, engine::Log& log) {
+    if (!result.clip) {
         decodeFailed_ = true;
-        log.error("[Song] \"" + name + "\" cannot be played and stays silent: " + error);
+        log.error("[Song] \"" + name + "\" cannot be played and stays silent: " + result.error);
         return false;
     }
     header_ = std::move(song);
-    song = std::move(decoded);
+    song = std::move(result.clip);
     return true;
 }
 
+void Song::decodeSoon() {
+    if (!song || song->hasSamples() || audioFile.empty() || decodeFailed_ || decoding_) return;
+    decoding_ = std::make_shared<engine::AudioDecodeJob>(audioFile);
+}
+
+bool Song::poll(engine::Log& log) {
+    if (decoding_ && decoding_->finished()) return prepare(log);
+    return song && song->hasSamples();
+}
+
 void Song::release() {
+    decoding_.reset();
     if (header_) song = std::move(header_);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/engine/AudioClip.h"
+#include "platform/engine/AudioDecodeJob.h"
 
 namespace engine {
 class Log;
@@ -34,8 +35,27 @@ class Song {
     // `song` has samples to play.
     bool prepare(engine::Log& log);
     // Gives the decoded samples back (the header-only clip again) once no source plays them:
-    // a song that cannot play soon takes no memory. The next prepare() decodes it afresh.
+    // a song that cannot play soon takes no memory. The next prepare() decodes it afresh. A
+    // decode under way is stopped.
     void release();
+
+    // Starts decoding the song's file on a thread of its own (engine::AudioDecodeJob), when only
+    // its header has been read and no decode is under way: the song that will play next is
+    // decoded while frames go on. prepare() then takes the worker's clip, waiting for it if it
+    // must; poll() takes it only once it is there. The game thread never decodes it itself.
+    void decodeSoon();
+    // Takes the background decode's clip once it is done, without waiting (a failure reported as
+    // prepare() reports it). True when `song` has samples to play.
+    bool poll(engine::Log& log);
+    // Whether prepare() would return without waiting for the worker.
+    bool decodeReady() const { return !decoding_ || decoding_->finished(); }
+    bool decoding() const { return decoding_ != nullptr; }
+
+    // Whether frames may wait for a song's background decode (the headless runner and tests,
+    // where the frames must come out the same whatever the worker's speed) or never do (the
+    // window, where the run's start waits for the song instead: SoundManager::RunSongReady).
+    static void setFramesWaitForDecodes(bool on);
+    static bool framesWaitForDecodes();
     // A song a player brought keeps the beat its analysis found: the exact period and the time
     // of its first beat, in seconds (an integer BPM would drift 0.43 s over three minutes at
     // 123.7). Zero for the bundled records, whose beats follow `BPM` from the clip's start.
@@ -68,8 +88,13 @@ class Song {
     void SaveData(engine::Store& store) const;
 
   private:
+    // Puts a decode's result in place of the header-only clip, or reports why there is none.
+    bool install(engine::AudioDecodeJob::Result result, engine::Log& log);
+
     engine::AudioClipRef header_;  // the header-only clip, while `song` is the decoded one
     bool decodeFailed_ = false;
+    // A decode on its worker; shared so that records stay copyable (a copy sees the same one).
+    std::shared_ptr<engine::AudioDecodeJob> decoding_;
 };
 
 using SongRef = std::shared_ptr<Song>;

@@ -11,7 +11,8 @@ namespace game {
 
 namespace {
 constexpr const char* kMusicVolume = "Music Volume";
-// Seconds from leaving the menu to decoding the run's song: longer than any audio block.
+// Seconds from leaving the menu to taking the run's song where frames wait for its decode: the
+// same frame whatever the worker's speed.
 constexpr float kRunSongDelay = 0.1f;
 }  // namespace
 
@@ -59,17 +60,42 @@ void SoundManager::MusicForTheRun() {
     LevelGenerator* level = LevelGenerator::Instance();
     const SongRef runSong = level ? level->currentSong : nullptr;
     if (menuMusic && menuMusic != runSong) {
-        if (MMtrack) {
-            MMtrack->stop();
-            MMtrack->clip = nullptr;  // the source lets go first, then the record
-        }
         menuMusic->release();
-        if (MMtrack) MMtrack->clip = menuMusic->song;
+        if (MMtrack) {
+            MMtrack->clip = menuMusic->song;  // the header: the source lets go of the samples
+            MMtrack->stop();                  // and the render side hears of it now
+        }
+        // Headless the menu's samples are gone before the worker starts on the run's song; with
+        // a device its thread lets go within a block or two, while the worker is still at the
+        // song's first seconds.
+        engine().mixer().settleReleases();
     }
-    // The audio thread lets go of the menu music's samples within a block or two: the run's song
-    // is decoded after that, so the two are never held at once. (A hop before then decodes it
-    // at once, PlayMusicFromBeat.)
-    invoke(&SoundManager::decodeRunSong, kRunSongDelay);
+    if (runSong) runSong->decodeSoon();
+    if (Song::framesWaitForDecodes()) invoke(&SoundManager::decodeRunSong, kRunSongDelay);
+}
+
+bool SoundManager::RunSongReady() const {
+    if (Song::framesWaitForDecodes()) return true;
+    const LevelGenerator* level = LevelGenerator::Instance();
+    return !level || !level->currentSong || level->currentSong->decodeReady();
+}
+
+void SoundManager::update() {
+    if (menuMusic && menuMusic->decoding() && menuMusic->decodeReady()) {
+        // The menu's music decoded on its worker: it takes the silent header's place.
+        const bool wasPlaying = MMtrack && MMtrack->isPlaying();
+        const engine::AudioClipRef header = menuMusic->song;
+        menuMusic->prepare(engine().log());
+        // Only while the source still plays the header (not a song being tapped along).
+        if (MMtrack && MMtrack->clip == header && header != menuMusic->song) {
+            MMtrack->stop();
+            MMtrack->clip = menuMusic->song;
+            if (wasPlaying) MMtrack->play();
+        }
+    }
+    LevelGenerator* level = LevelGenerator::Instance();
+    if (!level || !level->currentSong || !level->currentSong->decoding()) return;
+    if (level->currentSong->decodeReady()) decodeRunSong();
 }
 
 void SoundManager::decodeRunSong() {

@@ -42,9 +42,18 @@ class SoundManager : public Singleton<SoundManager> {
     void PlayMusicFromBeat(int beat);
     // Play the run's song from the start of its clip.
     void PlayMusic();
-    // The menu is left for a run: the menu music's samples are given back, and the run's song is
-    // decoded a moment later, so the two are never held at once.
+    // The menu is left for a run: the menu music's samples are given back and the run's song
+    // starts decoding on a worker (Song::decodeSoon), so the two are never held at once and no
+    // frame decodes it. Where frames may wait (headless), the song is taken a moment later, on a
+    // fixed frame; in the window, on the first frame the worker is done.
     void MusicForTheRun();
+    // Whether the run can start now with its song decoded: always where frames may wait for a
+    // decode; in the window, once the run's song has no decode still under way. The touch that
+    // starts a run waits for it (StartTouchArea).
+    bool RunSongReady() const;
+    // Puts a finished background decode on its source (the window): the menu's music, begun as
+    // the scene loaded, and the run's song.
+    void update() override;
     // Pause the run's song where it is; the next PlayMusicFromBeat sets where it goes on.
     void StopTrack();
     // One click of a four-count: blip, blop, blop, blop, then blip again.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,9 +188,12 @@ bool loadScript(const std::string& file, app::Script* script, std::string* error
 }
 
 // Frames per second, then the mean milliseconds of a frame's step and of its drawing.
-void writeFpsLine(std::FILE* out, int frames, double span, double step, double draw) {
-    std::fprintf(out, "%.1f %.3f %.3f\n", frames / span, 1000.0 * step / frames,
-                 1000.0 * draw / frames);
+// Frames a second, the mean step and drawing of a frame, and the longest step of the second: a
+// frame that waited on something (a decode, a file) shows there, not in the mean.
+void writeFpsLine(std::FILE* out, int frames, double span, double step, double draw,
+                  double longestStep) {
+    std::fprintf(out, "%.1f %.3f %.3f %.3f\n", frames / span, 1000.0 * step / frames,
+                 1000.0 * draw / frames, 1000.0 * longestStep);
     std::fflush(out);
 }
 
@@ -218,7 +222,7 @@ int runEmptyFrames(const DesktopOptions& o, Window& window) {
         const double after = seconds();
         drawn += after - before;
         if (fpsOut && after - windowStart >= 1.0) {
-            writeFpsLine(fpsOut, frames, after - windowStart, 0.0, drawn);
+            writeFpsLine(fpsOut, frames, after - windowStart, 0.0, drawn, 0.0);
             frames = 0;
             drawn = 0.0;
             windowStart = after;
@@ -280,6 +284,8 @@ int run(const DesktopOptions& o) {
     game::SongLibrary::useMusic(o.music, dir);
     // The window keeps drawing while new songs are analysed: the menu shows the progress.
     game::SongLibrary::setImportInBackground(true);
+    // No frame waits for a song to decode: the run's start waits for its song instead.
+    game::Song::setFramesWaitForDecodes(false);
     // Analytics and leaderboards beside the store; web pages open in the desktop's browser.
     app::ServiceOptions serviceOptions;
     serviceOptions.desktopUrlOpener = true;
@@ -325,6 +331,7 @@ int run(const DesktopOptions& o) {
     int fpsFrames = 0;
     double stepSeconds = 0.0;  // of the frames counted in this second
     double drawSeconds = 0.0;
+    double longestStep = 0.0;
     int status = 0;
     while (true) {
         if (!pollEvents(s, e) || lifetime.quit) break;
@@ -345,6 +352,7 @@ int run(const DesktopOptions& o) {
         if (!scriptOver) e.step(static_cast<float>(now - last));
         const double stepped = seconds();
         stepSeconds += stepped - now;
+        longestStep = std::max(longestStep, stepped - now);
         last = now;
         if (lifetime.quit) break;
         showCursorFor(s, e);
@@ -369,8 +377,10 @@ int run(const DesktopOptions& o) {
         const double after = seconds();
         drawSeconds += after - stepped;
         if (fpsOut && after - fpsWindowStart >= 1.0) {
-            writeFpsLine(fpsOut, fpsFrames, after - fpsWindowStart, stepSeconds, drawSeconds);
+            writeFpsLine(fpsOut, fpsFrames, after - fpsWindowStart, stepSeconds, drawSeconds,
+                         longestStep);
             stepSeconds = 0.0;
+            longestStep = 0.0;
             drawSeconds = 0.0;
             fpsFrames = 0;
             fpsWindowStart = after;

@@ -33,6 +33,7 @@ class FrameRenderer {
     // The interface as last drawn.
     const engine::UiTree& tree() const { return tree_; }
     Overlays& overlays() { return overlays_; }
+    const SceneRenderer& scene() const { return scene_; }
 
   private:
     std::unique_ptr<FontAtlas> font_;

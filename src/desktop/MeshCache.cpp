@@ -86,9 +86,9 @@ void MeshCache::upload(const MeshInstance* instances, std::size_t count) {
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
 }
 
-void MeshCache::draw(engine::PrimitiveShape shape, int level, std::size_t first,
-                     std::size_t count) const {
-    if (count == 0) return;
+std::size_t MeshCache::draw(engine::PrimitiveShape shape, int level, std::size_t first,
+                            std::size_t count) const {
+    if (count == 0) return 0;
     const std::size_t l = static_cast<std::size_t>(std::clamp(level, 0, kDetailLevels - 1));
     const Gpu& g = meshes_[(static_cast<std::size_t>(shape) % kShapes) * kDetailLevels + l];
     glBindVertexArray(g.vao);
@@ -96,6 +96,7 @@ void MeshCache::draw(engine::PrimitiveShape shape, int level, std::size_t first,
     pointInstances(first);
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(count));
+    return static_cast<std::size_t>(g.count / 3) * count;
 }
 
 }  // namespace desktop

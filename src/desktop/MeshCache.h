@@ -33,8 +33,9 @@ class MeshCache {
     // The frame's instances, replacing the last frame's; the buffer only grows.
     void upload(const MeshInstance* instances, std::size_t count);
     // `count` instances of `shape` at level of detail `level` (MeshData.h) from the uploaded
-    // ones, starting at `first`.
-    void draw(engine::PrimitiveShape shape, int level, std::size_t first, std::size_t count) const;
+    // ones, starting at `first`. Gives the number of triangles drawn.
+    std::size_t draw(engine::PrimitiveShape shape, int level, std::size_t first,
+                     std::size_t count) const;
 
   private:
     struct Gpu {

@@ -1,6 +1,7 @@
 #include "desktop/MeshData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace desktop {
@@ -37,42 +38,68 @@ Vec3 around(int segment, int segments, float radius, float y) {
     return Vec3(radius * std::cos(a), y, radius * std::sin(a));
 }
 
+// The three faces toward +x, +y and +z: the renderer turns the box so that they are the ones
+// toward the camera (no camera sees more than three faces of a box).
 MeshData box() {
     MeshData m;
     const float h = 0.5f;
-    face(m, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});      // +x
-    face(m, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h});  // -x
-    face(m, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});      // +y
-    face(m, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h});  // -y
-    face(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h});      // +z
-    face(m, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h});  // -z
+    face(m, {h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h});  // +x
+    face(m, {-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h});  // +y
+    face(m, {h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h});  // +z
     return m;
 }
 
+// The half of a sphere facing +y: the renderer turns it toward the camera, which never sees more
+// of a sphere than that, so the far half's triangles are not worked out only to be culled. Rings
+// as far apart as the segments around (a quarter as many over the quarter turn from the pole to
+// the rim), so the outline is as close to the circle whichever way the rings cross it; the rim
+// has every segment, and each ring nearer the pole only as many as its smaller round needs for
+// segments as long (a ring of a sphere's usual mesh crowds them toward the pole).
 MeshData sphere(int segments) {
     MeshData m;
-    const int rings = segments / 2;  // pole to pole
-    for (int r = 0; r <= rings; ++r) {
-        const float polar = engine::kPi * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s <= segments; ++s) {
-            const float a =
-                2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments);
-            const Vec3 n(std::sin(polar) * std::cos(a), std::cos(polar),
+    const int rings = std::max(segments / 4, 2);
+    std::array<int, 32> first{};  // each ring's first vertex
+    std::array<int, 32> count{};  // and how many it has
+    add(m, Vec3(0.0f, 0.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+    for (int r = 1; r <= rings && r < 32; ++r) {
+        const float polar = 0.5f * engine::kPi * static_cast<float>(r) / static_cast<float>(rings);
+        const int n =
+            r == rings ? segments
+                       : std::max(3, static_cast<int>(std::ceil(
+                                         static_cast<float>(segments) * std::sin(polar) - 1e-3f)));
+        first[static_cast<std::size_t>(r)] = static_cast<int>(m.vertices.size());
+        count[static_cast<std::size_t>(r)] = n;
+        for (int s = 0; s < n; ++s) {
+            const float a = 2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(n);
+            const Vec3 p(std::sin(polar) * std::cos(a), std::cos(polar),
                          std::sin(polar) * std::sin(a));
-            add(m, n * 0.5f, n);
+            add(m, p * 0.5f, p);
         }
     }
-    const int row = segments + 1;
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            const auto i = static_cast<std::uint16_t>(r * row + s);
-            const auto below = static_cast<std::uint16_t>(i + row);
-            // The rows run from the top pole down; each quad is two triangles facing outwards.
-            if (r > 0) triangle(m, i, static_cast<std::uint16_t>(i + 1), below);
-            if (r < rings - 1)
-                triangle(m, static_cast<std::uint16_t>(i + 1),
-                         static_cast<std::uint16_t>(below + 1), below);
+    // Vertex s of ring r, the ring closed on itself.
+    auto at = [&](int r, int s) {
+        const auto ring = static_cast<std::size_t>(r);
+        return static_cast<std::uint16_t>(first[ring] + s % count[ring]);
+    };
+    for (int s = 0; s < count[1]; ++s)
+        triangle(m, 0, at(1, s + 1), at(1, s));
+    for (int r = 1; r < rings; ++r) {
+        // Round both rings together, each triangle taking the next corner of whichever ring
+        // comes first.
+        const int p = count[static_cast<std::size_t>(r)];
+        const int q = count[static_cast<std::size_t>(r + 1)];
+        int i = 0, j = 0;
+        while (i < p || j < q) {
+            const bool upper = j == q || (i < p && (i + 1) * q < (j + 1) * p);
+            if (upper) {
+                triangle(m, at(r, i), at(r, i + 1), at(r + 1, j));
+                ++i;
+            } else {
+                triangle(m, at(r, i), at(r + 1, j + 1), at(r + 1, j));
+                ++j;
+            }
         }
+    }
     return m;
 }
 
@@ -91,20 +118,26 @@ void cap(MeshData& m, int segments, float y, float facing) {
     }
 }
 
+// Half the side, the half facing +x and a segment more at each edge, and the top cap: the
+// renderer turns it about its axis toward the camera, by whole segments so that the outline stays
+// where the whole cylinder's would be, and end over end when the camera sees the bottom (no
+// camera sees more of a cylinder than half its side and one end).
 MeshData cylinder(int segments) {
     MeshData m;
-    for (int s = 0; s <= segments; ++s) {
-        const Vec3 n = around(s, segments, 1.0f, 0.0f);
-        add(m, around(s, segments, 0.5f, -0.5f), n);
-        add(m, around(s, segments, 0.5f, 0.5f), n);
+    const int half = segments / 2;
+    for (int s = -1; s <= half + 1; ++s) {
+        const float a = 2.0f * engine::kPi * static_cast<float>(s) / static_cast<float>(segments) -
+                        0.5f * engine::kPi;
+        const Vec3 n(std::cos(a), 0.0f, std::sin(a));
+        add(m, Vec3(0.5f * n.x, -0.5f, 0.5f * n.z), n);
+        add(m, Vec3(0.5f * n.x, 0.5f, 0.5f * n.z), n);
     }
-    for (int s = 0; s < segments; ++s) {
+    for (int s = 0; s < half + 2; ++s) {
         const auto i = static_cast<std::uint16_t>(2 * s);
         triangle(m, i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 3));
         triangle(m, i, static_cast<std::uint16_t>(i + 3), static_cast<std::uint16_t>(i + 2));
     }
     cap(m, segments, 0.5f, 1.0f);
-    cap(m, segments, -0.5f, -1.0f);
     return m;
 }
 

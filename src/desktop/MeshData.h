@@ -1,7 +1,11 @@
 #pragma once
 // The primitive shapes as triangle lists, built once on the CPU. Every shape fits the unit cube
 // centred on its origin ([-0.5, 0.5] on each axis), so an object's scale is its size: the cylinder
-// and the cone stand along y (the cone's tip up), the quad lies in the x-y plane facing -z.
+// and the cone stand along y (the cone's tip up), the quad lies in the x-y plane facing -z. The
+// box, sphere and cylinder hold only what a camera can see of them, drawn turned toward it
+// (SceneRenderer's `boxFacingCamera`, `facingCamera`, `cylinderFacingCamera`): the box its faces
+// toward +x, +y and +z, the sphere its half facing +y (y from 0 to 0.5), the cylinder the half
+// of its side facing +x and its top.
 
 #include <cstdint>
 #include <vector>
@@ -23,9 +27,11 @@ struct MeshData {
 
 // The round shapes come in levels of detail: a sphere a few pixels across looks the same with far
 // fewer triangles, and a software rasteriser's geometry work grows with every one. Level 0 is the
-// full shape; each level has this many segments around (a sphere half as many rings).
-inline constexpr int kDetailSegments[] = {32, 16, 8};
-inline constexpr int kDetailLevels = 3;
+// full shape; each level has this many segments around (a sphere a quarter as many rings from its
+// pole to its rim, as far apart as the segments). The steps
+// are small so that a shape takes little more than its size on screen needs.
+inline constexpr int kDetailSegments[] = {32, 24, 16, 12, 8};
+inline constexpr int kDetailLevels = 5;
 
 // `segments` around the round shapes (a box or quad has none and ignores it).
 MeshData buildMesh(engine::PrimitiveShape shape, int segments = kDetailSegments[0]);

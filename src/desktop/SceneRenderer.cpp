@@ -46,15 +46,101 @@ float pixelRadius(const engine::Camera& camera, const Mat4& model, int height) {
     const float radius = 0.5f * std::max(glm::length(Vec3(model[0])), glm::length(Vec3(model[2])));
     const float perPixel = camera.projectionMatrix()[1][1] * 0.5f * static_cast<float>(height);
     if (camera.orthographic) return radius * perPixel;
-    // The near side of the shape's bounding sphere (as tall as it is wide, or taller) is the
-    // closest any of it comes.
-    const float extent = 0.87f * std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
-                                           glm::length(Vec3(model[2]))});
-    const float distance = glm::dot(Vec3(model[3]) - camera.transform().position(),
-                                    glm::normalize(camera.transform().forward())) -
-                           extent;
+    // The nearest any of it comes along the view: its box's reach toward the camera (a tall
+    // thin pole reaches far less toward a camera looking along the track than its height).
+    const Vec3 forward = glm::normalize(camera.transform().forward());
+    const float reach = 0.5f * (std::abs(glm::dot(Vec3(model[0]), forward)) +
+                                std::abs(glm::dot(Vec3(model[1]), forward)) +
+                                std::abs(glm::dot(Vec3(model[2]), forward)));
+    const float distance =
+        glm::dot(Vec3(model[3]) - camera.transform().position(), forward) - reach;
     if (distance <= camera.nearClip) return 1e9f;  // it reaches the camera: full detail
     return radius * perPixel / distance;
+}
+
+namespace {
+
+// A direction of the world in the own space of a shape placed by `model`: the inverse of the
+// placement times the absolute value of its determinant (the adjugate, defined even for a shape
+// squashed flat); only the direction counts.
+Vec3 intoShape(const Mat4& model, Vec3 v) {
+    const glm::mat3 m(model);
+    const Vec3 cof0 = glm::cross(m[1], m[2]);
+    const Vec3 d(glm::dot(cof0, v), glm::dot(glm::cross(m[2], m[0]), v),
+                 glm::dot(glm::cross(m[0], m[1]), v));
+    return glm::dot(m[0], cof0) < 0.0f ? -d : d;
+}
+
+// From the centre of a shape toward the camera, in the shape's own space; for a camera without
+// perspective, back along its view.
+Vec3 towardCamera(const engine::Camera& camera, const Mat4& model) {
+    return intoShape(model, camera.orthographic ? -camera.transform().forward()
+                                                : camera.transform().position() - Vec3(model[3]));
+}
+
+}  // namespace
+
+Mat4 boxFacingCamera(const engine::Camera& camera, const Mat4& model) {
+    // The camera's side of each pair of faces (either, when it is between them).
+    const Vec3 toward = towardCamera(camera, model);
+    const float sx = toward.x < 0.0f ? -1.0f : 1.0f;
+    const float sy = toward.y < 0.0f ? -1.0f : 1.0f;
+    const float sz = toward.z < 0.0f ? -1.0f : 1.0f;
+    Mat4 turn(1.0f);
+    if (sx * sy * sz > 0.0f) {
+        // None or two of the pairs the other way round: as it is, or half a turn.
+        turn[0] = Vec4(sx, 0.0f, 0.0f, 0.0f);
+        turn[1] = Vec4(0.0f, sy, 0.0f, 0.0f);
+        turn[2] = Vec4(0.0f, 0.0f, sz, 0.0f);
+    } else {
+        // One or three: that alone would turn the box inside out, so x and y swap as well.
+        turn[0] = Vec4(0.0f, sy, 0.0f, 0.0f);
+        turn[1] = Vec4(sx, 0.0f, 0.0f, 0.0f);
+        turn[2] = Vec4(0.0f, 0.0f, sz, 0.0f);
+    }
+    return model * turn;
+}
+
+Mat4 cylinderFacingCamera(const engine::Camera& camera, const Mat4& model, int segments) {
+    const glm::mat3 m(model);
+    const Vec3 toward = towardCamera(camera, model);
+    // Which end faces the camera: its outward normal (the adjugate's y row, as above) against
+    // the way to the eye from the middle of that end.
+    Vec3 up = glm::cross(m[2], m[0]);
+    if (glm::dot(m[0], glm::cross(m[1], m[2])) < 0.0f) up = -up;
+    const Vec3 top = Vec3(model[3]) + 0.5f * m[1];
+    const Vec3 toEye =
+        camera.orthographic ? -camera.transform().forward() : camera.transform().position() - top;
+    const float end = glm::dot(up, toEye) >= 0.0f ? 1.0f : -1.0f;
+    // The half side faces the camera round the axis, to the nearest whole segment.
+    const float step = 2.0f * engine::kPi / static_cast<float>(std::max(segments, 4));
+    const float angle =
+        step * std::round(std::atan2(toward.z, toward.x) / step);  // 0 when on the axis
+    const Vec3 side(std::cos(angle), 0.0f, std::sin(angle));
+    Mat4 turn(1.0f);
+    turn[0] = Vec4(side, 0.0f);
+    turn[1] = Vec4(0.0f, end, 0.0f, 0.0f);
+    turn[2] = Vec4(glm::cross(side, Vec3(0.0f, end, 0.0f)), 0.0f);
+    return model * turn;
+}
+
+Mat4 facingCamera(const engine::Camera& camera, const Mat4& model) {
+    Vec3 pole = towardCamera(camera, model);
+    const float length = glm::length(pole);
+    if (!(length > 1e-12f)) return model;  // the eye at the centre sees none of it anyway
+    pole /= length;
+    Vec3 side = glm::cross(pole, intoShape(model, camera.transform().right()));
+    if (!(glm::dot(side, side) > 1e-12f)) {
+        // Only where the camera's right runs toward the eye: any side then.
+        side = glm::cross(pole, std::abs(pole.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1));
+    }
+    side = glm::normalize(side);
+    // Columns x, y, z right-handed (x × y = z), so the winding and with it the culling hold.
+    Mat4 turn(1.0f);
+    turn[0] = Vec4(side, 0.0f);
+    turn[1] = Vec4(pole, 0.0f);
+    turn[2] = Vec4(glm::cross(side, pole), 0.0f);
+    return model * turn;
 }
 
 Vec3 skyTopColor(const Vec4& c) {
@@ -119,12 +205,22 @@ void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
     instances_.push_back(in);
 }
 
+void SceneRenderer::drawBatch(const Batch& batch) {
+    const std::size_t triangles = meshes_.draw(batch.shape, batch.level, batch.first, batch.count);
+    const auto shape = static_cast<std::size_t>(batch.shape) % 5;
+    stats_.triangles += triangles;
+    stats_.shapeTriangles[shape] += triangles;
+    stats_.shapes[shape] += static_cast<int>(batch.count);
+    ++stats_.drawCalls;
+}
+
 void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
     const engine::Camera* camera = engine.mainCamera();
     const Vec4 clear = camera ? camera->clearColor : Vec4(0.05f, 0.05f, 0.10f, 1.0f);
     glClearColor(clear.x, clear.y, clear.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    stats_ = Stats{};
     if (!camera) return;
     drawObjects(engine, *camera, height, true);
 }
@@ -160,7 +256,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         const engine::GameObject& object = r->gameObject();
         if (!object.activeInHierarchy()) continue;
         if (!r->enabled || !r->material || r->material->color.w <= 0.0f) continue;
-        const Mat4 model = object.transform().localToWorld();
+        Mat4 model = object.transform().localToWorld();
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
@@ -170,6 +266,10 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
                            r->shape == engine::PrimitiveShape::Cylinder ||
                            r->shape == engine::PrimitiveShape::Cone;
         const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
+        if (r->shape == engine::PrimitiveShape::Box) model = boxFacingCamera(*camera, model);
+        if (r->shape == engine::PrimitiveShape::Sphere) model = facingCamera(*camera, model);
+        if (r->shape == engine::PrimitiveShape::Cylinder)
+            model = cylinderFacingCamera(*camera, model, kDetailSegments[level]);
         draws_.push_back(
             Draw{model, r->material->color, r->shape, depth, r->material->glow, level});
     }
@@ -197,6 +297,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(kFrontFace);
     glDisable(GL_BLEND);
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
@@ -206,8 +307,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
     std::size_t next = 0;
     for (; next < batches_.size() && !batches_[next].blended; ++next)
-        meshes_.draw(batches_[next].shape, batches_[next].level, batches_[next].first,
-                     batches_[next].count);
+        drawBatch(batches_[next]);
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.
@@ -228,6 +328,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         glUniform1f(sky_.horizonY, horizonY);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
     }
 
     // See-through objects over both, then the particles, without writing depth.
@@ -238,13 +340,13 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
     for (; next < batches_.size(); ++next)
-        meshes_.draw(batches_[next].shape, batches_[next].level, batches_[next].first,
-                     batches_[next].count);
+        drawBatch(batches_[next]);
     drawParticles(engine, viewProjection, *camera);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glDisable(GL_DEPTH_TEST);
 }
 
@@ -290,6 +392,8 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
     glDisable(GL_CULL_FACE);
     glBindVertexArray(glowVao_);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows_.size()));
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * glows_.size();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
 }

@@ -39,6 +39,15 @@ class SceneRenderer {
     // Reduced motion: fewer, smaller and fainter particles.
     bool gentleParticles = false;
 
+    // What the last frame sent to the GPU (every view of it), for the window's benchmark.
+    struct Stats {
+        std::size_t triangles = 0;           // of the lit shapes and the glows
+        int drawCalls = 0;                   // of the scene, the sky included
+        std::size_t shapeTriangles[5] = {};  // of each shape (engine::PrimitiveShape)
+        int shapes[5] = {};                  // copies of each shape drawn
+    };
+    const Stats& stats() const { return stats_; }
+
   private:
     // Every visible object and the particles as `camera` sees them, with the sky behind them
     // when `sky`.
@@ -73,6 +82,7 @@ class SceneRenderer {
         std::size_t count;
         bool blended;
     };
+    void drawBatch(const Batch& batch);
 
     LitProgram lit_;
     SkyProgram sky_;
@@ -87,11 +97,36 @@ class SceneRenderer {
     std::vector<MeshInstance> instances_;
     std::vector<Batch> batches_;
     std::vector<Glow> glows_;
+    Stats stats_;
 };
+
+// The winding on screen of the side of a shape that faces the camera, what OpenGL must take for
+// the front. The meshes wind counter-clockwise seen from outside (MeshData.h), but the camera
+// looks down +z and its projection flips z into OpenGL's convention: a mirror, so on screen the
+// outside winds clockwise (taking it for the back would cull every near face and show the
+// shapes' insides).
+inline constexpr GLenum kFrontFace = GL_CW;
 
 // The radius in pixels of the round part of a shape placed by `model` (its x-z circle), seen
 // by `camera` in a view `height` pixels high, from its side nearest the camera.
 float pixelRadius(const engine::Camera& camera, const engine::Mat4& model, int height);
+
+// `model` of a sphere turned about its centre so that the half its mesh has (MeshData.h) faces
+// `camera`: the same ellipsoid in the same place, with every part of it the camera can see in
+// that half. The turn keeps the rings' segments square to the camera's right, so they do not
+// jump as the camera moves.
+engine::Mat4 facingCamera(const engine::Camera& camera, const engine::Mat4& model);
+
+// `model` of a cylinder of `segments` turned about its axis, and end over end when the camera sees
+// its bottom, so that the half side and the one end its mesh has (MeshData.h) are what the camera
+// can see. It turns by whole segments: the outline is the whole cylinder's, and does not swim as
+// the camera moves.
+engine::Mat4 cylinderFacingCamera(const engine::Camera& camera, const engine::Mat4& model,
+                                  int segments);
+
+// `model` of a box turned (by a turn the box is symmetric under) so that the three faces its mesh
+// has (MeshData.h) include every face the camera can see.
+engine::Mat4 boxFacingCamera(const engine::Camera& camera, const engine::Mat4& model);
 
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);

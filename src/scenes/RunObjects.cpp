@@ -84,9 +84,12 @@ class ModeCard : public engine::Behaviour {
 };
 
 // "Tap to start": it shows while a set-up run waits for its first touch and goes with that touch.
-// Words only, so the press goes through to the touch surface that starts the run.
+// Words only, so the press goes through to the touch surface that starts the run. Touched while
+// the run's song is still decoding (a long one, in the window), it says so until the run starts.
 class TapToStartPrompt : public engine::Behaviour {
   public:
+    static constexpr const char* kTapWords = "Tap to start";
+    static constexpr const char* kLoadingWords = "Loading song";
     engine::Ref<engine::Text> prompt;
 
     void update() override {
@@ -98,6 +101,9 @@ class TapToStartPrompt : public engine::Behaviour {
             gm && gm->gameState == game::GameState::Menu && touch && touch->activeInHierarchy();
         if (t->gameObject().activeSelf() != waiting) t->gameObject().setActive(waiting);
         if (!waiting) return;
+        const StartTouchArea* area = touch->getComponent<StartTouchArea>();
+        const char* words = area && area->startWaiting() ? kLoadingWords : kTapWords;
+        if (t->text != words) t->text = words;
         // A slow breath in interface time, so it keeps its pace in the tutorial's slow motion.
         breath_ += engine().clock().unscaledDeltaTime;
         t->color.w = 0.7f + 0.3f * std::cos(breath_ * 3.0f);
@@ -197,11 +203,10 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     touch.setActive(false);
     // Only the first touch starts the run: a press that reaches it after a fall (through the
     // revive panel's gaps) must not resume the run without a revive.
-    touch.addComponent<engine::Button>().clicked.bind([manager] {
-        if (game::GameManager* g = manager.get(); g && g->gameState == game::GameState::Menu)
-            g->StartGame();
+    auto& start = touch.addComponent<StartTouchArea>();
+    touch.addComponent<engine::Button>().clicked.bind([area = engine::Ref<StartTouchArea>(start)] {
+        if (StartTouchArea* a = area.get()) a->requestStart();
     });
-    touch.addComponent<StartTouchArea>();
     gm.PlayTouchPanel = engine::ObjectRef(touch);
     GameObject& bar =
         uiChild(e, "PUProgressBar", hud, Vec2(0.0f, 310.0f), Vec2(300.0f, 16.0f), false);
@@ -430,7 +435,7 @@ void buildRunObjects(engine::Engine& e, game::GameManager& gm, GameObject& jumpi
     promptHolder.addComponent<engine::UiRect>().stretch();
     promptHolder.getComponent<engine::UiRect>()->sortOrder = kCardOrder;
     auto prompt = uiText(e, "TapToStartPrompt", promptHolder, Vec2(0.0f, -280.0f),
-                         Vec2(420.0f, 64.0f), "Tap to start", 44);
+                         Vec2(420.0f, 64.0f), TapToStartPrompt::kTapWords, 44);
     prompt->color = kGold;
     prompt->gameObject().setActive(false);
     promptHolder.addComponent<TapToStartPrompt>().prompt = prompt;

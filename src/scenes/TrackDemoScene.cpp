@@ -184,7 +184,16 @@ void buildTrackDemoScene(engine::Engine& e, const TrackDemoSettings& s) {
         sound.track->clip = level.currentSong->song;
     }
     if (s.menuMusic) {
-        s.menuMusic->prepare(e.log());
+        // The last scene's run song goes before the menu's music is decoded, not a frame or two
+        // later as the mixer would free it.
+        e.mixer().settleReleases();
+        // Where no frame may wait (the window), the menu's music decodes on its worker and
+        // starts once it is there (SoundManager::update); the scene's first frame does not
+        // wait for it.
+        if (game::Song::framesWaitForDecodes())
+            s.menuMusic->prepare(e.log());
+        else
+            s.menuMusic->decodeSoon();
         sound.menuMusic = s.menuMusic;
         sound.MMtrack->clip = s.menuMusic->song;
         sound.MMtrack->loop = true;

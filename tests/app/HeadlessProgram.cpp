@@ -39,13 +39,14 @@ fs::path scriptDir() {
     return fs::path(__FILE__).parent_path() / "scripts";
 }
 
-ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input) {
+ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input,
+                      const std::string& program) {
     ProgramRun run;
     TempDir io;
     const fs::path in = io.path() / "stdin", out = io.path() / "stdout", err = io.path() / "stderr";
     std::ofstream(in, std::ios::binary) << input;
 
-    std::vector<std::string> argv{VELMORA_BINARY};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv)
@@ -61,7 +62,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, const std::string& i
     const int rc = posix_spawn(&pid, cargv[0], &files, nullptr, cargv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << VELMORA_BINARY;
+        ADD_FAILURE() << "cannot start " << program;
         return run;
     }
     int status = 0;

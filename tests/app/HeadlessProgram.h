@@ -29,8 +29,10 @@ using testhelp::TempDir;
 // The directory of the scenario scripts in the source tree.
 std::filesystem::path scriptDir();
 
-// `velmora` with these arguments; `input` is its standard input.
-ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input = "");
+// `velmora` (or another of the build's programs) with these arguments; `input` is its standard
+// input.
+ProgramRun runProgram(const std::vector<std::string>& args, const std::string& input = "",
+                      const std::string& program = VELMORA_BINARY);
 
 // `velmora --headless --script - --data-dir DIR [extra]` on the script text.
 ProgramRun runScript(const std::filesystem::path& dataDir, const std::string& script,

@@ -55,6 +55,40 @@ TEST(AnalyseProgram, PrintsOneLinePerFileAndSaysWhetherEveryFileGotATempo) {
     }
 }
 
+// The tempo report's file mode: a file the analysis could not even run on (too short, silent)
+// fails with its reason, as a missing one does; "no steady beat" is an answer, not a failure.
+TEST(TempoReportProgram, FailsForAFileItCouldNotAnalyse) {
+    testing_app::TempDir dir;
+    const auto song = dir.path() / "song.wav";
+    const auto shortSong = dir.path() / "short.wav";
+    const auto silent = dir.path() / "silent.wav";
+    const auto noise = dir.path() / "noise.wav";
+    musictest::writeSong(song, 123.7);
+    musictest::writeSong(shortSong, 120.0, nullptr, 1.0);
+    musictest::writeWav(silent, std::vector<float>(2 * 44100 * 10, 0.0f));
+    musictest::writeNoBeat(noise);
+    struct Case {
+        std::vector<std::string> files;
+        int status;
+        const char* reason;  // on standard error, when it fails
+    };
+    const std::vector<Case> cases = {
+        {{song.string()}, 0, nullptr},
+        {{noise.string()}, 0, nullptr},
+        {{song.string(), shortSong.string()}, 1, "not analysed: too short"},
+        {{silent.string()}, 1, "not analysed: silent"},
+        {{(dir.path() / "missing.ogg").string()}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const testing_app::ProgramRun run = runProgram(c.files, "", VELMORA_TEMPO_ACCURACY);
+        SCOPED_TRACE(c.files.back());
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        if (c.reason) {
+            EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -22,8 +22,10 @@
 
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
+#include "audio/SongLibrary.h"
 #include "helpers/TempDir.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PageAllocator.h"
 #include "platform/engine/SqliteStore.h"
 #include "run/GameManager.h"
 #include "scenes/GameScenes.h"
@@ -129,6 +131,13 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
     // nor the top of the swing may rise from the first round to the second.
     std::size_t warmLow = SIZE_MAX, warmHigh = 0, laterLow = SIZE_MAX, laterHigh = 0;
     long residentWarm = 0, residentLater = 0;
+    // One song's samples at most, whatever the worker's timing: the largest of the bundled ones.
+    std::size_t songBytes = 0, mostMapped = 0;
+    for (const game::SongRef& song : game::SongLibrary::loadAll("Songs", e.log()))
+        if (song && song->song)
+            songBytes = std::max(songBytes, song->song->frameCount() *
+                                                static_cast<std::size_t>(song->song->channels) *
+                                                sizeof(std::int16_t));
     while (runner.beforeFrame(e)) {
         e.step(1.0f / 60.0f);
         ++frames;
@@ -151,6 +160,7 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
         }
         long& resident = warm ? residentWarm : residentLater;
         resident = std::max(resident, residentKilobytes());
+        mostMapped = std::max(mostMapped, engine::pages::mappedBytes());
     }
     ASSERT_FALSE(runner.failed()) << runner.error();
     EXPECT_GE(frames, static_cast<std::int64_t>(kGameSeconds * 60)) << "less than two hours";
@@ -162,6 +172,8 @@ TEST(Soak, TwoHoursOfGameTimeAcrossRestartsRevivesAndGameOversInEveryMode) {
     EXPECT_LE(laterHigh, warmHigh + warmHigh / 50) << "the scene's objects pile up during runs";
     EXPECT_LE(residentLater - residentWarm, kFlatKilobytes)
         << "resident memory grew from " << residentWarm << " kB to " << residentLater << " kB";
+    EXPECT_GT(songBytes, 0u);
+    EXPECT_LE(mostMapped, songBytes) << "more than one song's samples held at once";
     RecordProperty("frames", static_cast<int>(frames));
     RecordProperty("objects_low", static_cast<int>(laterLow));
     RecordProperty("objects_high", static_cast<int>(laterHigh));

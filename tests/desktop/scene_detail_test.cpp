@@ -1,8 +1,17 @@
-// How large a round shape looks on screen, which picks how many triangles it is drawn with: an
-// estimate too small would draw a near sphere coarse and show its facets.
+// How the renderer places a shape toward the camera: which of its faces are the front on screen,
+// and how large a round shape looks, which picks how many triangles it is drawn with (an estimate
+// too small would draw a near sphere coarse and show its facets).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "desktop/MeshData.h"
 #include "desktop/SceneRenderer.h"
 #include "helpers/QuietEngine.h"
 #include "platform/engine/Camera.h"
@@ -47,6 +56,200 @@ TEST(SceneDetail, ASphereLooksAsLargeAsItsOutlineOnScreen) {
     const engine::Mat4 around = glm::scale(
         glm::translate(engine::Mat4(1.0f), o.transform().position() + forward * 0.5f), Vec3(2.0f));
     EXPECT_GT(desktop::pixelRadius(cam, around, 960), 1e6f);
+}
+
+TEST(SceneDetail, ATallPoleFarAlongTheViewLooksAsThinAsItsNearEnd) {
+    // A lamp's pole down the track: its height reaches little toward the camera, so it takes
+    // the detail of its near end's width, not of a sphere as large as its height.
+    engine::Engine e(testhelp::quietOptions());
+    e.screen().width = 540;
+    e.screen().height = 960;
+    engine::GameObject& o = e.createObject("camera");
+    o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 0.0f, 0.0f)));
+    engine::Camera& cam = o.addComponent<engine::Camera>();
+    const Vec3 centre(2.0f, -3.0f, 30.0f);
+    const Vec3 scale(0.4f, 8.0f, 0.4f);
+    const engine::Mat4 model = glm::scale(glm::translate(engine::Mat4(1.0f), centre), scale);
+    const Vec3 right = glm::normalize(o.transform().right());
+    float seen = 0.0f;
+    for (float end : {-0.5f, 0.5f}) {
+        const Vec3 at = centre + Vec3(0.0f, end * scale.y, 0.0f);
+        seen = std::max(seen, glm::length(cam.worldToScreenPoint(at + right * (0.5f * scale.x)) -
+                                          cam.worldToScreenPoint(at)));
+    }
+    const float estimate = desktop::pixelRadius(cam, model, 960);
+    EXPECT_GE(estimate, seen * 0.999f);
+    EXPECT_LE(estimate, seen * 1.1f);
+}
+
+TEST(SceneDetail, TheSideOfEveryShapeFacingTheCameraIsTheFrontOnScreen) {
+    // OpenGL culls what it takes for the back: the winding it is told is the front must be the
+    // one the faces toward the eye show through the camera's matrices, or the near faces go
+    // and the shapes are seen from inside.
+    engine::Engine e(testhelp::quietOptions());
+    engine::GameObject& o = e.createObject("camera");
+    o.transform().setPosition(Vec3(1.0f, 4.0f, -6.0f));
+    o.transform().setRotation(engine::fromEulerDegrees(Vec3(25.0f, -10.0f, 0.0f)));
+    engine::Camera& cam = o.addComponent<engine::Camera>();
+    const engine::Mat4 viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+    const Vec3 eye = o.transform().position();
+    const engine::Mat4 model =
+        glm::scale(glm::translate(engine::Mat4(1.0f), Vec3(0.0f, 0.5f, 4.0f)) *
+                       glm::mat4_cast(engine::fromEulerDegrees(Vec3(10.0f, 35.0f, 0.0f))),
+                   Vec3(2.0f, 0.6f, 1.5f));
+    for (engine::PrimitiveShape shape :
+         {engine::PrimitiveShape::Box, engine::PrimitiveShape::Sphere,
+          engine::PrimitiveShape::Cylinder, engine::PrimitiveShape::Cone,
+          engine::PrimitiveShape::Quad}) {
+        const desktop::MeshData m = desktop::buildMesh(shape);
+        int front = 0, wrong = 0;
+        for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+            Vec3 world[3], screen[3];
+            for (int k = 0; k < 3; ++k) {
+                world[k] = Vec3(model * engine::Vec4(m.vertices[m.indices[i + k]].position, 1.0f));
+                const engine::Vec4 clip = viewProjection * engine::Vec4(world[k], 1.0f);
+                screen[k] = Vec3(clip) / clip.w;
+            }
+            const Vec3 outward = glm::cross(world[1] - world[0], world[2] - world[0]);
+            const float facing = glm::dot(glm::normalize(outward), glm::normalize(eye - world[0]));
+            if (std::abs(facing) < 1e-3f || glm::length(outward) < 1e-9f) continue;  // edge-on
+            const float area = (screen[1].x - screen[0].x) * (screen[2].y - screen[0].y) -
+                               (screen[2].x - screen[0].x) * (screen[1].y - screen[0].y);
+            const bool frontOnScreen = (area > 0.0f) == (desktop::kFrontFace == GL_CCW);
+            if (facing > 0.0f) ++front;
+            if (frontOnScreen != (facing > 0.0f)) ++wrong;
+        }
+        EXPECT_GT(front, 0) << engine::shapeName(shape);
+        EXPECT_EQ(wrong, 0) << engine::shapeName(shape);
+    }
+}
+
+// Points of the part of a shape its mesh leaves out (MeshData.h), in the shape's own space, with
+// their outward normals: a box's faces toward -x, -y and -z; a sphere's half below y = 0; a
+// cylinder's side where x < 0, and its bottom end.
+struct SurfacePoint {
+    Vec3 at;
+    Vec3 normal;
+};
+std::vector<SurfacePoint> leftOut(engine::PrimitiveShape shape) {
+    std::vector<SurfacePoint> points;
+    for (int i = 1; i < 24; ++i)
+        for (int k = 0; k < 48; ++k) {
+            const float f = static_cast<float>(i) / 24.0f;
+            const float around = 2.0f * engine::kPi * static_cast<float>(k) / 48.0f;
+            if (shape == engine::PrimitiveShape::Box) {
+                const float u = static_cast<float>(k) / 48.0f - 0.5f;
+                const float w = f - 0.5f;
+                points.push_back({Vec3(-0.5f, u, w), Vec3(-1, 0, 0)});
+                points.push_back({Vec3(u, -0.5f, w), Vec3(0, -1, 0)});
+                points.push_back({Vec3(u, w, -0.5f), Vec3(0, 0, -1)});
+            } else if (shape == engine::PrimitiveShape::Sphere) {
+                const float polar = engine::kPi * (0.5f + 0.5f * f);
+                const Vec3 n(std::sin(polar) * std::cos(around), std::cos(polar),
+                             std::sin(polar) * std::sin(around));
+                points.push_back({0.5f * n, n});
+            } else {
+                const Vec3 n(std::cos(around), 0.0f, std::sin(around));
+                if (n.x < -1e-3f) points.push_back({Vec3(0.5f * n.x, f - 0.5f, 0.5f * n.z), n});
+                points.push_back({Vec3(0.5f * f * n.x, -0.5f, 0.5f * f * n.z), Vec3(0, -1, 0)});
+            }
+        }
+    return points;
+}
+
+TEST(SceneDetail, ShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
+    // A box's mesh is only three of its faces, a sphere's its half facing +y, a cylinder's half
+    // its side and its top: any point of the rest that the camera could see would show as a
+    // bite out of the shape.
+    // Squashed, stretched and turned shapes, near and far, above, below and level with the
+    // camera, with and without perspective.
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec3 scale;
+        Vec3 turnDegrees;
+        bool orthographic;
+    };
+    const Case cases[] = {
+        {"ahead", Vec3(0.0f, 0.0f, 10.0f), Vec3(1.0f), Vec3(0.0f), false},
+        {"near and to the side", Vec3(1.5f, -1.0f, 2.0f), Vec3(1.0f), Vec3(0.0f), false},
+        {"stretched, turned", Vec3(-2.0f, 1.0f, 6.0f), Vec3(0.6f, 1.4f, 0.8f), Vec3(30, 70, -20),
+         false},
+        {"squashed flat-ish", Vec3(0.5f, -2.0f, 5.0f), Vec3(2.0f, 0.05f, 2.0f), Vec3(0.0f), false},
+        {"below the camera", Vec3(0.0f, -6.0f, 0.5f), Vec3(1.0f), Vec3(0.0f), false},
+        {"above the camera", Vec3(0.3f, 5.0f, 2.0f), Vec3(0.5f, 2.0f, 0.5f), Vec3(0.0f), false},
+        {"lying along the view", Vec3(1.0f, -1.5f, 9.0f), Vec3(0.3f, 12.0f, 0.3f), Vec3(90, 0, 0),
+         false},
+        {"without perspective", Vec3(3.0f, 2.0f, 8.0f), Vec3(0.5f, 1.5f, 1.0f), Vec3(10, 40, 0),
+         true},
+    };
+    for (engine::PrimitiveShape shape :
+         {engine::PrimitiveShape::Box, engine::PrimitiveShape::Sphere,
+          engine::PrimitiveShape::Cylinder}) {
+        const std::vector<SurfacePoint> hidden = leftOut(shape);
+        for (const Case& c : cases) {
+            engine::Engine e(testhelp::quietOptions());
+            engine::GameObject& o = e.createObject("camera");
+            o.transform().setRotation(engine::fromEulerDegrees(Vec3(20.0f, 10.0f, 0.0f)));
+            engine::Camera& cam = o.addComponent<engine::Camera>();
+            cam.orthographic = c.orthographic;
+            const engine::Mat4 model =
+                glm::scale(glm::translate(engine::Mat4(1.0f), c.at) *
+                               glm::mat4_cast(engine::fromEulerDegrees(c.turnDegrees)),
+                           c.scale);
+            const engine::Mat4 turned = shape == engine::PrimitiveShape::Box
+                                            ? desktop::boxFacingCamera(cam, model)
+                                        : shape == engine::PrimitiveShape::Sphere
+                                            ? desktop::facingCamera(cam, model)
+                                            : desktop::cylinderFacingCamera(cam, model, 8);
+            const std::string name =
+                std::string(engine::shapeName(shape)) + ", " + std::string(c.name);
+            // The same shape in the same place: a turn the shape is symmetric under.
+            const glm::mat3 a(model), b(turned);
+            const glm::mat3 shapeA = a * glm::transpose(a), shapeB = b * glm::transpose(b);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(turned[3][i], model[3][i], 1e-5f) << name;
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(shapeB[i][j], shapeA[i][j], 1e-3f) << name;
+            }
+            if (shape == engine::PrimitiveShape::Cylinder) {
+                // Its axis stays its axis (end over end at most).
+                EXPECT_NEAR(std::abs(glm::dot(glm::normalize(b[1]), glm::normalize(a[1]))), 1.0f,
+                            1e-5f)
+                    << name;
+            }
+            if (shape == engine::PrimitiveShape::Cylinder) {
+                // Turned by whole segments: every corner lands where one of the whole
+                // cylinder's would, so its outline is the same wherever the camera is.
+                const desktop::MeshData mesh = desktop::buildMesh(shape, 8);
+                int astray = 0;
+                for (const desktop::MeshVertex& v : mesh.vertices) {
+                    if (glm::length(Vec3(v.position.x, 0.0f, v.position.z)) < 1e-4f) continue;
+                    const Vec3 at = Vec3(turned * engine::Vec4(v.position, 1.0f));
+                    bool found = false;
+                    for (int k = 0; k < 8 && !found; ++k)
+                        for (float y : {-0.5f, 0.5f}) {
+                            const float around = 2.0f * engine::kPi * static_cast<float>(k) / 8.0f;
+                            const Vec3 corner(0.5f * std::cos(around), y, 0.5f * std::sin(around));
+                            found = found || glm::length(Vec3(model * engine::Vec4(corner, 1.0f)) -
+                                                         at) < 1e-3f;
+                        }
+                    if (!found) ++astray;
+                }
+                EXPECT_EQ(astray, 0) << name;
+            }
+            EXPECT_GT(glm::determinant(b), 0.0f) << name << ": turned inside out";
+            const glm::mat3 normals = glm::transpose(glm::inverse(b));
+            const Vec3 eye = o.transform().position();
+            int seen = 0;
+            for (const SurfacePoint& p : hidden) {
+                const Vec3 world = Vec3(turned * engine::Vec4(p.at, 1.0f));
+                const Vec3 toEye = c.orthographic ? -o.transform().forward() : eye - world;
+                if (glm::dot(normals * p.normal, toEye) > 1e-6f) ++seen;
+            }
+            EXPECT_EQ(seen, 0) << name;
+        }
+    }
 }
 
 }  // namespace

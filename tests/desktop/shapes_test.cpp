@@ -1,6 +1,7 @@
-// The primitive shapes the window draws: closed, convex shapes inside the unit cube whose
-// triangles all face outwards and whose normals agree with their faces (a wrong winding would be
-// culled away and show as a hole; a wrong normal as a dark patch).
+// The primitive shapes the window draws: convex shapes inside the unit cube (closed, but for the
+// sphere's half that is turned toward the camera) whose triangles all face outwards and whose
+// normals agree with their faces (a wrong winding would be culled away and show as a hole; a wrong
+// normal as a dark patch).
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ struct ShapeCase {
     PrimitiveShape shape;
     Vec3 extentMin;
     Vec3 extentMax;
+    Vec3 centre;  // of the whole shape, which every face looks away from
 };
 
 // Names the case in test listings.
@@ -48,14 +50,14 @@ TEST_P(Shapes, FillTheUnitCubeAndFaceOutwards) {
         EXPECT_NEAR(lo[k], c.extentMin[k], 1e-4f) << "axis " << k;
         EXPECT_NEAR(hi[k], c.extentMax[k], 1e-4f) << "axis " << k;
     }
-    const Vec3 centre = (c.extentMin + c.extentMax) * 0.5f;
+    const Vec3 centre = c.centre;
     for (std::size_t i = 0; i < m.indices.size(); i += 3) {
         ASSERT_LT(m.indices[i + 2], m.vertices.size());
         const desktop::MeshVertex& a = m.vertices[m.indices[i]];
         const desktop::MeshVertex& b = m.vertices[m.indices[i + 1]];
         const desktop::MeshVertex& d = m.vertices[m.indices[i + 2]];
         const Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-        if (glm::length(face) < 1e-9f) continue;  // the sphere's poles
+        if (glm::length(face) < 1e-9f) continue;  // a sliver has no facing
         const Vec3 mid = (a.position + b.position + d.position) / 3.0f;
         if (c.shape != PrimitiveShape::Quad) {
             EXPECT_GT(glm::dot(face, mid - centre), 0.0f) << "triangle " << i / 3 << " faces in";
@@ -67,14 +69,15 @@ TEST_P(Shapes, FillTheUnitCubeAndFaceOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryShape, Shapes,
-    ::testing::Combine(::testing::Values(ShapeCase{PrimitiveShape::Box, Vec3(-0.5f), Vec3(0.5f)},
-                                         ShapeCase{PrimitiveShape::Sphere, Vec3(-0.5f), Vec3(0.5f)},
-                                         ShapeCase{PrimitiveShape::Cylinder, Vec3(-0.5f),
-                                                   Vec3(0.5f)},
-                                         ShapeCase{PrimitiveShape::Cone, Vec3(-0.5f), Vec3(0.5f)},
-                                         ShapeCase{PrimitiveShape::Quad, Vec3(-0.5f, -0.5f, 0.0f),
-                                                   Vec3(0.5f, 0.5f, 0.0f)}),
-                       ::testing::Range(0, desktop::kDetailLevels)));
+    ::testing::Combine(
+        ::testing::Values(ShapeCase{PrimitiveShape::Box, Vec3(-0.5f), Vec3(0.5f), Vec3(0.0f)},
+                          ShapeCase{PrimitiveShape::Sphere, Vec3(-0.5f, 0.0f, -0.5f), Vec3(0.5f),
+                                    Vec3(0.0f)},
+                          ShapeCase{PrimitiveShape::Cylinder, Vec3(-0.5f), Vec3(0.5f), Vec3(0.0f)},
+                          ShapeCase{PrimitiveShape::Cone, Vec3(-0.5f), Vec3(0.5f), Vec3(0.0f)},
+                          ShapeCase{PrimitiveShape::Quad, Vec3(-0.5f, -0.5f, 0.0f),
+                                    Vec3(0.5f, 0.5f, 0.0f), Vec3(0.0f)}),
+        ::testing::Range(0, desktop::kDetailLevels)));
 
 TEST(Shapes, CoarserLevelsHaveFewerTriangles) {
     for (PrimitiveShape shape :
@@ -87,20 +90,26 @@ TEST(Shapes, CoarserLevelsHaveFewerTriangles) {
 
 TEST(Shapes, DetailFollowsTheSizeOnScreen) {
     // A shape near enough to fill the view keeps every triangle; one a few pixels across takes
-    // the coarsest; a coarse level's outline never strays by more than a fifth of a pixel.
+    // the coarsest; a coarse level's outline never strays by more than a fifth of a pixel, and
+    // the next coarser one would (a level finer than needed spends triangles nobody sees).
     struct Case {
         float pixelRadius;
         int level;
     };
-    const Case cases[] = {{1e9f, 0}, {400.0f, 0}, {30.0f, 0}, {10.0f, 1},
-                          {5.0f, 1}, {2.0f, 2},   {0.5f, 2},  {0.0f, 2}};
+    const Case cases[] = {{1e9f, 0}, {400.0f, 0}, {30.0f, 0}, {20.0f, 1}, {10.0f, 2},
+                          {7.0f, 2}, {5.0f, 3},   {2.0f, 4},  {0.5f, 4},  {0.0f, 4}};
+    auto inside = [](float pixels, int level) {
+        const float n = static_cast<float>(desktop::kDetailSegments[level]);
+        return pixels * (1.0f - std::cos(engine::kPi / n));
+    };
     for (const Case& c : cases) {
         const int level = desktop::detailLevel(c.pixelRadius);
         EXPECT_EQ(level, c.level) << c.pixelRadius << " pixels";
-        const float n = static_cast<float>(desktop::kDetailSegments[level]);
         if (level > 0) {  // the full shape is the finest there is
-            EXPECT_LE(c.pixelRadius * (1.0f - std::cos(engine::kPi / n)), 0.2f)
-                << c.pixelRadius << " pixels";
+            EXPECT_LE(inside(c.pixelRadius, level), 0.2f) << c.pixelRadius << " pixels";
+        }
+        if (level + 1 < desktop::kDetailLevels) {
+            EXPECT_GT(inside(c.pixelRadius, level + 1), 0.2f) << c.pixelRadius << " pixels";
         }
     }
 }

@@ -261,7 +261,8 @@ TEST_F(Mixing, SixteenBitClipsMixAsTheirSamplesReadInEveryLayout) {
     };
     for (const Case& c : cases) {
         AudioSource& s = source();
-        s.clip = AudioClip::fromPcm16("pcm", 44100, c.channels, c.pcm);
+        s.clip = AudioClip::fromPcm16("pcm", 44100, c.channels,
+                                      engine::Pcm16Samples(c.pcm.begin(), c.pcm.end()));
         s.loop = c.loop;
         s.play();
         const std::vector<float> out = pull(c.left.size());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "TrackFixture.h"
@@ -11,12 +14,30 @@
 #include "audio/SoundManager.h"
 #include "engine/AudioFiles.h"
 #include "menu/SongHolder.h"
+#include "platform/engine/AudioLoader.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/PageAllocator.h"
+#include "platform/engine/Ui.h"
 #include "run/GameManager.h"
+#include "scenes/StartTouchArea.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// Steps frames until `done`, giving a worker thread up to a minute of wall-clock time: frames are
+// no measure of a thread (a release build runs thousands in a blink, and a loaded machine may not
+// have run the worker at all by then). False if it never came.
+template <class Done>
+bool stepUntil(engine::Engine& e, Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        e.step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 float musicVolume(engine::Engine& e) {
     float db = 12345.0f;
@@ -62,6 +83,15 @@ bool writeTone(const std::filesystem::path& file, int format) {
     return audiotest::writeSine(file, format, tone);
 }
 
+// The demo scene with a menu: `menu` plays there, `run` is the run's song.
+void buildWithMenu(engine::Engine& e, game::SongRef run, game::SongRef menu) {
+    scenes::TrackDemoSettings s;
+    s.song = std::move(run);
+    s.menuMusic = std::move(menu);
+    engine::Engine::Construction scope(e);
+    scenes::buildTrackDemoScene(e, s);
+}
+
 // A song whose file can no longer be decoded when the run starts plays in silence: the run goes
 // on with the song's length and beats, the track's position moves, and one error says why.
 TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
@@ -87,29 +117,30 @@ TEST_F(TrackFixture, ASongThatFailsToDecodeAtPlayTimeRunsSilently) {
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 1u);
 }
 
+// Two song records in `dir` on one thirty-second WAV tone: "Run" and "Menu". Null on failure.
+std::pair<game::SongRef, game::SongRef> runAndMenuSongs(const std::filesystem::path& dir,
+                                                        engine::Log& log) {
+    if (!writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16)) return {};
+    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
+    return {game::SongLibrary::readRecord(dir / "run.json", log),
+            game::SongLibrary::readRecord(dir / "menu.json", log)};
+}
+
 // With a menu, the scene decodes only the menu's music; leaving the menu gives its samples back
 // and decodes the run's song a moment later, so the two are never held at once.
 TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     audiotest::ScratchDir dir;
-    ASSERT_TRUE(writeTone(dir / "tone.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    audiotest::writeText(dir / "run.json", R"({"name": "Run", "audio": "tone.wav", "BPM": 120})");
-    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.wav", "BPM": 90})");
-    const game::SongRef run = game::SongLibrary::readRecord(dir / "run.json", e.log());
-    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    const auto [run, menu] = runAndMenuSongs(dir.path(), e.log());
     ASSERT_TRUE(run && menu);
-    scenes::TrackDemoSettings s;
-    s.song = run;
-    s.menuMusic = menu;
-    {
-        engine::Engine::Construction scope(e);
-        scenes::buildTrackDemoScene(e, s);
-    }
+    buildWithMenu(e, run, menu);
     sound = game::SoundManager::Instance();
     ASSERT_NE(sound, nullptr);
     EXPECT_TRUE(menu->song->hasSamples());
     EXPECT_FALSE(run->song->hasSamples());
     EXPECT_EQ(sound->MMtrack->clip, menu->song);
 
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
     sound->MusicForTheRun();
     EXPECT_FALSE(menu->song->hasSamples());
     EXPECT_FALSE(sound->MMtrack->isPlaying());
@@ -120,7 +151,203 @@ TEST_F(TrackFixture, OnlyTheSongThatPlaysNextIsDecoded) {
     EXPECT_EQ(sound->track->clip, run->song);
     sound->PlayMusicFromBeat(1);
     EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere)
+        << "the run's song is decoded on its worker, never in a frame";
     EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
+// Menu, run, menu again, twice over, as the game goes between its scenes: a decoded song's
+// samples are held only while it can play, the run's song and the menu's music are never both
+// held, and each song given back leaves none of its pages behind.
+TEST_F(TrackFixture, OneSongsSamplesAreHeldAtATimeFromTheMenuToARunAndBack) {
+    audiotest::ScratchDir dir;
+    const auto [run, menu] = runAndMenuSongs(dir.path(), e.log());
+    ASSERT_TRUE(run && menu);
+    e.scenes().registerScene(0, "Game",
+                             [r = run, m = menu](engine::Engine& en) { buildWithMenu(en, r, m); });
+    const std::size_t songBytes = 30u * 8000u * sizeof(std::int16_t);
+    const std::size_t before = engine::pages::mappedBytes();
+    engine::pages::resetPeak();
+    e.scenes().loadNow(0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        sound = game::SoundManager::Instance();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(menu->song->hasSamples());
+        EXPECT_EQ(engine::pages::mappedBytes(), before + songBytes) << "the menu's music alone";
+        sound->MusicForTheRun();
+        // The worker done before the next frame: the menu's samples must be gone already.
+        ASSERT_TRUE(run->prepare(e.log()));
+        EXPECT_EQ(engine::pages::peakMappedBytes(), before + songBytes) << "leaving the menu";
+        for (int i = 0; i < 12; ++i)
+            e.step(kFrame);
+        sound->PlayMusicFromBeat(1);
+        for (int i = 0; i < 30; ++i)
+            e.step(kFrame);
+        EXPECT_TRUE(run->song->hasSamples());
+        EXPECT_FALSE(menu->song->hasSamples());
+        EXPECT_EQ(engine::pages::mappedBytes(), before + songBytes) << "the run's song alone";
+        // Back to the menu from a run whose song is still playing.
+        e.scenes().loadScene(0);
+        e.step(kFrame);
+        e.step(kFrame);
+    }
+    EXPECT_FALSE(run->song->hasSamples());
+    EXPECT_EQ(engine::pages::mappedBytes(), before + songBytes) << "the menu's music alone";
+    EXPECT_LE(engine::pages::peakMappedBytes(), before + songBytes) << "two songs held at once";
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
+// Two song records in `dir`: "Long", ten minutes of an 8 kHz tone as FLAC (its decode takes a
+// while), and "Short", thirty seconds as WAV.
+std::pair<game::SongRef, game::SongRef> longAndShortSongs(const std::filesystem::path& dir,
+                                                          engine::Log& log) {
+    audiotest::Sine tone;
+    tone.rate = 8000;
+    tone.channels = 1;
+    tone.seconds = 600.0;
+    if (!audiotest::writeSine(dir / "long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tone) ||
+        !writeTone(dir / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16))
+        return {};
+    audiotest::writeText(dir / "long.json",
+                         R"({"name": "Long", "audio": "long.flac", "BPM": 120})");
+    audiotest::writeText(dir / "short.json",
+                         R"({"name": "Short", "audio": "short.wav", "BPM": 90})");
+    return {game::SongLibrary::readRecord(dir / "long.json", log),
+            game::SongLibrary::readRecord(dir / "short.json", log)};
+}
+
+// Leaving the menu, then the first touch at once: the run's song is decoded on its worker
+// whether frames may wait for it (headless: the song is taken on a fixed frame) or not (the
+// window: the start waits, frames going on, and the run begins once the song is there). A file
+// gone by then is said once and the run plays silent. Either way the game thread decodes nothing.
+struct LeaveCase {
+    const char* name;
+    bool framesWait;
+    bool fileGone;
+};
+
+class LeavingTheMenu : public TrackFixture, public ::testing::WithParamInterface<LeaveCase> {
+  protected:
+    void TearDown() override {
+        game::Song::setFramesWaitForDecodes(true);
+        TrackFixture::TearDown();
+    }
+};
+
+TEST_P(LeavingTheMenu, TheRunsSongIsDecodedOffTheGameThread) {
+    const LeaveCase c = GetParam();
+    e.log().setEcho(false);
+    game::Song::setFramesWaitForDecodes(c.framesWait);
+    audiotest::ScratchDir dir;
+    // The run's song long enough that its decode is still under way when the touch comes.
+    const auto [run, menu] = longAndShortSongs(dir.path(), e.log());
+    ASSERT_TRUE(run && menu);
+    if (c.fileGone) std::filesystem::remove(dir / "long.flac");
+    buildWithMenu(e, run, menu);
+    sound = game::SoundManager::Instance();
+    gm = game::GameManager::Instance();
+    ASSERT_TRUE(sound && gm);
+    level = game::LevelGenerator::Instance();
+    level->StartWithSong();
+    e.step(kFrame);
+    // The touch surface shows, as the menu's play action shows it.
+    for (engine::Transform* t = &gm->PlayTouchPanel->transform(); t; t = t->parent())
+        t->gameObject().setActive(true);
+
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+    sound->MusicForTheRun();
+    engine::Button* touch = gm->PlayTouchPanel->getComponent<engine::Button>();
+    const StartTouchArea* area = gm->PlayTouchPanel->getComponent<StartTouchArea>();
+    ASSERT_TRUE(touch && area);
+    ASSERT_TRUE(touch->click()) << "the first touch";
+    // (A missing file fails on the worker at once: whether its start waited a frame is the
+    // worker's race, so only the song still decoding is held to it.)
+    if (c.framesWait || !c.fileGone) {
+        EXPECT_EQ(area->startWaiting(), !c.framesWait)
+            << "in the window the start waits for a song still decoding";
+    }
+    if (area->startWaiting()) e.step(kFrame);
+    // Still waiting after a whole frame, the prompt saw it; a worker that ended within the frame
+    // (a missing file fails at once) may have started the run and hidden the prompt already.
+    if (area->startWaiting()) {
+        const engine::GameObject* prompt = e.find("TapToStartPrompt");
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->getComponent<engine::Text>()->text, "Loading song") << "the wait shows";
+    }
+    ASSERT_TRUE(stepUntil(e, [&] { return gm->gameState != game::GameState::Menu; }))
+        << "the run never started";
+    ASSERT_EQ(gm->gameState, game::GameState::Gameplay);
+    EXPECT_TRUE(sound->track->isPlaying());
+    EXPECT_EQ(sound->track->clip, run->song);
+    EXPECT_EQ(run->song->hasSamples(), !c.fileGone);
+    EXPECT_EQ(run->beatCount(), 1200) << "the same beats either way";
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere)
+        << "the game thread never decodes the run's song";
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), c.fileGone ? 1u : 0u);
+    if (c.fileGone) {
+        EXPECT_TRUE(e.log().contains(engine::LogLevel::Error, "cannot be played and stays silent"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fronts, LeavingTheMenu,
+                         ::testing::Values(LeaveCase{"FramesWait", true, false},
+                                           LeaveCase{"FramesNeverWait", false, false},
+                                           LeaveCase{"FramesWaitFileGone", true, true},
+                                           LeaveCase{"FramesNeverWaitFileGone", false, true}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// In the window the menu's music is decoded on its worker too: the scene's first frames go on
+// without it (its source plays the silent header) and it starts once it is there.
+TEST_F(TrackFixture, TheMenusMusicDecodesOffTheGameThreadInTheWindow) {
+    struct AsInTheWindow {
+        AsInTheWindow() { game::Song::setFramesWaitForDecodes(false); }
+        ~AsInTheWindow() { game::Song::setFramesWaitForDecodes(true); }
+    } window;
+    audiotest::ScratchDir dir;
+    ASSERT_TRUE(writeTone(dir / "tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    audiotest::writeText(dir / "menu.json", R"({"name": "Menu", "audio": "tone.flac", "BPM": 90})");
+    const game::SongRef menu = game::SongLibrary::readRecord(dir / "menu.json", e.log());
+    ASSERT_TRUE(menu);
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+    buildWithMenu(e, makeSong(180.0f, 120), menu);
+    sound = game::SoundManager::Instance();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(stepUntil(e, [&] { return sound->MMtrack->clip->hasSamples(); }))
+        << "the menu's music never came";
+    EXPECT_EQ(sound->MMtrack->clip, menu->song);
+    EXPECT_TRUE(menu->song->hasSamples());
+    EXPECT_TRUE(sound->MMtrack->isPlaying());
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere);
+    EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0u);
+}
+
+// Another song chosen while one decodes: the first one's decode is given up (no error, nothing
+// kept), the new one decodes, and the first can be decoded afresh later.
+TEST(SongDecode, ChoosingAnotherSongWhileOneDecodesGivesTheFirstUp) {
+    engine::Log log;
+    log.setEcho(false);
+    audiotest::ScratchDir dir;
+    const auto [a, b] = longAndShortSongs(dir.path(), log);
+    ASSERT_TRUE(a && b);
+
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+    a->decodeSoon();
+    EXPECT_TRUE(a->decoding());
+    a->release();  // B chosen instead
+    b->decodeSoon();
+    EXPECT_FALSE(a->decoding());
+    EXPECT_FALSE(a->song->hasSamples());
+    EXPECT_TRUE(b->prepare(log));
+    EXPECT_EQ(b->song->frameCount(), 30u * 8000u);
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0u) << "a decode given up is no failure";
+
+    a->decodeSoon();
+    EXPECT_TRUE(a->prepare(log)) << "decoded afresh when it is chosen again";
+    EXPECT_EQ(a->song->frameCount(), 600u * 8000u);
 }
 
 // The calibrated offset: positive, the player hears late, so the song starts that much ahead of

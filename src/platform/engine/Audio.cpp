@@ -44,7 +44,7 @@ std::shared_ptr<AudioClip> AudioClip::headerOnly(std::string name, int frequency
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromPcm16(std::string name, int frequency, int channels,
-                                                std::vector<std::int16_t> pcm) {
+                                                Pcm16Samples pcm) {
     auto clip = blank(std::move(name), frequency, channels);
     clip->pcm16 = std::move(pcm);
     clip->length_ =

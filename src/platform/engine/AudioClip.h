@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/PageAllocator.h"
+
 namespace engine {
+
+// A decoded file's samples: a song's are megabytes, in pages of their own that go back to the
+// system the moment the clip is let go of (PageAllocator.h).
+using Pcm16Samples = std::vector<std::int16_t, PageAllocator<std::int16_t>>;
 
 class AudioClip {
   public:
@@ -21,7 +27,7 @@ class AudioClip {
     // Interleaved samples, in one of two forms: float for sound made in memory, 16-bit for decoded
     // files (half the room; a song is tens of megabytes as float). Both empty without samples.
     std::vector<float> samples;
-    std::vector<std::int16_t> pcm16;
+    Pcm16Samples pcm16;
 
     static constexpr float kPcm16Scale = 32767.0f;
 
@@ -51,7 +57,7 @@ class AudioClip {
                                                  std::size_t frames);
     // A clip of decoded 16-bit PCM, interleaved; its length follows from it.
     static std::shared_ptr<AudioClip> fromPcm16(std::string name, int frequency, int channels,
-                                                std::vector<std::int16_t> pcm);
+                                                Pcm16Samples pcm);
     // A clip of decoded PCM: interleaved float samples; its length follows from them.
     static std::shared_ptr<AudioClip> fromSamples(std::string name, int frequency, int channels,
                                                   std::vector<float> samples);

@@ -27,6 +27,8 @@ constexpr sf_count_t kChunkFrames = 16384;
 // claims more is damaged or lying, and its length is no guide to how much room to make.
 constexpr std::uintmax_t kMostDecodedBytesPerFileByte = 64;
 
+thread_local std::size_t decodesOnThisThread = 0;
+
 AudioClipRef fail(std::string* error, const std::filesystem::path& file, const std::string& what) {
     if (error) *error = "audio file \"" + file.string() + "\" " + what;
     return nullptr;
@@ -144,7 +146,13 @@ bool plausibleFrames(const SF_INFO& info, std::uintmax_t bytes, bool sizeKnown) 
 
 }  // namespace
 
-AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error) {
+std::size_t audioDecodesOnThisThread() {
+    return decodesOnThisThread;
+}
+
+AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error,
+                           const std::atomic<bool>* stop) {
+    ++decodesOnThisThread;
     SF_INFO info{};
     std::uintmax_t bytes = 0;
     bool sizeKnown = false;
@@ -156,10 +164,13 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
     // MP3 headers only estimate the length; every other format states it exactly.
     const bool exactHeader = (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG;
 
-    std::vector<std::int16_t> pcm;
+    // Sized once from the header: a file that states its length exactly fills the buffer to
+    // the end without a copy on the way; an estimate (MP3) grows it as needed and is trimmed.
+    Pcm16Samples pcm;
     const bool plausible = plausibleFrames(info, bytes, sizeKnown);
     if (info.frames > 0 && info.frames <= maxFrames && plausible)
-        pcm.reserve(static_cast<std::size_t>(info.frames + kChunkFrames) * channels);
+        pcm.reserve(static_cast<std::size_t>(info.frames + (exactHeader ? 0 : kChunkFrames)) *
+                    channels);
     // Decoded as float a chunk at a time and kept as 16-bit: what the player hears is no worse,
     // and a song takes half the memory.
     std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
@@ -169,6 +180,8 @@ AudioClipRef loadAudioClip(const std::filesystem::path& file, std::string* error
             return fail(error, file,
                         "is longer than " + std::to_string(static_cast<int>(kMaxSeconds / 60)) +
                             " minutes");
+        if (stop && stop->load(std::memory_order_relaxed))
+            return fail(error, file, "was not decoded to the end: its decoding was stopped");
         const sf_count_t got = sf_readf_float(sf.get(), chunk.data(), kChunkFrames);
         if (got <= 0) break;
         const std::size_t values = static_cast<std::size_t>(got) * channels;

@@ -145,6 +145,11 @@ void AudioMixer::freeReleasedClips() {
         clip.reset();
 }
 
+void AudioMixer::settleReleases() {
+    if (!deviceDriven_) render({});
+    freeReleasedClips();
+}
+
 void AudioMixer::update() {
     freeReleasedClips();
     for (Retiring& r : retiring_) {

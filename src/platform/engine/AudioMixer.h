@@ -78,6 +78,11 @@ class AudioMixer {
     // Headless: render now, on this thread, the frames that `seconds` of the clock cover, carrying
     // the fraction of a frame to the next call. Does nothing while a device pulls.
     void advance(float seconds);
+    // Frees now the clips of sources just removed or given another clip: headless, the render
+    // side applies what was posted at once (an empty pull); while a device pulls, only what it has
+    // let go of already. A scene being built, or a song about to be decoded, then does not hold
+    // the last song's samples beside its own.
+    void settleReleases();
     // A device pulls through render() (true), or the frame renders through advance() (false, the
     // default). Set it before the device starts.
     void setDeviceDriven(bool on) { deviceDriven_ = on; }
