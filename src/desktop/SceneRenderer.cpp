@@ -102,16 +102,13 @@ Mat4 boxFacingCamera(const engine::Camera& camera, const Mat4& model) {
 }
 
 Mat4 cylinderFacingCamera(const engine::Camera& camera, const Mat4& model, int segments) {
-    const glm::mat3 m(model);
     const Vec3 toward = towardCamera(camera, model);
-    // Which end faces the camera: its outward normal (the adjugate's y row, as above) against
-    // the way to the eye from the middle of that end.
-    Vec3 up = glm::cross(m[2], m[0]);
-    if (glm::dot(m[0], glm::cross(m[1], m[2])) < 0.0f) up = -up;
-    const Vec3 top = Vec3(model[3]) + 0.5f * m[1];
+    // Which end faces the camera: the way to the eye from the middle of the top end, in the
+    // shape's own space, against that end's outward normal (+y there).
+    const Vec3 top = Vec3(model[3]) + 0.5f * Vec3(model[1]);
     const Vec3 toEye =
         camera.orthographic ? -camera.transform().forward() : camera.transform().position() - top;
-    const float end = glm::dot(up, toEye) >= 0.0f ? 1.0f : -1.0f;
+    const float end = intoShape(model, toEye).y >= 0.0f ? 1.0f : -1.0f;
     // The half side faces the camera round the axis, to the nearest whole segment.
     const float step = 2.0f * engine::kPi / static_cast<float>(std::max(segments, 4));
     const float angle =
