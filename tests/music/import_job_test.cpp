@@ -24,20 +24,27 @@ TEST(ImportJob, ReportsProgressWhileItRunsAndHandsTheReportOverOnce) {
     EXPECT_EQ(job.total(), 3u);
 
     std::size_t last = 0;
+    std::optional<music::ImportReport> report;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!job.finished() && std::chrono::steady_clock::now() < giveUp) {
         const music::ImportJob::Progress p = job.progress();
         EXPECT_GE(p.done, last);
         EXPECT_LE(p.done, p.total);
         last = p.done;
-        EXPECT_FALSE(job.take().has_value()) << "no report before the end";
+        // The job may finish between the loop's look and this one: a report handed over here
+        // must come with the job finished, never before.
+        report = job.take();
+        if (report) {
+            EXPECT_TRUE(job.finished()) << "no report before the end";
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(job.finished());
     EXPECT_EQ(job.filesDone(), 3u);
     EXPECT_TRUE(job.progress().current.empty());
 
-    std::optional<music::ImportReport> report = job.take();
+    if (!report) report = job.take();
     ASSERT_TRUE(report.has_value());
     ASSERT_EQ(report->songs.size(), 2u);
     EXPECT_EQ(report->songs[1].name, "Third");
