@@ -429,6 +429,7 @@ void Engine::renew(GameObject& o, std::string_view name) {
     t.localPosition_ = Vec3(0, 0, 0);
     t.localRotation_ = Quat(1, 0, 0, 0);
     t.localScale_ = Vec3(1, 1, 1);
+    t.stale_ = Transform::kAll;  // no children: nothing below to mark
 }
 
 // A removed object becomes a spare: its handles read as absent from here on (its id leaves the
