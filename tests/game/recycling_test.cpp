@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "GameBootFixture.h"
@@ -264,6 +267,74 @@ TEST(Recycling, CopiesMadeAheadRunNoHookAndKeepTheirShellsFromOtherObjects) {
         EXPECT_EQ(later.spareObjectCount(), 0u);
     }
     EXPECT_EQ(later.spareObjectCount(), 2u);
+}
+
+// What copies made ahead need stays theirs: their components' memory is not taken by what is
+// made after them, and each shell fits whichever part of a copy it becomes.
+std::uint64_t allocationsOf(const std::function<void()>& work) {
+    const std::uint64_t before = bench::AllocationCounter::totals().allocations;
+    bench::AllocationCounter::setCounting(true);
+    work();
+    bench::AllocationCounter::setCounting(false);
+    return bench::AllocationCounter::totals().allocations - before;
+}
+
+TEST(Recycling, OtherComponentsMadeAfterTheSparesDoNotTakeTheirMemory) {
+    const engine::TemplateRef recipe = engine::makeTemplate("Lamp", [](engine::GameObject& r) {
+        r.addComponent<engine::MeshRenderer>();
+        r.addComponent<engine::SphereCollider>();
+        r.engine().createObject("Glow", &r.transform()).addComponent<engine::MeshRenderer>();
+    });
+    engine::Engine e(testhelp::quietOptions(1));
+    e.makeSpares(*recipe, 2);
+    e.step(0.0f);
+
+    // Components made afterwards, until the heap is asked for each kind: whatever memory of
+    // those sizes was free for anyone is taken (and held while the copies are made).
+    std::vector<std::unique_ptr<engine::Component>> others;
+    others.reserve(100000);
+    auto untilTheHeapIsAsked = [&](auto make) {
+        while (others.size() < others.capacity())
+            if (allocationsOf([&] { others.push_back(make()); }) > 0) return;
+        FAIL() << "never asked the heap";
+    };
+    untilTheHeapIsAsked([] { return std::make_unique<engine::MeshRenderer>(); });
+    untilTheHeapIsAsked([] { return std::make_unique<engine::SphereCollider>(); });
+
+    const std::uint64_t shells = e.objectShellsMade();
+    const std::size_t renderers = e.meshRenderers().size();
+    EXPECT_EQ(allocationsOf([&] {
+                  e.instantiate(*recipe);
+                  e.instantiate(*recipe);
+              }),
+              0u);
+    EXPECT_EQ(e.objectShellsMade(), shells);
+    EXPECT_EQ(e.meshRenderers().size(), renderers + 4);
+}
+
+TEST(Recycling, EveryShellOfACopyFitsThePartItBecomes) {
+    // Built out of the order a removal walks the tree (Tip under Arm after Lens), so the next
+    // copy gives the Tip's shell, which never held a component, to the Lens.
+    const engine::TemplateRef recipe = engine::makeTemplate("Crane", [](engine::GameObject& r) {
+        engine::Engine& e = r.engine();
+        r.addComponent<engine::BoxCollider>();
+        engine::GameObject& arm = e.createObject("Arm", &r.transform());
+        engine::GameObject& lens = e.createObject("Lens", &r.transform());
+        lens.addComponent<engine::MeshRenderer>();
+        lens.addComponent<engine::SphereCollider>();
+        e.createObject("Tip", &arm.transform());
+    });
+    engine::Engine e(testhelp::quietOptions(1));
+    e.makeSpares(*recipe, 1);
+    e.step(0.0f);
+    for (int copy = 0; copy < 3; ++copy) {
+        engine::GameObject* made = nullptr;
+        EXPECT_EQ(allocationsOf([&] { made = &e.instantiate(*recipe); }), 0u) << "copy " << copy;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->transform().childCount(), 2u);
+        e.destroy(*made);
+        e.step(0.0f);
+    }
 }
 
 // A tree whose parts reach each other by handle: after recycling, the handles the template wires

@@ -1,7 +1,7 @@
-// Steady play asks the heap for (almost) nothing: after a warm-up, a stretch of the real game with
-// the bot (platforms laid and recycled, pickups laid and collected with their effects and log
-// lines, the ground strip laying and removing pieces, a hurdle) allocates at most what is noted
-// below. Counts are deterministic: the seed, the frames and the bot's input are fixed.
+// Steady play asks the heap for nothing: after a warm-up, a stretch of the real game with the bot
+// (platforms laid and recycled, pickups laid and collected with their effects and log lines, the
+// ground strip laying and removing pieces, a hurdle) allocates nothing, in a fresh process too.
+// Counts are deterministic: the seed, the frames and the bot's input are fixed.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 class SteadyPlay : public GameBootFixture {};
 
-TEST_F(SteadyPlay, AMinuteOfABotRunAllocatesAlmostNothing) {
+TEST_F(SteadyPlay, AMinuteOfABotRunAllocatesNothing) {
     boot();
     startRun();
     steps(20 * 60);  // the run's first copies of everything it lays, and its pace
@@ -41,12 +41,10 @@ TEST_F(SteadyPlay, AMinuteOfABotRunAllocatesAlmostNothing) {
                 .append(")");
         allocations += made;
     }
-    // Left to do: component memory is one free list per size for the whole process, and in a
-    // fresh process what the scene makes after its spares takes a few of their blocks, so the
-    // first smash's burst and the first hurdle's two drawn parts still ask the heap (3 here;
-    // none when an earlier run in the process left blocks over). Without the spares made ahead
-    // this minute allocates 27 times in 12 frames.
-    EXPECT_LE(allocations, 3u) << "frames that allocated:" << frames;
+    // Without the spares made ahead this minute allocates 27 times in 12 frames; with them but
+    // one common free list of component memory, 3 in a fresh process (the run's own objects took
+    // the blocks the spares left free).
+    EXPECT_EQ(allocations, 0u) << "frames that allocated:" << frames;
 
     // The minute held what steady play holds.
     EXPECT_EQ(gm->gameState, game::GameState::Gameplay);

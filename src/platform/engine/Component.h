@@ -10,6 +10,35 @@ class Engine;
 class GameObject;
 class Transform;
 
+// Component memory set apart for the copies of one template (Engine::makeSpares): a block taken
+// while it is in use comes back to it when its component goes, and its template's next copy
+// takes it before anything else can. Without it, what a scene makes after its spares takes the
+// blocks they left free, and a later copy asks the heap.
+class ComponentReserve;
+
+namespace componentMemory {
+// A reserve of one's own, empty; process-wide and never freed, only reused once released.
+ComponentReserve* acquire();
+// Its free blocks go to the common lists, and so do those of its components still alive when
+// they go.
+void release(ComponentReserve* reserve);
+// Free blocks the reserve holds, of every size.
+std::size_t freeBlocks(const ComponentReserve* reserve);
+
+// While one lives (on this thread), components made take the reserve's blocks first (then the
+// common lists, then the heap), and their blocks come back to it. Null: the common lists.
+class Use {
+  public:
+    explicit Use(ComponentReserve* reserve);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+  private:
+    ComponentReserve* previous_;
+};
+}  // namespace componentMemory
+
 class Component {
   public:
     virtual ~Component() = default;
@@ -21,8 +50,9 @@ class Component {
     Engine& engine() const;
 
     // Components come and go with the objects a run lays and removes; their memory is kept by
-    // size and handed to the next component of that size, so steady play asks the heap for none.
-    // Each one is still constructed afresh: only the bytes are reused.
+    // size and handed to the next component of that size made for the same reserve (above), so
+    // steady play asks the heap for none. Each one is still constructed afresh: only the bytes
+    // are reused.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
     // Over-aligned components are rare; they go to the heap as usual.

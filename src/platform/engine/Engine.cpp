@@ -132,6 +132,15 @@ bool Behaviour::isInvokingImpl(Method method) const {
 
 // ----------------------------------------------------------------------------- engine
 
+namespace {
+template <class Visit>
+void forEachInTree(GameObject& o, Visit&& visit) {
+    visit(o);
+    for (std::size_t i = 0; i < o.transform().childCount(); ++i)
+        forEachInTree(o.transform().child(i)->gameObject(), visit);
+}
+}  // namespace
+
 Engine::Engine(EngineOptions options)
     : random_(options.seed),
       touch_(std::make_unique<TouchRouter>(*this)),
@@ -153,6 +162,7 @@ Engine::~Engine() {
         if (o && !o->transform().parent()) destroyNow(*o);
     }
     compact();
+    forgetTemplateSpares();
 }
 
 Engine::Construction::Construction(Engine& engine) : engine_(engine) {
@@ -190,6 +200,7 @@ GameObject& Engine::createObject(std::string_view name, Transform* parent) {
         shell = std::make_unique<GameObject>(*this, std::string(name));
         ++shellsMade_;
     }
+    if (building_ > 0) giveRoom(*shell, templateSpares_[building_ - 1]);
     shell->listIndex_ = objects_.size();
     objects_.push_back(std::move(shell));
     GameObject& o = *objects_.back();
@@ -202,15 +213,27 @@ Engine::TemplateSpares& Engine::sparesOf(const Template& recipe) {
         if (entry.recipe == &recipe) return entry;
     TemplateSpares& entry = templateSpares_.emplace_back(TemplateSpares{&recipe, Shells{}});
     entry.shells.reserve(64);  // the copies of one template alive at once are few
+    entry.memory = componentMemory::acquire();
     return entry;
+}
+
+// Room in both lists for the template's longest (a no-op once a shell has it): parts of a copy
+// do not always get back the shell they had, so every shell a template holds must fit any part.
+void Engine::giveRoom(GameObject& shell, const TemplateSpares& spares) {
+    if (shell.components_.capacity() < spares.componentRoom)
+        shell.components_.reserve(spares.componentRoom);
+    if (shell.transform_.children_.capacity() < spares.childRoom)
+        shell.transform_.children_.reserve(spares.childRoom);
 }
 
 // A scene's templates may go with it, and a later one could be made at the same address: the
 // shells kept for them become everyone's. The next scene makes its own spares again.
 void Engine::forgetTemplateSpares() {
-    for (TemplateSpares& entry : templateSpares_)
+    for (TemplateSpares& entry : templateSpares_) {
         for (auto& shell : entry.shells)
             spareObjects_.push_back(std::move(shell));
+        componentMemory::release(entry.memory);
+    }
     templateSpares_.clear();
 }
 
@@ -229,10 +252,24 @@ void Engine::makeSpares(const Template& recipe, std::size_t copies) {
     roots.reserve(copies);
     for (std::size_t i = 0; i < copies; ++i)
         roots.push_back(&instantiateRoot(recipe));
+    std::size_t componentRoom = 0, childRoom = 0;
+    forEachInTree(*roots.front(), [&](GameObject& o) {
+        componentRoom = std::max(componentRoom, o.components_.size());
+        childRoom = std::max(childRoom, o.transform_.childCount());
+    });
     for (GameObject* root : roots)
         destroyNow(*root);
     TemplateSpares& spares = sparesOf(recipe);
     spares.kept = std::max(spares.kept, spares.shells.size());
+    spares.componentRoom = std::max(spares.componentRoom, componentRoom);
+    spares.childRoom = std::max(spares.childRoom, childRoom);
+    // Its shells, and those of copies made before it knew the room (a scene's first ground
+    // piece, whose shells come back to it when that copy goes), get it now rather than in play.
+    for (auto& shell : spares.shells)
+        giveRoom(*shell, spares);
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (GameObject* o = objects_[i].get(); o && o->madeBy_ == &recipe)
+            forEachInTree(*o, [&](GameObject& part) { giveRoom(part, spares); });
 }
 
 void Engine::makePendingSpares() {
@@ -260,6 +297,7 @@ GameObject& Engine::instantiateRoot(const Template& recipe) {
         ++entry;
     const std::size_t outer = building_;
     building_ = entry + 1;
+    const componentMemory::Use memory(templateSpares_[entry].memory);
     GameObject& root = createObject(recipe.name());
     root.madeBy_ = &recipe;
     recipe.build(root);

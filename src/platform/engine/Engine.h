@@ -222,7 +222,14 @@ class Engine {
         const Template* recipe;
         Shells shells;
         std::size_t kept = 0;  // made ahead (makeSpares): never lent to another template
+        // Its copies' component memory, kept apart from the common lists.
+        ComponentReserve* memory = nullptr;
+        // The longest component and child lists of any object of a copy (made ahead): a shell
+        // taken for the template gets that room, whichever part it becomes.
+        std::size_t componentRoom = 0;
+        std::size_t childRoom = 0;
     };
+    void giveRoom(GameObject& shell, const TemplateSpares& spares);
     Shells spareObjects_;
     std::vector<TemplateSpares> templateSpares_;
     std::size_t building_ = 0;  // 1 + the entry of templateSpares_ a copy being built takes from
