@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     const Shot shots[] = {{"loading", -2},   {"menu", -1},       {"run_0120", 120},
                           {"run_0600", 600}, {"run_1500", 1500}, {"run_2400", 2400}};
     constexpr int kRunFrames = 2400;
-    std::vector<double> drawRun, frameRun, drawMenu;
+    std::vector<double> drawRun, frameRun, drawMenu, submitRun, rasterRun, swapRun, submitCpuRun;
     double runTriangles = 0.0, runDraws = 0.0, runMainCpu = 0.0;
     double shapeTriangles[5] = {}, shapes[5] = {};
     double runCpu = 0.0;
@@ -173,6 +173,8 @@ int main(int argc, char** argv) {
         const double c0 = cpuSeconds();
         const double m0 = threadCpuSeconds();
         painter.draw(e, mapping, nullptr, false);
+        const double ts = seconds();
+        const double ms = threadCpuSeconds();
         glFinish();
         const double t1 = seconds();
         int at = 0;
@@ -205,6 +207,10 @@ int main(int argc, char** argv) {
         if (inRun > 60) {
             drawRun.push_back(t1 - t0);
             frameRun.push_back(t2 - t0);
+            submitRun.push_back(ts - t0);
+            submitCpuRun.push_back(ms - m0);
+            rasterRun.push_back(t1 - ts);
+            swapRun.push_back(t2 - t1);
             runCpu += c2 - c0;
             runMainCpu += m2 - m0;
             runTriangles += static_cast<double>(painter.scene().stats().triangles);
@@ -230,6 +236,11 @@ int main(int argc, char** argv) {
         1000.0 * median(drawRun), frameMs, 1000.0 / frameMs, emptyMs / frameMs,
         1000.0 * runCpu / static_cast<double>(frameRun.size()),
         1000.0 * runMainCpu / static_cast<double>(frameRun.size()));
+    std::printf(
+        "run: one frame's path: the main thread's submission %.3f ms (its CPU %.3f ms), "
+        "rasterising to glFinish %.3f ms, the swap %.3f ms\n",
+        1000.0 * median(submitRun), 1000.0 * median(submitCpuRun), 1000.0 * median(rasterRun),
+        1000.0 * median(swapRun));
     std::printf("run: the scene's triangles %.0f, draw calls %.1f a frame\n",
                 runTriangles / static_cast<double>(frameRun.size()),
                 runDraws / static_cast<double>(frameRun.size()));

@@ -5,98 +5,84 @@
 
 namespace desktop {
 
+std::size_t placeMesh(const MeshData& mesh, const engine::Mat4& model, const glm::mat3& normal,
+                      const engine::Vec4& color, float emissive, std::vector<LitVertex>& vertices,
+                      std::vector<std::uint32_t>& indices) {
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    for (const MeshVertex& v : mesh.vertices) {
+        const engine::Vec4 p = model * engine::Vec4(v.position, 1.0f);
+        const engine::Vec3 n = normal * v.normal;
+        vertices.push_back(LitVertex{
+            {p.x, p.y, p.z}, {n.x, n.y, n.z}, {color.x, color.y, color.z, color.w}, emissive});
+    }
+    for (const std::uint16_t i : mesh.indices)
+        indices.push_back(base + i);
+    return mesh.indices.size() / 3;
+}
+
+MeshCache::~MeshCache() {
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (buffers_[0]) glDeleteBuffers(2, buffers_);
+}
+
+void MeshCache::build() {
+    for (std::size_t i = 0; i < meshes_.size(); ++i)
+        meshes_[i] = buildMesh(static_cast<engine::PrimitiveShape>(i / kDetailLevels),
+                               kDetailSegments[i % kDetailLevels]);
+    // The lit shader's attributes (Shaders.cpp): position, normal, colour, glow.
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(2, buffers_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+    constexpr auto stride = static_cast<GLsizei>(sizeof(LitVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LitVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LitVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LitVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(LitVertex, emissive)));
+    glBindVertexArray(0);
+}
+
+const MeshData& MeshCache::mesh(engine::PrimitiveShape shape, int level) const {
+    const auto l = static_cast<std::size_t>(std::clamp(level, 0, kDetailLevels - 1));
+    return meshes_[(static_cast<std::size_t>(shape) % kShapes) * kDetailLevels + l];
+}
+
 namespace {
 
-// The instance attributes of the lit shader (Shaders.cpp): the model matrix in four columns,
-// the normal matrix in three, the colour, the glow.
-constexpr GLuint kModelAttribute = 2;
-constexpr GLuint kNormalAttribute = 6;
-constexpr GLuint kColorAttribute = 9;
-constexpr GLuint kEmissiveAttribute = 10;
-
-// Points the instance attributes at instance `first` of the bound instance buffer. OpenGL 3.3
-// has no base instance for instanced draws, so each run of instances moves the pointers.
-void pointInstances(std::size_t first) {
-    const std::size_t base = first * sizeof(MeshInstance);
-    auto at = [base](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
-    constexpr auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(kModelAttribute + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
-    for (GLuint c = 0; c < 3; ++c)
-        glVertexAttribPointer(kNormalAttribute + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(MeshInstance, normal) + c * 3 * sizeof(float)));
-    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride,
-                          at(offsetof(MeshInstance, color)));
-    glVertexAttribPointer(kEmissiveAttribute, 1, GL_FLOAT, GL_FALSE, stride,
-                          at(offsetof(MeshInstance, emissive)));
+// Grows the bound buffer to hold `bytes` (twice that, so it seldom grows) and fills it.
+void fill(GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
+    if (bytes > capacity) {
+        capacity = bytes * 2;
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 }  // namespace
 
-MeshCache::~MeshCache() {
-    for (Gpu& g : meshes_) {
-        if (g.vao) glDeleteVertexArrays(1, &g.vao);
-        if (g.buffers[0]) glDeleteBuffers(2, g.buffers);
-    }
-    if (instances_) glDeleteBuffers(1, &instances_);
+void MeshCache::upload(const std::vector<LitVertex>& vertices,
+                       const std::vector<std::uint32_t>& indices) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    fill(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(LitVertex), vertexCapacity_);
+    fill(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(std::uint32_t),
+         indexCapacity_);
 }
 
-void MeshCache::build() {
-    glGenBuffers(1, &instances_);
-    for (std::size_t i = 0; i < meshes_.size(); ++i) {
-        const MeshData data = buildMesh(static_cast<engine::PrimitiveShape>(i / kDetailLevels),
-                                        kDetailSegments[i % kDetailLevels]);
-        Gpu& g = meshes_[i];
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(2, g.buffers);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glBindBuffer(GL_ARRAY_BUFFER, instances_);
-        for (GLuint a = kModelAttribute; a <= kEmissiveAttribute; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        pointInstances(0);
-        g.count = static_cast<GLsizei>(data.indices.size());
-    }
-    glBindVertexArray(0);
-}
-
-void MeshCache::upload(const MeshInstance* instances, std::size_t count) {
-    glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    const std::size_t bytes = count * sizeof(MeshInstance);
-    if (bytes > capacity_) {
-        capacity_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
-}
-
-std::size_t MeshCache::draw(engine::PrimitiveShape shape, int level, std::size_t first,
-                            std::size_t count) const {
-    if (count == 0) return 0;
-    const std::size_t l = static_cast<std::size_t>(std::clamp(level, 0, kDetailLevels - 1));
-    const Gpu& g = meshes_[(static_cast<std::size_t>(shape) % kShapes) * kDetailLevels + l];
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    pointInstances(first);
-    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(count));
-    return static_cast<std::size_t>(g.count / 3) * count;
+void MeshCache::draw(std::size_t first, std::size_t count) const {
+    if (count == 0) return;
+    glBindVertexArray(vao_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
 }
 
 }  // namespace desktop

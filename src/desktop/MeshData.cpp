@@ -170,6 +170,10 @@ MeshData quad() {
 
 }  // namespace
 
+bool flatFaced(engine::PrimitiveShape shape) {
+    return shape == engine::PrimitiveShape::Box || shape == engine::PrimitiveShape::Quad;
+}
+
 int detailLevel(float pixelRadius) {
     int level = 0;
     for (int l = 1; l < kDetailLevels; ++l) {

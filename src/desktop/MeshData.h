@@ -33,6 +33,10 @@ struct MeshData {
 inline constexpr int kDetailSegments[] = {32, 24, 16, 12, 8};
 inline constexpr int kDetailLevels = 5;
 
+// Whether every face of the shape's mesh is flat, one normal at all its corners (the box, the
+// quad), as against the round shapes' curved sides.
+bool flatFaced(engine::PrimitiveShape shape);
+
 // `segments` around the round shapes (a box or quad has none and ignores it).
 MeshData buildMesh(engine::PrimitiveShape shape, int segments = kDetailSegments[0]);
 

@@ -58,6 +58,16 @@ float pixelRadius(const engine::Camera& camera, const Mat4& model, int height) {
     return radius * perPixel / distance;
 }
 
+bool drawnBefore(const DrawOrder& a, const DrawOrder& b) {
+    if (a.solid != b.solid) return a.solid;
+    if (!a.solid) return a.depth > b.depth;
+    // The depth test makes the order of solid shapes free; nearest first, so that what is
+    // hidden behind them is rejected before it is shaded.
+    if (flatFaced(a.shape) != flatFaced(b.shape)) return flatFaced(a.shape);
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.shape < b.shape;
+}
+
 namespace {
 
 // A direction of the world in the own space of a shape placed by `model`: the inverse of the
@@ -176,38 +186,25 @@ bool SceneRenderer::init(std::string* error) {
     glBindVertexArray(0);
     glows_.reserve(1024);
     draws_.reserve(1024);
-    instances_.reserve(4096);
-    batches_.reserve(256);
+    vertices_.reserve(16384);
+    indices_.reserve(32768);
     return true;
 }
 
 void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
-                        engine::PrimitiveShape shape, int level, bool blended) {
-    MeshInstance in{};
-    const float* m = glm::value_ptr(model);
-    std::copy(m, m + 16, in.model);
+                        engine::PrimitiveShape shape, int level) {
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    const float* n = glm::value_ptr(normal);
-    std::copy(n, n + 9, in.normal);
-    in.color[0] = color.x;
-    in.color[1] = color.y;
-    in.color[2] = color.z;
-    in.color[3] = color.w;
-    in.emissive = emissive;
-    // Copies of one shape in a row are one draw; the order of the instances is the order drawn.
-    if (batches_.empty() || batches_.back().shape != shape || batches_.back().level != level ||
-        batches_.back().blended != blended)
-        batches_.push_back(Batch{shape, level, instances_.size(), 0, blended});
-    ++batches_.back().count;
-    instances_.push_back(in);
+    const std::size_t triangles =
+        placeMesh(meshes_.mesh(shape, level), model, normal, color, emissive, vertices_, indices_);
+    const auto s = static_cast<std::size_t>(shape) % 5;
+    stats_.triangles += triangles;
+    stats_.shapeTriangles[s] += triangles;
+    ++stats_.shapes[s];
 }
 
-void SceneRenderer::drawBatch(const Batch& batch) {
-    const std::size_t triangles = meshes_.draw(batch.shape, batch.level, batch.first, batch.count);
-    const auto shape = static_cast<std::size_t>(batch.shape) % 5;
-    stats_.triangles += triangles;
-    stats_.shapeTriangles[shape] += triangles;
-    stats_.shapes[shape] += static_cast<int>(batch.count);
+void SceneRenderer::drawIndices(std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    meshes_.draw(first, count);
     ++stats_.drawCalls;
 }
 
@@ -246,8 +243,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     const bool fogged = camera->fogDensity > 0.0f;
     const Vec3 fog = fogged ? Vec3(camera->fogColor) : horizonColor(clear);
 
-    // What the camera can see, once: opaque near to far within each shape (so hidden surfaces
-    // are rejected before they are shaded), then see-through far to near without writing depth.
+    // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
+    // they are shaded), then see-through far to near without writing depth.
     draws_.clear();
     for (const engine::MeshRenderer* r : engine.meshRenderers()) {
         const engine::GameObject& object = r->gameObject();
@@ -267,28 +264,25 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         if (r->shape == engine::PrimitiveShape::Sphere) model = facingCamera(*camera, model);
         if (r->shape == engine::PrimitiveShape::Cylinder)
             model = cylinderFacingCamera(*camera, model, kDetailSegments[level]);
-        draws_.push_back(
-            Draw{model, r->material->color, r->shape, depth, r->material->glow, level});
+        const DrawOrder order{r->material->color.w >= 0.999f, r->shape, depth};
+        draws_.push_back(Draw{model, r->material->color, order, r->material->glow, level});
     }
-    std::sort(draws_.begin(), draws_.end(), [](const Draw& a, const Draw& b) {
-        const bool aSolid = a.color.w >= 0.999f;
-        const bool bSolid = b.color.w >= 0.999f;
-        if (aSolid != bSolid) return aSolid;
-        if (!aSolid) return a.depth > b.depth;
-        // The depth test makes the order of solid shapes free: grouped by shape, they draw
-        // with a call per shape.
-        if (a.shape != b.shape) return a.shape < b.shape;
-        if (a.level != b.level) return a.level < b.level;
-        return a.depth < b.depth;
-    });
-    instances_.clear();
-    batches_.clear();
+    std::sort(draws_.begin(), draws_.end(),
+              [](const Draw& a, const Draw& b) { return drawnBefore(a.order, b.order); });
+    // The solid shapes' indices first, the flat-faced then the round ones, then the see-through
+    // ones.
+    vertices_.clear();
+    indices_.clear();
+    std::size_t flatIndices = 0;
+    std::size_t solidIndices = 0;
     for (const Draw& d : draws_) {
         // A glowing surface is lit from within and brightened towards white.
         const Vec4 color(glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow), d.color.w);
-        add(d.model, color, d.glow, d.shape, d.level, d.color.w < 0.999f);
+        add(d.model, color, d.glow, d.order.shape, d.level);
+        if (d.order.solid) solidIndices = indices_.size();
+        if (d.order.solid && flatFaced(d.order.shape)) flatIndices = indices_.size();
     }
-    meshes_.upload(instances_.data(), instances_.size());
+    meshes_.upload(vertices_, indices_);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -302,9 +296,13 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glUniform3f(lit_.cameraPosition, eye.x, eye.y, eye.z);
     glUniform3f(lit_.fogColor, fog.x, fog.y, fog.z);
     glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
-    std::size_t next = 0;
-    for (; next < batches_.size() && !batches_[next].blended; ++next)
-        drawBatch(batches_[next]);
+    drawIndices(0, flatIndices);
+    // llvmpipe shades a frame only once it is flushed, and works out the triangles on this
+    // thread before that. The flat-faced shapes are most of the pixels but few triangles, the
+    // round ones the other way round: flushed between the two, the rasteriser's threads shade
+    // the first while this thread sets up the second, in place of one after the other.
+    if (flatIndices > 0 && solidIndices > flatIndices) glFlush();
+    drawIndices(flatIndices, solidIndices - flatIndices);
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.
@@ -336,8 +334,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
-    for (; next < batches_.size(); ++next)
-        drawBatch(batches_[next]);
+    drawIndices(solidIndices, indices_.size() - solidIndices);
     drawParticles(engine, viewProjection, *camera);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

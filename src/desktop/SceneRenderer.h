@@ -1,10 +1,12 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
-// particle effects as soft additive glows. The objects go as instances of their shapes, a draw
-// call for each run of one shape (a software rasteriser's cost is mostly per call), and the
-// particles as instances of one glow in a single call. Nothing is allocated per frame.
+// particle effects as soft additive glows. The objects are placed into one buffer on the CPU and
+// go in two draw calls, the solid ones and the see-through ones (a software rasteriser's cost is
+// mostly per call and per instance, not per triangle of a box), and the particles as instances of
+// one glow in a single call. Nothing is allocated per frame.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,19 @@ class Engine;
 }  // namespace engine
 
 namespace desktop {
+
+// Where an object of a view comes in the order drawn (`drawnBefore`).
+struct DrawOrder {
+    bool solid;  // opaque: it writes depth
+    engine::PrimitiveShape shape;
+    float depth;  // of its centre, along the camera's view
+};
+
+// The order a view's objects are drawn in: the solid ones first, the flat-faced shapes
+// (MeshData.h's `flatFaced`: most of the pixels) before the round ones and each nearest first,
+// so that the depth test rejects what they hide before it is shaded; then the see-through ones
+// far to near, each over what is behind it.
+bool drawnBefore(const DrawOrder& a, const DrawOrder& b);
 
 class SceneRenderer {
   public:
@@ -56,16 +71,16 @@ class SceneRenderer {
                      bool sky);
     void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
                        const engine::Camera& camera);
+    // Places a copy of a shape into the frame's geometry.
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
-             engine::PrimitiveShape shape, int level, bool blended);
+             engine::PrimitiveShape shape, int level);
 
     struct Draw {
         engine::Mat4 model;
         engine::Vec4 color;
-        engine::PrimitiveShape shape;
-        float depth;  // along the camera's view
-        float glow;   // the material's
-        int level;    // of detail (MeshData.h)
+        DrawOrder order;
+        float glow;  // the material's
+        int level;   // of detail (MeshData.h)
     };
 
     // One particle's glow (GlowProgram's instance attributes).
@@ -75,14 +90,8 @@ class SceneRenderer {
         float color[4];
     };
 
-    struct Batch {
-        engine::PrimitiveShape shape;
-        int level;
-        std::size_t first;
-        std::size_t count;
-        bool blended;
-    };
-    void drawBatch(const Batch& batch);
+    // The frame's indices from `first` on, `count` of them, in one draw.
+    void drawIndices(std::size_t first, std::size_t count);
 
     LitProgram lit_;
     SkyProgram sky_;
@@ -94,8 +103,8 @@ class SceneRenderer {
     std::size_t glowCapacity_ = 0;  // bytes
     // Kept: no allocation per frame once grown.
     std::vector<Draw> draws_;
-    std::vector<MeshInstance> instances_;
-    std::vector<Batch> batches_;
+    std::vector<LitVertex> vertices_;
+    std::vector<std::uint32_t> indices_;
     std::vector<Glow> glows_;
     Stats stats_;
 };

@@ -19,29 +19,28 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
     return 0;
 }
 
-// Each copy of a shape brings its own placement, colour and glow (MeshCache.h's instances).
+// The shapes come placed in the world already (MeshCache.h), each corner with its shape's
+// colour and glow.
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 iModel;
-layout(location = 6) in mat3 iNormalMatrix;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in float iEmissive;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aEmissive;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 flat out vec4 vColor;
 flat out float vEmissive;
 void main() {
-    vec4 world = iModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = iNormalMatrix * aNormal;
-    vColor = iColor;
-    vEmissive = iEmissive;
-    gl_Position = uViewProjection * world;
+    vWorld = aPosition;
+    vNormal = aNormal;
+    vColor = aColor;
+    vEmissive = aEmissive;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
+// Culling draws only the faces toward the camera, so the normal needs no turning round.
 constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
@@ -54,7 +53,6 @@ uniform float uFogDensity;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;

@@ -11,6 +11,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "desktop/MeshCache.h"
 #include "desktop/MeshData.h"
 #include "desktop/SceneRenderer.h"
 #include "helpers/QuietEngine.h"
@@ -248,6 +249,83 @@ TEST(SceneDetail, ShapesTurnThePartTheyAreDrawnWithTowardTheCamera) {
                 if (glm::dot(normals * p.normal, toEye) > 1e-6f) ++seen;
             }
             EXPECT_EQ(seen, 0) << name;
+        }
+    }
+}
+
+TEST(SceneDetail, SolidShapesGoFirstNearestFirstAndSeeThroughOnesFarToNear) {
+    using desktop::DrawOrder;
+    using engine::PrimitiveShape;
+    struct Case {
+        DrawOrder first;
+        DrawOrder second;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{true, PrimitiveShape::Sphere, 50.0f},
+         {false, PrimitiveShape::Box, 1.0f},
+         "a see-through shape blends over the solid ones, so they come before it"},
+        {{true, PrimitiveShape::Box, 2.0f},
+         {true, PrimitiveShape::Box, 9.0f},
+         "the near hides the far before the far is shaded"},
+        {{true, PrimitiveShape::Sphere, 3.0f},
+         {true, PrimitiveShape::Cylinder, 4.0f},
+         "round shapes nearest first too, whatever their shape"},
+        {{true, PrimitiveShape::Quad, 40.0f},
+         {true, PrimitiveShape::Sphere, 1.0f},
+         "the flat-faced ones before the round ones"},
+        {{false, PrimitiveShape::Sphere, 9.0f},
+         {false, PrimitiveShape::Box, 2.0f},
+         "see-through far to near, each over what is behind it"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(desktop::drawnBefore(c.first, c.second)) << c.why;
+        EXPECT_FALSE(desktop::drawnBefore(c.second, c.first)) << c.why;
+        EXPECT_FALSE(desktop::drawnBefore(c.first, c.first)) << c.why;
+    }
+}
+
+TEST(SceneDetail, PlacedShapesLandWhereTheirModelPutsThemAndKeepTheirOwnCorners) {
+    // Two boxes placed into one frame's geometry: the second one's triangles index its own
+    // corners, not the first one's, and a box stretched along x keeps its +x face's normal along
+    // x (the normal turns by the inverse transpose, not by the stretch).
+    const desktop::MeshData box = desktop::buildMesh(engine::PrimitiveShape::Box);
+    std::vector<desktop::LitVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    const engine::Mat4 still(1.0f);
+    const engine::Mat4 moved =
+        glm::rotate(glm::scale(glm::translate(engine::Mat4(1.0f), Vec3(10.0f, 0.0f, 5.0f)),
+                               Vec3(4.0f, 1.0f, 1.0f)),
+                    0.3f, Vec3(0.0f, 0.0f, 1.0f));
+    const engine::Vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+    const engine::Vec4 blue(0.0f, 0.0f, 1.0f, 0.5f);
+    EXPECT_EQ(desktop::placeMesh(box, still, glm::mat3(1.0f), red, 0.0f, vertices, indices),
+              box.indices.size() / 3);
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(moved)));
+    desktop::placeMesh(box, moved, normal, blue, 0.7f, vertices, indices);
+    ASSERT_EQ(vertices.size(), 2 * box.vertices.size());
+    ASSERT_EQ(indices.size(), 2 * box.indices.size());
+    for (std::size_t i = 0; i < box.indices.size(); ++i) {
+        const std::uint32_t a = indices[i];
+        const std::uint32_t b = indices[box.indices.size() + i];
+        EXPECT_EQ(a, box.indices[i]);
+        ASSERT_EQ(b, box.indices[i] + box.vertices.size());
+        const desktop::MeshVertex& own = box.vertices[box.indices[i]];
+        const Vec3 at = Vec3(moved * engine::Vec4(own.position, 1.0f));
+        const desktop::LitVertex& placed = vertices[b];
+        EXPECT_NEAR(placed.position[0], at.x, 1e-4f);
+        EXPECT_NEAR(placed.position[1], at.y, 1e-4f);
+        EXPECT_NEAR(placed.position[2], at.z, 1e-4f);
+        EXPECT_EQ(placed.color[2], 1.0f);
+        EXPECT_EQ(placed.color[3], 0.5f);
+        EXPECT_EQ(placed.emissive, 0.7f);
+        // The normal stays square to the placed face: across its two edges from this corner.
+        const Vec3 n(placed.normal[0], placed.normal[1], placed.normal[2]);
+        for (std::size_t k = 0; k < box.vertices.size(); ++k) {
+            const desktop::MeshVertex& other = box.vertices[k];
+            if (glm::length(other.normal - own.normal) > 1e-6f) continue;  // not on this face
+            const Vec3 along = Vec3(moved * engine::Vec4(other.position, 1.0f)) - at;
+            EXPECT_NEAR(glm::dot(glm::normalize(n), along), 0.0f, 1e-4f);
         }
     }
 }

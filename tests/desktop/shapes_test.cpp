@@ -114,6 +114,24 @@ TEST(Shapes, DetailFollowsTheSizeOnScreen) {
     }
 }
 
+TEST(Shapes, FlatFacedAreThoseWithOneNormalOverEachFace) {
+    // The renderer draws the flat-faced shapes first (most of the pixels, few triangles); taking
+    // a round one for flat would be a promise its curved side does not keep.
+    for (PrimitiveShape shape :
+         {PrimitiveShape::Box, PrimitiveShape::Sphere, PrimitiveShape::Cylinder,
+          PrimitiveShape::Cone, PrimitiveShape::Quad}) {
+        const desktop::MeshData m = desktop::buildMesh(shape);
+        bool oneNormalEach = true;
+        for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            const Vec3 n = m.vertices[m.indices[i]].normal;
+            for (std::size_t k = 1; k < 3; ++k)
+                if (glm::length(m.vertices[m.indices[i + k]].normal - n) > 1e-5f)
+                    oneNormalEach = false;
+        }
+        EXPECT_EQ(desktop::flatFaced(shape), oneNormalEach) << engine::shapeName(shape);
+    }
+}
+
 TEST(Shapes, TheQuadFacesTheCamera) {
     // A camera looks down +z, so a quad it sees head-on faces -z.
     const desktop::MeshData m = desktop::buildMesh(PrimitiveShape::Quad);
