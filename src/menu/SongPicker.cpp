@@ -36,6 +36,15 @@ void SongPicker::onStart() {
 
 void SongPicker::update() {
     followImport();
+    if (tapLoading_) {
+        const SongHolder* loading = holder.get();
+        Song* song = loading ? loading->song.get() : nullptr;
+        if (!song || song->decodeReady()) {
+            tapLoading_ = false;
+            if (song) startTapping(*song);
+            showDetails();
+        }
+    }
     const SongHolder* h = holder.get();
     if (h && h->song.get() != shown_) showDetails();
 }
@@ -105,7 +114,7 @@ bool SongPicker::pickNamed(const std::string& name) {
 void SongPicker::choose(std::size_t index) {
     SongHolder* h = holder.get();
     if (!h || index >= songs.size() || !songs[index]) return;
-    if (tapping_) stopTapping();  // the taps were for the song being left
+    if (tapping_ || tapLoading_) stopTapping();  // the taps were for the song being left
     const SongRef song = songs[index];
     h->SetSong(song);
     picked_ = true;
@@ -131,8 +140,9 @@ void SongPicker::showDetails() {
     const bool untimed = song && song->noSteadyBeat;
     show(tapButton, untimed);
     if (untimed)
-        setText(tapText,
-                tapping_ ? "Tap " + std::to_string(taps_.size()) : std::string("Tap tempo"));
+        setText(tapText, tapLoading_ ? std::string("Loading song")
+                         : tapping_  ? "Tap " + std::to_string(taps_.size())
+                                     : std::string("Tap tempo"));
     const std::optional<Tapped> fit = tapping_ ? fitTaps(taps_) : std::nullopt;
     show(useTapButton, untimed && fit.has_value());
     if (fit) {
@@ -178,14 +188,17 @@ void SongPicker::TapTempo() {
     SoundManager* sound = SoundManager::Instance();
     engine::AudioSource* player = sound ? sound->MMtrack.get() : nullptr;
     if (!song || !song->noSteadyBeat || !player) return;
+    if (tapLoading_) return;  // the song is still decoding: it plays once it is there
     if (!tapping_) {
-        // The song plays where the menu's music did, from its start, for the taps to follow.
-        if (!song->prepare(engine().log())) return;
-        player->clip = song->song;
-        player->setTime(0.0f);
-        player->play();
-        tapping_ = true;
-        taps_.clear();
+        // Decoded on its worker, never in a frame. In the window frames go on meanwhile, the
+        // button saying so; headless the press takes the song at once, so scripts repeat.
+        song->decodeSoon();
+        if (!Song::framesWaitForDecodes() && !song->decodeReady()) {
+            tapLoading_ = true;
+            showDetails();
+            return;
+        }
+        startTapping(*song);
         showDetails();
         return;
     }
@@ -218,7 +231,25 @@ void SongPicker::UseTappedTempo() {
     showDetails();
 }
 
+// The song plays where the menu's music did, from its start, for the taps to follow.
+void SongPicker::startTapping(Song& song) {
+    SoundManager* sound = SoundManager::Instance();
+    engine::AudioSource* player = sound ? sound->MMtrack.get() : nullptr;
+    if (!player || !song.prepare(engine().log())) return;
+    player->clip = song.song;
+    player->setTime(0.0f);
+    player->play();
+    tapping_ = true;
+    taps_.clear();
+}
+
 void SongPicker::stopTapping() {
+    if (tapLoading_) {  // left before it was decoded: its decode is not needed any more
+        tapLoading_ = false;
+        const SongHolder* h = holder.get();
+        if (h && h->song) h->song->release();
+        return;
+    }
     tapping_ = false;
     taps_.clear();
     SoundManager* sound = SoundManager::Instance();

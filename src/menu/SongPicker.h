@@ -94,6 +94,7 @@ class SongPicker : public engine::Behaviour {
     void choose(std::size_t index);
     void showDetails();
     void changeOctave(double factor);
+    void startTapping(Song& song);
     void stopTapping();
 
     void followImport();
@@ -102,6 +103,7 @@ class SongPicker : public engine::Behaviour {
     bool picked_ = false;  // a pick in this scene: a late import must not undo it
     std::size_t importDoneShown_ = static_cast<std::size_t>(-1);
     bool tapping_ = false;
+    bool tapLoading_ = false;  // the first tap waits for the song's decode (window only)
     std::vector<double> taps_;
 
     int index_ = -1;

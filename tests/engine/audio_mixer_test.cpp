@@ -526,6 +526,56 @@ TEST(HeadlessAudio, TheMixerAdvancesInUnscaledTime) {
     EXPECT_EQ(s.time(), 1.0f);
 }
 
+// Headless, no one hears the mix, but each source's output is still what its spectrum reads:
+// the same as when a device pulls the same frames, for every source's volume, mute and
+// one-shots.
+TEST(HeadlessAudio, EachSourcesOutputIsKeptAsWhenADevicePulls) {
+    struct Rig {
+        Engine e{quietOptions()};
+        std::vector<AudioSource*> sources;
+        explicit Rig(bool deviceDriven) {
+            e.mixer().setDeviceDriven(deviceDriven);
+            for (const float volume : {1.0f, 0.5f, 0.25f, 0.0f}) {
+                AudioSource& s = e.createObject("Source").addComponent<AudioSource>();
+                s.clip = ramp(30000);
+                s.volume = volume;
+                s.loop = true;
+                sources.push_back(&s);
+            }
+            sources[2]->mute = true;
+            sources[1]->play();
+            sources[2]->play();
+            sources[3]->play();
+            sources[0]->playOneShot(constant(0.3f, 5000, 2));
+        }
+    };
+    Rig headless(false);
+    Rig device(true);
+    std::vector<float> block(2 * 735);
+    for (int frame = 0; frame < 40; ++frame) {
+        headless.e.step(1.0f / 60.0f);
+        device.e.step(1.0f / 60.0f);
+        device.e.mixer().render(block);
+        if (frame == 20) {
+            headless.sources[0]->playOneShot(constant(0.6f, 20000, 1));
+            device.sources[0]->playOneShot(constant(0.6f, 20000, 1));
+        }
+    }
+    std::vector<float> a(1024);
+    std::vector<float> b(1024);
+    for (std::size_t i = 0; i < headless.sources.size(); ++i)
+        for (int channel = 0; channel < 2; ++channel) {
+            ASSERT_TRUE(
+                headless.sources[i]->getSpectrumData(a, channel, engine::FftWindow::Rectangular));
+            ASSERT_TRUE(
+                device.sources[i]->getSpectrumData(b, channel, engine::FftWindow::Rectangular));
+            EXPECT_EQ(a, b) << "source " << i << ", channel " << channel;
+            if (i < 2) {
+                EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.0f) << "source " << i;
+            }
+        }
+}
+
 // ----------------------------------------------------------------------------- threads
 
 // The device's callback on its own thread pulls while the game thread plays, pauses, seeks,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "Recorder.h"
 #include "platform/engine/Engine.h"
@@ -248,6 +249,168 @@ INSTANTIATE_TEST_SUITE_P(Table, EulerRoundTrip,
                                            Angles{Vec3(88.5f, 120, 40)}, Angles{Vec3(90, 30, 0)},
                                            Angles{Vec3(90, 30, 20)}, Angles{Vec3(-90, 10, 0)},
                                            Angles{Vec3(270, 0, 0)}, Angles{Vec3(0, 0, 180)}));
+
+// The world placement is kept between changes. After any change anywhere above it, what a
+// transform gives must be what a fresh walk through its parents' local placements gives, to
+// the bit (the game's seeded runs repeat only if it is).
+namespace kept {
+
+using engine::Mat4;
+using engine::Vec4;
+
+Mat4 walkMatrix(const Transform& t) {
+    Mat4 m = glm::mat4_cast(t.localRotation());
+    m[0] *= t.localScale().x;
+    m[1] *= t.localScale().y;
+    m[2] *= t.localScale().z;
+    m[3] = Vec4(t.localPosition(), 1.0f);
+    return t.parent() ? walkMatrix(*t.parent()) * m : m;
+}
+Quat walkRotation(const Transform& t) {
+    return t.parent() ? walkRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+Vec3 walkScale(const Transform& t) {
+    return t.parent() ? walkScale(*t.parent()) * t.localScale() : t.localScale();
+}
+
+// Reads everything a transform can be asked of its world placement, so that all is kept.
+void readAll(const Transform& t) {
+    (void)t.localToWorld();
+    (void)t.position();
+    (void)t.rotation();
+    (void)t.lossyScale();
+    (void)t.inverseTransformPoint(Vec3(1, 1, 1));
+}
+
+void expectAsWalked(const Transform& t) {
+    SCOPED_TRACE(t.gameObject().name());
+    const Vec3 probe(0.25f, -1.5f, 3.0f);
+    const Mat4 m = walkMatrix(t);
+    EXPECT_TRUE(t.localToWorld() == m);
+    EXPECT_TRUE(t.rotation() == walkRotation(t));
+    EXPECT_TRUE(t.lossyScale() == walkScale(t));
+    EXPECT_TRUE(t.transformPoint(probe) == Vec3(m * Vec4(probe, 1.0f)));
+    EXPECT_TRUE(t.inverseTransformPoint(probe) == Vec3(glm::inverse(m) * Vec4(probe, 1.0f)));
+    const Vec3 position = t.parent() ? Vec3(walkMatrix(*t.parent()) * Vec4(t.localPosition(), 1.0f))
+                                     : t.localPosition();
+    EXPECT_TRUE(t.position() == position);
+}
+
+struct Objects {
+    GameObject& top;
+    GameObject& middle;
+    GameObject& bottom;
+    GameObject& other;
+};
+
+struct Change {
+    const char* name;
+    void (*apply)(Objects&);
+};
+
+std::ostream& operator<<(std::ostream& os, const Change& c) {
+    return os << c.name;
+}
+
+class KeptPlacement : public ::testing::TestWithParam<Change> {};
+
+TEST_P(KeptPlacement, FollowsEveryChangeAboveIt) {
+    Journal j;
+    Engine e{quietOptions()};
+    GameObject& top = e.createObject("top");
+    top.transform().setLocalPosition(Vec3(1, 2, 3));
+    top.transform().setLocalEulerAngles(Vec3(10, 70, -20));
+    top.transform().setLocalScale(Vec3(2, 1.5f, 0.5f));
+    GameObject& middle = e.createObject("middle", &top.transform());
+    middle.transform().setLocalPosition(Vec3(-0.5f, 4, 1));
+    middle.transform().setLocalEulerAngles(Vec3(0, -35, 15));
+    GameObject& bottom = e.createObject("bottom", &middle.transform());
+    bottom.transform().setLocalPosition(Vec3(0.1f, 0.2f, 7));
+    bottom.transform().setLocalScale(Vec3(3, 3, 3));
+    GameObject& other = e.createObject("other");
+    other.transform().setLocalPosition(Vec3(9, -1, 0));
+    other.transform().setLocalEulerAngles(Vec3(45, 0, 0));
+    Objects objects{top, middle, bottom, other};
+
+    for (Transform* t :
+         {&top.transform(), &middle.transform(), &bottom.transform(), &other.transform()})
+        readAll(*t);
+    GetParam().apply(objects);
+    for (Transform* t :
+         {&top.transform(), &middle.transform(), &bottom.transform(), &other.transform()})
+        expectAsWalked(*t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptPlacement,
+    ::testing::Values(
+        Change{"TopMoved", [](Objects& o) { o.top.transform().setLocalPosition(Vec3(4, 0, 0)); }},
+        Change{"TopTurned",
+               [](Objects& o) {
+                   o.top.transform().setLocalRotation(fromEulerDegrees(Vec3(0, 5, 0)));
+               }},
+        Change{"TopTurnedByAngles",
+               [](Objects& o) { o.top.transform().setLocalEulerAngles(Vec3(30, 0, 60)); }},
+        Change{"TopScaled", [](Objects& o) { o.top.transform().setLocalScale(Vec3(1, 2, 3)); }},
+        Change{"MiddlePlacedInTheWorld",
+               [](Objects& o) { o.middle.transform().setPosition(Vec3(-3, 1, 2)); }},
+        Change{
+            "MiddleTurnedInTheWorld",
+            [](Objects& o) { o.middle.transform().setRotation(fromEulerDegrees(Vec3(0, 0, 90))); }},
+        Change{"MiddleLooksAtAPoint",
+               [](Objects& o) { o.middle.transform().lookAt(Vec3(5, 5, 5)); }},
+        Change{"MiddleMovedUnderTheOther",
+               [](Objects& o) { o.middle.transform().setParent(&o.other.transform()); }},
+        Change{"MiddleMovedUnderTheOtherKeepingItsLocalPlacement",
+               [](Objects& o) { o.middle.transform().setParent(&o.other.transform(), false); }},
+        Change{"MiddleMadeARoot",
+               [](Objects& o) { o.middle.transform().setParent(nullptr, false); }},
+        Change{"MiddleUnderTheOtherThenTheOtherMoved",
+               [](Objects& o) {
+                   o.middle.transform().setParent(&o.other.transform());
+                   readAll(o.bottom.transform());
+                   o.other.transform().setLocalScale(Vec3(0.5f, 0.5f, 0.5f));
+               }},
+        // Only turns read between: the top's own matrix is never made in between.
+        Change{"TopTurnedTwiceWithTurnsReadBetween",
+               [](Objects& o) {
+                   o.top.transform().setLocalRotation(fromEulerDegrees(Vec3(0, 5, 0)));
+                   (void)o.bottom.transform().rotation();
+                   o.top.transform().setLocalRotation(fromEulerDegrees(Vec3(0, 50, 0)));
+               }},
+        Change{"TopScaledTwiceWithScalesReadBetween",
+               [](Objects& o) {
+                   o.top.transform().setLocalScale(Vec3(4, 4, 4));
+                   (void)o.bottom.transform().lossyScale();
+                   o.top.transform().setLocalScale(Vec3(1, 3, 1));
+               }},
+        Change{"TopMovedTwiceWithReadsBetween",
+               [](Objects& o) {
+                   o.top.transform().setLocalPosition(Vec3(0, 1, 0));
+                   readAll(o.bottom.transform());
+                   o.top.transform().setLocalRotation(fromEulerDegrees(Vec3(0, 180, 0)));
+               }}),
+    [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// A removed object's shell serves the next object made: it must not keep the old placement.
+TEST(KeptPlacementOfShells, ARecycledObjectStartsAtTheOrigin) {
+    Journal j;
+    Engine e{quietOptions()};
+    GameObject& old = e.createObject("old");
+    old.transform().setLocalPosition(Vec3(5, 6, 7));
+    old.transform().setLocalScale(Vec3(2, 2, 2));
+    readAll(old.transform());
+    e.destroy(old);
+    e.step(1.0f / 60.0f);
+    GameObject& fresh = e.createObject("fresh");
+    GameObject& child = e.createObject("child", &fresh.transform());
+    child.transform().setLocalPosition(Vec3(1, 0, 0));
+    EXPECT_TRUE(fresh.transform().transformPoint(Vec3(0, 0, 0)) == Vec3(0, 0, 0));
+    EXPECT_TRUE(fresh.transform().lossyScale() == Vec3(1, 1, 1));
+    EXPECT_TRUE(child.transform().position() == Vec3(1, 0, 0));
+}
+
+}  // namespace kept
 
 }  // namespace
 }  // namespace enginetest

@@ -23,6 +23,7 @@
 #include "menu/SongPicker.h"
 #include "music/SongFiles.h"
 #include "music/SongImport.h"
+#include "platform/engine/AudioLoader.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -376,9 +377,12 @@ TEST_F(SongPickerGame, ASongWithNoSteadyBeatIsOfferedTapTempoAndPlaysAtTheTapped
     EXPECT_TRUE(game::LevelGenerator::Instance()->platformList.empty());
 
     // The song plays from its start; the player taps at 90 BPM from 0.5 s, missing one beat.
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
     click("SongTapButton");
     const engine::AudioSource& heard = *game::SoundManager::Instance()->MMtrack;
     ASSERT_TRUE(heard.isPlaying());
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere)
+        << "the song is decoded on its worker, never in a frame";
     constexpr double kPeriod = 60.0 / 90.0;
     int taps = 0;
     for (int beat = 0; beat < 10; ++beat) {
@@ -405,6 +409,53 @@ TEST_F(SongPickerGame, ASongWithNoSteadyBeatIsOfferedTapTempoAndPlaysAtTheTapped
     EXPECT_EQ(level->currentSong->name, "d_noise");
     EXPECT_NEAR(level->currentSong->beatPeriod, kPeriod, kPeriod * 0.01);
     EXPECT_FALSE(level->platformList.empty());
+}
+
+// In the window frames go on while the song decodes: the button says so, a press meanwhile
+// waits with it, and the song plays once it is there; picking another song drops the decode.
+TEST_F(SongPickerGame, InTheWindowTapTempoShowsItIsLoadingWhileTheSongDecodes) {
+    musictest::writeNoBeat(music() / "d_noise.wav");
+    start();
+    pickByName("d_noise");
+    struct WindowDecodes {
+        WindowDecodes() { game::Song::setFramesWaitForDecodes(false); }
+        ~WindowDecodes() { game::Song::setFramesWaitForDecodes(true); }
+    } window;
+    const engine::AudioSource& heard = *game::SoundManager::Instance()->MMtrack;
+    const std::size_t decodedHere = engine::audioDecodesOnThisThread();
+
+    // Read before the next frame: the worker has only just been started.
+    const auto press = [&] {
+        ASSERT_EQ(engine::clickButton(*e, "SongTapButton"), engine::ClickResult::Clicked);
+    };
+    press();
+    EXPECT_EQ(textOf("SongTapButtonLabel"), "Loading song");
+    EXPECT_FALSE(heard.isPlaying() && heard.clip == menu().song->song);
+    press();  // pressed again while it decodes: still one start, no tap
+    EXPECT_EQ(textOf("SongTapButtonLabel"), "Loading song");
+    for (int i = 0; i < 5000 && textOf("SongTapButtonLabel") == "Loading song"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        e->step(kFrame);
+    }
+    EXPECT_EQ(textOf("SongTapButtonLabel"), "Tap 0");
+    EXPECT_TRUE(heard.isPlaying());
+    EXPECT_EQ(heard.clip, menu().song->song);
+    EXPECT_TRUE(menu().song->song->hasSamples());
+
+    // Left while tapping, its samples are given back; left again while decoding, the decode
+    // is dropped, and coming back shows the button as at first.
+    click("SongNextButton");
+    click("SongPreviousButton");
+    EXPECT_FALSE(menu().song->song->hasSamples());
+    press();
+    EXPECT_EQ(textOf("SongTapButtonLabel"), "Loading song");
+    click("SongNextButton");
+    EXPECT_FALSE(menu().song->noSteadyBeat);
+    click("SongPreviousButton");
+    EXPECT_EQ(textOf("SongTapButtonLabel"), "Tap tempo");
+    EXPECT_FALSE(menu().song->decoding());
+    EXPECT_EQ(engine::audioDecodesOnThisThread(), decodedHere);
+    EXPECT_EQ(e->log().count(engine::LogLevel::Error), 0u);
 }
 
 TEST(SongPickerTaps, TheTappedBeatIsTheLineThroughTheTapsOrNone) {

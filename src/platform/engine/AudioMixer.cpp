@@ -28,8 +28,7 @@ AudioMixer::AudioMixer(int sampleRate)
     : sampleRate_(sampleRate > 0 ? sampleRate : 44100),
       commands_(kCommandCapacity),
       released_(kReleasedCapacity),
-      renderer_(std::make_unique<AudioRenderer>(commands_, released_, sampleRate_)),
-      headlessBlock_(2 * kHeadlessBlockFrames, 0.0f) {
+      renderer_(std::make_unique<AudioRenderer>(commands_, released_, sampleRate_)) {
     groups_.reserve(kMaxMixerGroups);
     groups_.push_back(Group{"Master", 0.0f});
     freeSlots_.reserve(kMaxAudioSources);
@@ -174,13 +173,9 @@ void AudioMixer::advance(float seconds) {
     pendingFrames_ += static_cast<double>(seconds) * sampleRate_;
     auto frames = static_cast<std::size_t>(std::max(0.0, std::floor(pendingFrames_)));
     pendingFrames_ -= static_cast<double>(frames);
-    // An empty pull still applies this frame's changes.
-    if (frames == 0) render({});
-    while (frames > 0) {
-        const std::size_t n = std::min(frames, kHeadlessBlockFrames);
-        render(std::span<float>(headlessBlock_.data(), 2 * n));
-        frames -= n;
-    }
+    // One pull for the frame's samples (an empty pull still applies this frame's changes): a
+    // pull mixes each sample as any split of it would.
+    renderer_->renderUnheard(frames);
 }
 
 bool AudioMixer::clipPlaying() const {

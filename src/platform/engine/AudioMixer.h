@@ -38,7 +38,6 @@ class AudioMixer {
   public:
     static constexpr float kSilenceDb = -80.0f;
     static constexpr MixerGroup kMaster{};
-    static constexpr std::size_t kHeadlessBlockFrames = 512;
 
     explicit AudioMixer(int sampleRate = 44100);
     ~AudioMixer();
@@ -143,7 +142,6 @@ class AudioMixer {
     std::array<std::uint32_t, kMaxAudioSources> postedSeq_{};
     std::vector<int> freeSlots_;
     std::vector<Retiring> retiring_;
-    std::vector<float> headlessBlock_;
     FrequencyAnalyser analyser_;
 };
 

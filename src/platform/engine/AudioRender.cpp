@@ -255,16 +255,22 @@ AudioRenderer::AudioRenderer(SpscQueue<AudioCommand>& commands, SpscQueue<AudioC
 }
 
 void AudioRenderer::render(std::span<float> stereo) {
+    pull(stereo.data(), stereo.size() / 2);
+}
+
+void AudioRenderer::renderUnheard(std::size_t frames) {
+    pull(nullptr, frames);
+}
+
+void AudioRenderer::pull(float* out, std::size_t frames) {
     AudioCommand c;
     while (commands_.pop(c))
         apply(c);
 
-    std::size_t frames = stereo.size() / 2;
-    float* out = stereo.data();
     while (frames > 0) {
         const std::size_t n = std::min(frames, kRenderChunkFrames);
         mixChunk(out, n);
-        out += 2 * n;
+        if (out) out += 2 * n;
         frames -= n;
     }
 
@@ -378,14 +384,15 @@ void AudioRenderer::apply(AudioCommand& c) {
 }
 
 void AudioRenderer::mixChunk(float* out, std::size_t frames) {
-    std::fill(out, out + 2 * frames, 0.0f);
+    if (out) std::fill(out, out + 2 * frames, 0.0f);
     const float master = groupGain_[0];
     float* mix = scratch_.data();
     for (Source& s : sources_) {
         if (!s.active) continue;
         bool sounding = false;  // some voice wrote samples into `mix`
-        renderVoice(s.main, s.loop, mix, frames, sounding);
+        if (s.main.playing) renderVoice(s.main, s.loop, mix, frames, sounding);
         for (Voice& v : s.shots) {
+            if (!v.playing) continue;
             renderVoice(v, false, mix, frames, sounding);
             if (!v.playing) release(v.clip);
         }
@@ -395,10 +402,12 @@ void AudioRenderer::mixChunk(float* out, std::size_t frames) {
             s.channel->recordSilence(frames);
             continue;
         }
-        for (std::size_t i = 0; i < 2 * frames; ++i)
-            mix[i] *= gain;
+        if (gain != 1.0f)
+            for (std::size_t i = 0; i < 2 * frames; ++i)
+                mix[i] *= gain;
         // What the spectrum reads: after the source's volume, before any group's level.
         s.channel->record(mix, frames);
+        if (!out) continue;
         const float bus = s.group == 0 ? master : groupGain_[s.group] * master;
         for (std::size_t i = 0; i < 2 * frames; ++i)
             out[i] += mix[i] * bus;

@@ -103,6 +103,9 @@ class AudioRenderer {
     // Apply the queued commands, then mix `stereo.size() / 2` frames of interleaved stereo.
     // A pull of zero frames only applies the commands and reports.
     void render(std::span<float> stereo);
+    // The same for `frames` frames that no one hears (headless): every source's history, which
+    // the spectrum reads, is recorded as by `render`, but no mix of them all is made.
+    void renderUnheard(std::size_t frames);
 
   private:
     struct Voice {
@@ -125,7 +128,9 @@ class AudioRenderer {
         std::array<Voice, kOneShotVoices> shots;
     };
 
+    void pull(float* out, std::size_t frames);
     void apply(AudioCommand& c);
+    // `out` null: only the sources' histories are recorded.
     void mixChunk(float* out, std::size_t frames);
     // Adds the voice into `mix`, clearing `mix` first unless `cleared` says it already was;
     // ends the voice (playing false, position 0) at the clip's end.

@@ -43,8 +43,10 @@ class Behaviour : public Component {
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onStart() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // Most behaviours have no update or late update: these mark that once, and the frame then
+    // passes them by without a call.
+    virtual void update() { noUpdate_ = true; }
+    virtual void lateUpdate() { noLateUpdate_ = true; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
@@ -66,7 +68,9 @@ class Behaviour : public Component {
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool deferred_ = false;  // built inside a construction that has not ended yet
-    std::size_t slot_ = 0;   // index in the engine's behaviour list
+    bool noUpdate_ = false;  // the hooks above were not given: the frame skips them
+    bool noLateUpdate_ = false;
+    std::size_t slot_ = 0;  // index in the engine's behaviour list
 };
 
 }  // namespace engine

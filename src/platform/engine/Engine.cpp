@@ -467,6 +467,7 @@ void Engine::renew(GameObject& o, std::string_view name) {
     t.localPosition_ = Vec3(0, 0, 0);
     t.localRotation_ = Quat(1, 0, 0, 0);
     t.localScale_ = Vec3(1, 1, 1);
+    t.stale_ = Transform::kAll;  // no children: nothing below to mark
 }
 
 // A removed object becomes a spare: its handles read as absent from here on (its id leaves the
@@ -636,12 +637,15 @@ void Engine::step(float rawDeltaSeconds) {
     physics_.step(clock_.deltaTime, *this);    // 4
     const std::size_t n = behaviours_.size();  // 5 (created this frame: next frame)
     for (std::size_t i = 0; i < n && i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->update();
+        if (Behaviour* b = behaviours_[i];
+            b && !b->noUpdate_ && b->started_ && b->isActiveAndEnabled())
+            b->update();
     delayed_.tick(clock_.gameTime, *this);  // 6
     routines_.tick(clock_);
     const std::size_t m = behaviours_.size();  // 7
     for (std::size_t i = 0; i < m && i < behaviours_.size(); ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled())
+        if (Behaviour* b = behaviours_[i];
+            b && !b->noLateUpdate_ && b->started_ && b->isActiveAndEnabled())
             b->lateUpdate();
     mixer_.update();                           // 8: the sources' changes,
     mixer_.advance(clock_.unscaledDeltaTime);  // rendered headless (unscaled time)

@@ -9,40 +9,76 @@ namespace engine {
 
 void Transform::setLocalEulerAngles(const Vec3& degrees) {
     localRotation_ = fromEulerDegrees(degrees);
+    placementChanged();
 }
 
 Vec3 Transform::localEulerAngles() const {
     return toEulerDegrees(localRotation_);
 }
 
+void Transform::placementChanged() {
+    if (stale_ == kAll) return;
+    stale_ = kAll;
+    for (Transform* c : children_)
+        c->placementChanged();
+}
+
+const Mat4& Transform::world() const {
+    if (stale_ & kMatrix) {
+        Mat4 m = glm::mat4_cast(localRotation_);
+        m[0] *= localScale_.x;
+        m[1] *= localScale_.y;
+        m[2] *= localScale_.z;
+        m[3] = Vec4(localPosition_, 1.0f);
+        world_ = parent_ ? parent_->world() * m : m;
+        stale_ &= static_cast<std::uint8_t>(~kMatrix);
+    }
+    return world_;
+}
+
+const Mat4& Transform::worldInverse() const {
+    if (stale_ & kInverse) {
+        worldInverse_ = glm::inverse(world());
+        stale_ &= static_cast<std::uint8_t>(~kInverse);
+    }
+    return worldInverse_;
+}
+
 Mat4 Transform::localToWorld() const {
-    Mat4 m = glm::mat4_cast(localRotation_);
-    m[0] *= localScale_.x;
-    m[1] *= localScale_.y;
-    m[2] *= localScale_.z;
-    m[3] = Vec4(localPosition_, 1.0f);
-    return parent_ ? parent_->localToWorld() * m : m;
+    return world();
 }
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f));
+    return Vec3(parent_->world() * Vec4(localPosition_, 1.0f));
 }
 
-void Transform::setPosition(const Vec3& world) {
-    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+void Transform::setPosition(const Vec3& worldPoint) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPoint) : worldPoint;
+    placementChanged();
 }
 
+// A root's own placement is its world one, yet reading it still clears its mark, so that a
+// change to it reaches the children that read it through theirs.
 Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (stale_ & kRotation) {
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        stale_ &= static_cast<std::uint8_t>(~kRotation);
+    }
+    return worldRotation_;
 }
 
-void Transform::setRotation(const Quat& world) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+void Transform::setRotation(const Quat& worldRotation) {
+    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation;
+    placementChanged();
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (stale_ & kScale) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        stale_ &= static_cast<std::uint8_t>(~kScale);
+    }
+    return worldScale_;
 }
 
 void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
@@ -51,11 +87,11 @@ void Transform::lookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
-    return Vec3(localToWorld() * Vec4(local, 1.0f));
+    return Vec3(world() * Vec4(local, 1.0f));
 }
 
-Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));
+Vec3 Transform::inverseTransformPoint(const Vec3& worldPoint) const {
+    return Vec3(worldInverse() * Vec4(worldPoint, 1.0f));
 }
 
 void Transform::setParent(Transform* parent, bool keepWorldPlacement) {
@@ -68,6 +104,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPlacement) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
+    placementChanged();
     if (parent_) {
         // Room for a few from the first: a platform that later carries a pickup, or a recycled
         // shell that served a smaller object, then seldom has to grow during play.
