@@ -37,14 +37,18 @@ void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
     ui_.drawTree(tree_, pressed, &views);
     if (focus_ && !paused)
         if (const engine::UiItem* item = tree_.itemOf(focus_->gameObject())) {
-            // A gold ring just outside the control with a dark edge, seen on any colour.
+            // A gold ring just outside the control with a dark edge, seen on any colour; its
+            // corners round about the control's own, the gap and the ring further out.
             constexpr float kGap = 4.0f;
             constexpr float kRing = 3.0f;
+            constexpr float kEdge = 1.5f;
             const engine::Rect ring{item->rect.min - engine::Vec2(kGap + kRing),
                                     item->rect.size + engine::Vec2(2.0f * (kGap + kRing))};
-            const engine::Rect edge{ring.min - engine::Vec2(1.5f), ring.size + engine::Vec2(3.0f)};
-            ui_.frame(edge, 1.5f, theme::kFocusEdge);
-            ui_.frame(ring, kRing, theme::kFocus);
+            const engine::Rect edge{ring.min - engine::Vec2(kEdge),
+                                    ring.size + engine::Vec2(2.0f * kEdge)};
+            const float radius = buttonRadius(item->rect.size) + kGap + kRing;
+            ui_.shape(edge, engine::ImageShape::Box, theme::kFocusEdge, radius + kEdge, kEdge);
+            ui_.shape(ring, engine::ImageShape::Box, theme::kFocus, radius, kRing);
         }
     overlays_.refresh();
     overlays_.draw(
