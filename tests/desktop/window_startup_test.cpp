@@ -65,8 +65,9 @@ class WindowStart : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(WindowStart, RefusesWithAClearMessage) {
     const StartCase& c = GetParam();
-    const std::string args = c.script.empty() ? c.args : c.args + writeFile("bad.vms", c.script);
-    const Outcome o = runVelmora(c.environment, args);
+    const std::string script = c.script.empty() ? std::string() : writeFile("bad.vms", c.script);
+    const Outcome o = runVelmora(c.environment, c.args + script);
+    if (!script.empty()) std::remove(script.c_str());
     EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.output;
     for (const std::string& s : c.says)
         EXPECT_NE(o.output.find(s), std::string::npos) << c.what << ": no \"" << s << "\" in\n"
