@@ -1,6 +1,7 @@
 #include "desktop/MeshCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace desktop {
@@ -20,9 +21,49 @@ std::size_t placeMesh(const MeshData& mesh, const engine::Mat4& model, const glm
     return mesh.indices.size() / 3;
 }
 
+bool castable(const engine::Mat4& model) {
+    return std::abs(glm::determinant(glm::mat3(model))) > 1e-12f;
+}
+
+std::size_t placeProxy(const engine::Mat4& model, engine::PrimitiveShape shape,
+                       const engine::Vec4& color, float glow, bool orthographic,
+                       const engine::Vec3& eye, const engine::Vec3& forward,
+                       std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices) {
+    const glm::mat3 linear(model);
+    const glm::mat3 inverse = glm::inverse(linear);
+    const glm::mat3 normal = glm::transpose(inverse);
+    const engine::Vec3 from =
+        orthographic ? inverse * forward : inverse * (eye - engine::Vec3(model[3]));
+    const float which = shape == engine::PrimitiveShape::Cylinder ? 1.0f : 0.0f;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    // Corner i at x, y, z = bits 0, 1, 2 of i (0 for -0.5, 1 for +0.5).
+    for (int i = 0; i < 8; ++i) {
+        const engine::Vec3 own(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+        const engine::Vec4 p = model * engine::Vec4(own, 1.0f);
+        ProxyVertex v{{p.x, p.y, p.z},
+                      {own.x, own.y, own.z},
+                      {from.x, from.y, from.z, which},
+                      {},
+                      {color.x, color.y, color.z, glow}};
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                v.normal[c * 3 + r] = normal[c][r];
+        vertices.push_back(v);
+    }
+    // The six faces counter-clockwise seen from outside, as the meshes (MeshData.h).
+    static constexpr std::uint8_t kFaces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
+                                                  {0, 1, 5, 4}, {5, 7, 6, 4}, {0, 2, 3, 1}};
+    for (const auto& f : kFaces)
+        for (const int k : {0, 1, 2, 0, 2, 3})
+            indices.push_back(base + f[k]);
+    return 12;
+}
+
 MeshCache::~MeshCache() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (buffers_[0]) glDeleteBuffers(2, buffers_);
+    if (proxyVao_) glDeleteVertexArrays(1, &proxyVao_);
+    if (proxyBuffers_[0]) glDeleteBuffers(2, proxyBuffers_);
 }
 
 void MeshCache::build() {
@@ -48,6 +89,26 @@ void MeshCache::build() {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(LitVertex, emissive)));
+    // The round shapes' program (Shaders.cpp): world, own, from, the normal's columns, colour.
+    glGenVertexArrays(1, &proxyVao_);
+    glGenBuffers(2, proxyBuffers_);
+    glBindVertexArray(proxyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffers_[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, proxyBuffers_[1]);
+    constexpr auto proxyStride = static_cast<GLsizei>(sizeof(ProxyVertex));
+    const struct {
+        GLint size;
+        std::size_t offset;
+    } attributes[] = {
+        {3, offsetof(ProxyVertex, world)},       {3, offsetof(ProxyVertex, own)},
+        {4, offsetof(ProxyVertex, from)},        {3, offsetof(ProxyVertex, normal)},
+        {3, offsetof(ProxyVertex, normal) + 12}, {3, offsetof(ProxyVertex, normal) + 24},
+        {4, offsetof(ProxyVertex, color)}};
+    for (GLuint a = 0; a < 7; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, attributes[a].size, GL_FLOAT, GL_FALSE, proxyStride,
+                              reinterpret_cast<void*>(attributes[a].offset));
+    }
     glBindVertexArray(0);
 }
 
@@ -76,6 +137,22 @@ void MeshCache::upload(const std::vector<LitVertex>& vertices,
     fill(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(LitVertex), vertexCapacity_);
     fill(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(std::uint32_t),
          indexCapacity_);
+}
+
+void MeshCache::uploadProxies(const std::vector<ProxyVertex>& vertices,
+                              const std::vector<std::uint32_t>& indices) {
+    glBindVertexArray(proxyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffers_[0]);
+    fill(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(ProxyVertex),
+         proxyVertexCapacity_);
+    fill(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(std::uint32_t),
+         proxyIndexCapacity_);
+}
+
+void MeshCache::drawProxies(std::size_t count) const {
+    if (count == 0) return;
+    glBindVertexArray(proxyVao_);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
 }
 
 void MeshCache::draw(std::size_t first, std::size_t count) const {

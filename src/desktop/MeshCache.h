@@ -1,8 +1,11 @@
 #pragma once
-// The primitive shapes, each at each level of detail, kept on the CPU, and the one buffer of a
-// frame's lit geometry on the GPU. A frame's shapes are placed on the CPU into that buffer, every
-// solid shape of the frame in one draw: a software rasteriser pays for every draw call, and for
-// every instance of an instanced one, far more than for the few triangles of a box.
+// The primitive shapes, each at each level of detail, kept on the CPU, and the buffers of a
+// frame's lit geometry on the GPU: the meshes', and the boxes the solid spheres and cylinders are
+// ray-cast in (RoundProgram, Shaders.h). A frame's shapes are placed on the CPU into those
+// buffers, every solid shape of the frame in one draw of each: a software rasteriser pays for
+// every draw call, and for every instance of an instanced one, far more than for the few
+// triangles of a box; and it works out every triangle on one thread, so a round shape as the 12
+// triangles of its box costs far less than as the hundreds of its mesh.
 
 #include <array>
 #include <cstddef>
@@ -32,6 +35,32 @@ std::size_t placeMesh(const MeshData& mesh, const engine::Mat4& model, const glm
                       const engine::Vec4& color, float emissive, std::vector<LitVertex>& vertices,
                       std::vector<std::uint32_t>& indices);
 
+// A corner of the box a round shape is ray-cast in: where it is in the world and in the shape's
+// own space, and the shape's data, the same at every corner: the eye in the shape's space (or,
+// for a camera without perspective, the direction it looks in there; the same length as the
+// world's, so that a step along the ray is the same in both) with which shape (0 the sphere, 1
+// the cylinder), the columns of the inverse transpose that turns the shape's normals into the
+// world's, and its colour with its glow in place of alpha (the shapes drawn so are solid).
+struct ProxyVertex {
+    float world[3];
+    float own[3];
+    float from[4];
+    float normal[9];
+    float color[4];
+};
+
+// Appends the box of a sphere or cylinder placed by `model` (invertible) to a frame's proxies,
+// for a camera at `eye`, or looking along `forward` when `orthographic`. Gives the triangles
+// added.
+std::size_t placeProxy(const engine::Mat4& model, engine::PrimitiveShape shape,
+                       const engine::Vec4& color, float glow, bool orthographic,
+                       const engine::Vec3& eye, const engine::Vec3& forward,
+                       std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices);
+
+// Whether a shape placed by `model` can be ray-cast in its own space: its placement can be undone
+// (one squashed flat has no inside to cast at, and keeps its mesh).
+bool castable(const engine::Mat4& model);
+
 class MeshCache {
   public:
     MeshCache() = default;
@@ -47,6 +76,10 @@ class MeshCache {
     void upload(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices);
     // `count` of the uploaded indices from `first` on, as triangles.
     void draw(std::size_t first, std::size_t count) const;
+    // The frame's proxies (`placeProxy`), replacing the last frame's, and all of them drawn.
+    void uploadProxies(const std::vector<ProxyVertex>& vertices,
+                       const std::vector<std::uint32_t>& indices);
+    void drawProxies(std::size_t count) const;
 
   private:
     static constexpr std::size_t kShapes = 5;
@@ -55,6 +88,10 @@ class MeshCache {
     GLuint buffers_[2] = {0, 0};      // vertices, indices
     std::size_t vertexCapacity_ = 0;  // bytes
     std::size_t indexCapacity_ = 0;   // bytes
+    GLuint proxyVao_ = 0;
+    GLuint proxyBuffers_[2] = {0, 0};
+    std::size_t proxyVertexCapacity_ = 0;
+    std::size_t proxyIndexCapacity_ = 0;
 };
 
 }  // namespace desktop

@@ -164,7 +164,8 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!lit_.build(error) || !sky_.build(error) || !glow_.build(error)) return false;
+    if (!lit_.build(error) || !round_.build(error) || !sky_.build(error) || !glow_.build(error))
+        return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &glowVao_);
@@ -188,14 +189,19 @@ bool SceneRenderer::init(std::string* error) {
     draws_.reserve(1024);
     vertices_.reserve(16384);
     indices_.reserve(32768);
+    proxyVertices_.reserve(1024);
+    proxyIndices_.reserve(4608);
     return true;
 }
 
 void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
                         engine::PrimitiveShape shape, int level) {
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    const std::size_t triangles =
-        placeMesh(meshes_.mesh(shape, level), model, normal, color, emissive, vertices_, indices_);
+    count(shape, placeMesh(meshes_.mesh(shape, level), model, normal, color, emissive, vertices_,
+                           indices_));
+}
+
+void SceneRenderer::count(engine::PrimitiveShape shape, std::size_t triangles) {
     const auto s = static_cast<std::size_t>(shape) % 5;
     stats_.triangles += triangles;
     stats_.shapeTriangles[s] += triangles;
@@ -254,18 +260,24 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
         const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
-        // Boxes and quads have no curve to lose; a round shape small on screen needs fewer
+        const DrawOrder order{r->material->color.w >= 0.999f, r->shape, depth};
+        // Solid spheres and cylinders are ray-cast in their boxes: exact at any size, with no
+        // level of detail or turn toward the camera.
+        const bool cast = order.solid && castable(model) &&
+                          (r->shape == engine::PrimitiveShape::Sphere ||
+                           r->shape == engine::PrimitiveShape::Cylinder);
+        // Boxes and quads have no curve to lose; a round mesh small on screen needs fewer
         // triangles for the same outline.
-        const bool round = r->shape == engine::PrimitiveShape::Sphere ||
-                           r->shape == engine::PrimitiveShape::Cylinder ||
-                           r->shape == engine::PrimitiveShape::Cone;
+        const bool round = !cast && (r->shape == engine::PrimitiveShape::Sphere ||
+                                     r->shape == engine::PrimitiveShape::Cylinder ||
+                                     r->shape == engine::PrimitiveShape::Cone);
         const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
         if (r->shape == engine::PrimitiveShape::Box) model = boxFacingCamera(*camera, model);
-        if (r->shape == engine::PrimitiveShape::Sphere) model = facingCamera(*camera, model);
-        if (r->shape == engine::PrimitiveShape::Cylinder)
+        if (!cast && r->shape == engine::PrimitiveShape::Sphere)
+            model = facingCamera(*camera, model);
+        if (!cast && r->shape == engine::PrimitiveShape::Cylinder)
             model = cylinderFacingCamera(*camera, model, kDetailSegments[level]);
-        const DrawOrder order{r->material->color.w >= 0.999f, r->shape, depth};
-        draws_.push_back(Draw{model, r->material->color, order, r->material->glow, level});
+        draws_.push_back(Draw{model, r->material->color, order, r->material->glow, level, cast});
     }
     std::sort(draws_.begin(), draws_.end(),
               [](const Draw& a, const Draw& b) { return drawnBefore(a.order, b.order); });
@@ -273,16 +285,27 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     // ones.
     vertices_.clear();
     indices_.clear();
+    proxyVertices_.clear();
+    proxyIndices_.clear();
     std::size_t flatIndices = 0;
     std::size_t solidIndices = 0;
+    const Vec3 forward = glm::normalize(camera->transform().forward());
     for (const Draw& d : draws_) {
         // A glowing surface is lit from within and brightened towards white.
         const Vec4 color(glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow), d.color.w);
+        if (d.cast) {
+            const std::size_t triangles =
+                placeProxy(d.model, d.order.shape, color, d.glow, camera->orthographic, eye,
+                           forward, proxyVertices_, proxyIndices_);
+            count(d.order.shape, triangles);
+            continue;
+        }
         add(d.model, color, d.glow, d.order.shape, d.level);
         if (d.order.solid) solidIndices = indices_.size();
         if (d.order.solid && flatFaced(d.order.shape)) flatIndices = indices_.size();
     }
     meshes_.upload(vertices_, indices_);
+    meshes_.uploadProxies(proxyVertices_, proxyIndices_);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -301,8 +324,24 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     // thread before that. The flat-faced shapes are most of the pixels but few triangles, the
     // round ones the other way round: flushed between the two, the rasteriser's threads shade
     // the first while this thread sets up the second, in place of one after the other.
-    if (flatIndices > 0 && solidIndices > flatIndices) glFlush();
+    if (flatIndices > 0 && (solidIndices > flatIndices || !proxyIndices_.empty())) glFlush();
     drawIndices(flatIndices, solidIndices - flatIndices);
+    if (!proxyIndices_.empty()) {
+        // The far faces of each box: they cover the shape however near the eye is, even inside
+        // the box.
+        glCullFace(GL_FRONT);
+        glUseProgram(round_.id);
+        glUniformMatrix4fv(round_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3f(round_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
+        glUniform3f(round_.cameraPosition, eye.x, eye.y, eye.z);
+        glUniform3f(round_.fogColor, fog.x, fog.y, fog.z);
+        glUniform1f(round_.fogDensity, fogged ? camera->fogDensity : 0.0f);
+        glUniform3f(round_.viewDirection, forward.x, forward.y, forward.z);
+        glUniform1f(round_.orthographic, camera->orthographic ? 1.0f : 0.0f);
+        meshes_.drawProxies(proxyIndices_.size());
+        ++stats_.drawCalls;
+        glCullFace(GL_BACK);
+    }
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.

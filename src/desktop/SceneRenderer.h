@@ -1,10 +1,11 @@
 #pragma once
 // Draws the 3D part of a frame: the sky in the camera's clear colour, every active object with
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
-// particle effects as soft additive glows. The objects are placed into one buffer on the CPU and
-// go in two draw calls, the solid ones and the see-through ones (a software rasteriser's cost is
-// mostly per call and per instance, not per triangle of a box), and the particles as instances of
-// one glow in a single call. Nothing is allocated per frame.
+// particle effects as soft additive glows. The objects are placed into buffers on the CPU and go
+// in few draw calls (a software rasteriser's cost is mostly per call, per instance and per
+// triangle, all on one thread): the solid meshes, the solid spheres and cylinders each as its box
+// ray-cast per pixel at the exact shape (RoundProgram), the see-through ones as meshes, and the
+// particles as instances of one glow in a single call. Nothing is allocated per frame.
 
 #include <cstdint>
 #include <string>
@@ -74,13 +75,16 @@ class SceneRenderer {
     // Places a copy of a shape into the frame's geometry.
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
              engine::PrimitiveShape shape, int level);
+    // Counts a copy of a shape of `triangles` into the frame's stats.
+    void count(engine::PrimitiveShape shape, std::size_t triangles);
 
     struct Draw {
         engine::Mat4 model;
         engine::Vec4 color;
         DrawOrder order;
         float glow;  // the material's
-        int level;   // of detail (MeshData.h)
+        int level;   // of detail (MeshData.h), of a mesh
+        bool cast;   // ray-cast in its box (a solid sphere or cylinder), not a mesh
     };
 
     // One particle's glow (GlowProgram's instance attributes).
@@ -94,6 +98,7 @@ class SceneRenderer {
     void drawIndices(std::size_t first, std::size_t count);
 
     LitProgram lit_;
+    RoundProgram round_;
     SkyProgram sky_;
     GlowProgram glow_;
     MeshCache meshes_;
@@ -105,6 +110,8 @@ class SceneRenderer {
     std::vector<Draw> draws_;
     std::vector<LitVertex> vertices_;
     std::vector<std::uint32_t> indices_;
+    std::vector<ProxyVertex> proxyVertices_;
+    std::vector<std::uint32_t> proxyIndices_;
     std::vector<Glow> glows_;
     Stats stats_;
 };

@@ -40,25 +40,22 @@ void main() {
 }
 )";
 
-// Culling draws only the faces toward the camera, so the normal needs no turning round.
-constexpr const char* kLitFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-flat in vec4 vColor;
-flat in float vEmissive;
+// The light and fog of a lit surface: `n` its normal (any length), `world` where it is, `color`
+// and how much of it is its own glow. Shared by the meshes and the ray-cast round shapes, so the
+// two look the same.
+constexpr const char* kLighting = R"(
 uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
+vec3 shade(vec3 normal, vec3 world, vec3 color, float emissive) {
+    vec3 n = normalize(normal);
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     // The eye's direction and distance from one square root; the highlight's power of 24 by
     // squaring (a software rasteriser's pow is a logarithm and an exponential per pixel).
-    vec3 eye = uCameraPosition - vWorld;
+    vec3 eye = uCameraPosition - world;
     float distance = length(eye);
     vec3 toEye = eye / distance;
     float r = max(dot(reflect(-toLight, n), toEye), 0.0);
@@ -66,11 +63,119 @@ void main() {
     float r8 = r2 * r2;
     r8 *= r8;
     float shine = r8 * r8 * r8 * 0.25;
-    vec3 lit = vColor.rgb * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
-    lit = mix(lit, vColor.rgb, vEmissive);
+    vec3 lit = color * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
+    lit = mix(lit, color, emissive);
     float d = distance * uFogDensity;
     float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), vColor.a);
+    return mix(lit, uFogColor, fog);
+}
+)";
+
+// Culling draws only the faces toward the camera, so the normal needs no turning round.
+constexpr const char* kLitFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+flat in vec4 vColor;
+flat in float vEmissive;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(shade(vNormal, vWorld, vColor.rgb, vEmissive), vColor.a);
+}
+)";
+
+// A sphere or cylinder drawn as the far faces of its box (MeshCache.h's `placeProxy`), each pixel
+// casting the ray from the eye through it at the exact shape. A ray is the same line in the world
+// and in the shape's own space (an affine map keeps the parameter along it): the box's point is
+// known in both, so the hit is found in the shape's space, where the sphere and the cylinder are
+// the unit ones, and placed in the world with the same parameter.
+constexpr const char* kRoundVertex = R"(#version 330 core
+layout(location = 0) in vec3 aWorld;
+layout(location = 1) in vec3 aOwn;
+layout(location = 2) in vec4 aFrom;
+layout(location = 3) in vec3 aNormal0;
+layout(location = 4) in vec3 aNormal1;
+layout(location = 5) in vec3 aNormal2;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vOwn;
+flat out vec4 vFrom;
+flat out mat3 vNormal;
+flat out vec4 vColor;
+void main() {
+    vWorld = aWorld;
+    vOwn = aOwn;
+    vFrom = aFrom;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2);
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aWorld, 1.0);
+}
+)";
+
+// vFrom: the eye in the shape's space (or, for a camera without perspective, the view's
+// direction there) and which shape (0 the sphere, 1 the cylinder); vColor: colour and glow.
+// The parameter s runs along the ray from the box's point (0) toward the eye (negative).
+constexpr const char* kRoundFragment = R"(
+in vec3 vWorld;
+in vec3 vOwn;
+flat in vec4 vFrom;
+flat in mat3 vNormal;
+flat in vec4 vColor;
+uniform mat4 uViewProjection;
+uniform vec3 uViewDirection;
+uniform float uOrthographic;
+out vec4 fragColor;
+void main() {
+    bool orthographic = uOrthographic > 0.5;
+    vec3 d = orthographic ? vFrom.xyz : vOwn - vFrom.xyz;
+    vec3 o = vOwn;
+    float s;
+    vec3 n;
+    if (vFrom.w < 0.5) {
+        float a = dot(d, d);
+        float b = dot(o, d);
+        float disc = b * b - a * (dot(o, o) - 0.25);
+        if (disc < 0.0) discard;
+        s = (-b - sqrt(disc)) / a;
+        n = o + s * d;
+    } else {
+        // Where the ray is inside the round side and where between the two ends: it meets the
+        // cylinder where it enters both.
+        float a = dot(d.xz, d.xz);
+        float b = dot(o.xz, d.xz);
+        float c = dot(o.xz, o.xz) - 0.25;
+        float enter = -1e30;
+        float leave = 1e30;
+        if (a > 1e-12) {
+            float disc = b * b - a * c;
+            if (disc < 0.0) discard;
+            float q = sqrt(disc);
+            enter = (-b - q) / a;
+            leave = (-b + q) / a;
+        } else if (c > 0.0) {
+            discard;
+        }
+        float low = -1e30;
+        float high = 1e30;
+        if (abs(d.y) > 1e-12) {
+            float t0 = (-0.5 - o.y) / d.y;
+            float t1 = (0.5 - o.y) / d.y;
+            low = min(t0, t1);
+            high = max(t0, t1);
+        } else if (abs(o.y) > 0.5) {
+            discard;
+        }
+        s = max(enter, low);
+        if (s > min(leave, high)) discard;
+        n = low > enter ? vec3(0.0, -sign(d.y), 0.0) : vec3(o.x + s * d.x, 0.0, o.z + s * d.z);
+    }
+    vec3 world = vWorld + s * (orthographic ? uViewDirection : vWorld - uCameraPosition);
+    // Behind the eye, nearer than the near plane or past the far one: what clipping takes from a
+    // mesh.
+    vec4 clip = uViewProjection * vec4(world, 1.0);
+    if (clip.w <= 0.0 || abs(clip.z) > clip.w) discard;
+    gl_FragDepth = 0.5 + 0.5 * clip.z / clip.w;
+    fragColor = vec4(shade(vNormal * n, world, vColor.rgb, vColor.a), 1.0);
 }
 )";
 
@@ -271,13 +376,26 @@ ProgramObject::~ProgramObject() {
 }
 
 bool LitProgram::build(std::string* error) {
-    id = buildProgram(kLitVertex, kLitFragment, error);
+    return buildLit(kLitVertex, kLitFragment, error);
+}
+
+bool LitProgram::buildLit(const char* vertexSource, const char* fragmentSource,
+                          std::string* error) {
+    const std::string fragment = std::string("#version 330 core\n") + kLighting + fragmentSource;
+    id = buildProgram(vertexSource, fragment.c_str(), error);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "uViewProjection");
     lightDirection = glGetUniformLocation(id, "uLightDirection");
     cameraPosition = glGetUniformLocation(id, "uCameraPosition");
     fogColor = glGetUniformLocation(id, "uFogColor");
     fogDensity = glGetUniformLocation(id, "uFogDensity");
+    return true;
+}
+
+bool RoundProgram::build(std::string* error) {
+    if (!buildLit(kRoundVertex, kRoundFragment, error)) return false;
+    viewDirection = glGetUniformLocation(id, "uViewDirection");
+    orthographic = glGetUniformLocation(id, "uOrthographic");
     return true;
 }
 

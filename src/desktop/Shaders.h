@@ -20,13 +20,26 @@ struct ProgramObject {
     ProgramObject& operator=(const ProgramObject&) = delete;
 };
 
-// The lit, fogged shader of the 3D objects and particles, drawn as instances of the shapes.
+// The lit, fogged shader of the 3D objects, placed in the world on the CPU (MeshCache.h).
 struct LitProgram : ProgramObject {
     GLint viewProjection = -1;
     GLint lightDirection = -1;
     GLint cameraPosition = -1;
     GLint fogColor = -1;
     GLint fogDensity = -1;
+    bool build(std::string* error);
+
+  protected:
+    // A program with the lit shader's light and fog (the fragment source's `shade`).
+    bool buildLit(const char* vertexSource, const char* fragmentSource, std::string* error);
+};
+
+// The solid spheres and cylinders, each drawn as its box and ray-cast per pixel at the exact
+// shape, lit as the lit shader lights a mesh; it writes the hit's depth. Its attributes are
+// MeshCache.h's `ProxyVertex`.
+struct RoundProgram : LitProgram {
+    GLint viewDirection = -1;  // the camera's forward, for a camera without perspective
+    GLint orthographic = -1;   // 1 for such a camera, else 0
     bool build(std::string* error);
 };
 
