@@ -5,7 +5,9 @@
 // box, sphere and cylinder hold only what a camera can see of them, drawn turned toward it
 // (SceneRenderer's `boxFacingCamera`, `facingCamera`, `cylinderFacingCamera`): the box its faces
 // toward +x, +y and +z, the sphere its half facing +y (y from 0 to 0.5), the cylinder the half
-// of its side facing +x and its top.
+// of its side facing +x and its top. Solid spheres and cylinders are drawn without these meshes,
+// ray-cast in their boxes (MeshCache.h's `placeProxy`); the meshes serve the see-through ones,
+// one squashed flat, and the cones.
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +27,7 @@ struct MeshData {
     std::vector<std::uint16_t> indices;  // counter-clockwise seen from outside
 };
 
-// The round shapes come in levels of detail: a sphere a few pixels across looks the same with far
+// The round meshes come in levels of detail: a sphere a few pixels across looks the same with far
 // fewer triangles, and a software rasteriser's geometry work grows with every one. Level 0 is the
 // full shape; each level has this many segments around (a sphere a quarter as many rings from its
 // pole to its rim, as far apart as the segments). The steps

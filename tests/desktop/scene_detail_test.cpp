@@ -330,5 +330,88 @@ TEST(SceneDetail, PlacedShapesLandWhereTheirModelPutsThemAndKeepTheirOwnCorners)
     }
 }
 
+TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
+    // The shader casts each pixel's ray in the shape's own space from the box corners' two
+    // places and the eye's place there (or the view's direction there): the ray must be the
+    // world's ray mapped by the placement, step for step, whatever the placement, and the box's
+    // faces must wind outward so that culling its near faces leaves its far ones.
+    struct Case {
+        const char* name;
+        engine::Mat4 model;
+        bool orthographic;
+    };
+    const engine::Mat4 at = glm::translate(engine::Mat4(1.0f), Vec3(3.0f, -1.0f, 8.0f));
+    const engine::Mat4 tilted = glm::rotate(at, 0.7f, glm::normalize(Vec3(1.0f, 2.0f, -0.5f)));
+    // Scaled unevenly after a turn: a shear, as a turned child of a squashed parent.
+    const engine::Mat4 sheared = glm::scale(engine::Mat4(1.0f), Vec3(2.5f, 0.6f, 1.0f)) *
+                                 glm::rotate(at, 0.5f, Vec3(0, 0, 1));
+    const Case cases[] = {
+        {"squashed", glm::scale(at, Vec3(0.4f, 3.0f, 1.2f)), false},
+        {"tilted", glm::scale(tilted, Vec3(1.0f, 4.0f, 1.0f)), false},
+        {"sheared", sheared, false},
+        {"sheared, no perspective", sheared, true},
+    };
+    const Vec3 eye(-2.0f, 3.0f, -5.0f);
+    const Vec3 forward = glm::normalize(Vec3(0.2f, -0.3f, 1.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(desktop::castable(c.model));
+        std::vector<desktop::ProxyVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        // A shape before it, so the box's indices must be its own.
+        desktop::placeProxy(engine::Mat4(1.0f), engine::PrimitiveShape::Sphere, engine::Vec4(1.0f),
+                            0.0f, c.orthographic, eye, forward, vertices, indices);
+        const std::size_t first = vertices.size();
+        const std::size_t firstIndex = indices.size();
+        EXPECT_EQ(desktop::placeProxy(c.model, engine::PrimitiveShape::Cylinder,
+                                      engine::Vec4(0.1f, 0.2f, 0.3f, 1.0f), 0.6f, c.orthographic,
+                                      eye, forward, vertices, indices),
+                  12u);
+        ASSERT_EQ(vertices.size(), first + 8);
+        ASSERT_EQ(indices.size(), firstIndex + 36);
+        const glm::mat3 linear(c.model);
+        for (std::size_t i = first; i < vertices.size(); ++i) {
+            const desktop::ProxyVertex& v = vertices[i];
+            const Vec3 own(v.own[0], v.own[1], v.own[2]);
+            const Vec3 world(v.world[0], v.world[1], v.world[2]);
+            const Vec3 from(v.from[0], v.from[1], v.from[2]);
+            EXPECT_NEAR(glm::length(world - Vec3(c.model * engine::Vec4(own, 1.0f))), 0.0f, 1e-4f);
+            // The same step along the ray in both spaces.
+            const Vec3 step = c.orthographic ? linear * from : linear * (own - from);
+            const Vec3 expected = c.orthographic ? forward : world - eye;
+            EXPECT_NEAR(glm::length(step - expected), 0.0f, 1e-3f * glm::length(expected));
+            EXPECT_EQ(v.from[3], 1.0f);   // the cylinder
+            EXPECT_EQ(v.color[3], 0.6f);  // its glow
+            // The normal turned to the world stays square to every direction along the surface
+            // (the inverse transpose): n' . (M t) = n . t.
+            const glm::mat3 normal(Vec3(v.normal[0], v.normal[1], v.normal[2]),
+                                   Vec3(v.normal[3], v.normal[4], v.normal[5]),
+                                   Vec3(v.normal[6], v.normal[7], v.normal[8]));
+            for (const Vec3 n : {Vec3(1, 0, 0), Vec3(0.3f, 0.9f, -0.2f)})
+                for (const Vec3 t : {Vec3(0, 1, 0), Vec3(-0.5f, 0.2f, 0.8f)})
+                    EXPECT_NEAR(glm::dot(normal * n, linear * t), glm::dot(n, t), 1e-4f);
+        }
+        // Twelve triangles over the six faces, each wound counter-clockwise seen from outside
+        // (the meshes' winding, which kFrontFace takes for the front).
+        int faces[6] = {};
+        for (std::size_t k = firstIndex; k < indices.size(); k += 3) {
+            ASSERT_GE(indices[k], first);
+            const auto own = [&](std::size_t j) {
+                const desktop::ProxyVertex& v = vertices[indices[j]];
+                return Vec3(v.own[0], v.own[1], v.own[2]);
+            };
+            const Vec3 a = own(k), b = own(k + 1), d = own(k + 2);
+            const Vec3 outward = glm::cross(b - a, d - a);
+            EXPECT_GT(glm::dot(outward, a + b + d), 0.0f);
+            for (int axis = 0; axis < 3; ++axis)
+                if (std::abs(outward[axis]) > 1e-6f) ++faces[2 * axis + (outward[axis] > 0.0f)];
+        }
+        for (const int f : faces)
+            EXPECT_EQ(f, 2);
+    }
+    // A shape squashed flat has no inside to cast at: it keeps its mesh.
+    EXPECT_FALSE(desktop::castable(glm::scale(engine::Mat4(1.0f), Vec3(1.0f, 0.0f, 1.0f))));
+}
+
 }  // namespace
 }  // namespace desktoptest
