@@ -25,16 +25,14 @@ bool castable(const engine::Mat4& model) {
     return std::abs(glm::determinant(glm::mat3(model))) > 1e-12f;
 }
 
-std::size_t placeProxy(const engine::Mat4& model, engine::PrimitiveShape shape,
-                       const engine::Vec4& color, float glow, bool orthographic,
-                       const engine::Vec3& eye, const engine::Vec3& forward,
+std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, float glow,
+                       bool orthographic, const engine::Vec3& eye, const engine::Vec3& forward,
                        std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices) {
     const glm::mat3 linear(model);
     const glm::mat3 inverse = glm::inverse(linear);
     const glm::mat3 normal = glm::transpose(inverse);
     const engine::Vec3 from =
         orthographic ? inverse * forward : inverse * (eye - engine::Vec3(model[3]));
-    const float which = shape == engine::PrimitiveShape::Cylinder ? 1.0f : 0.0f;
     const auto base = static_cast<std::uint32_t>(vertices.size());
     // Corner i at x, y, z = bits 0, 1, 2 of i (0 for -0.5, 1 for +0.5).
     for (int i = 0; i < 8; ++i) {
@@ -42,7 +40,7 @@ std::size_t placeProxy(const engine::Mat4& model, engine::PrimitiveShape shape,
         const engine::Vec4 p = model * engine::Vec4(own, 1.0f);
         ProxyVertex v{{p.x, p.y, p.z},
                       {own.x, own.y, own.z},
-                      {from.x, from.y, from.z, which},
+                      {from.x, from.y, from.z},
                       {},
                       {color.x, color.y, color.z, glow}};
         for (int c = 0; c < 3; ++c)
@@ -101,7 +99,7 @@ void MeshCache::build() {
         std::size_t offset;
     } attributes[] = {
         {3, offsetof(ProxyVertex, world)},       {3, offsetof(ProxyVertex, own)},
-        {4, offsetof(ProxyVertex, from)},        {3, offsetof(ProxyVertex, normal)},
+        {3, offsetof(ProxyVertex, from)},        {3, offsetof(ProxyVertex, normal)},
         {3, offsetof(ProxyVertex, normal) + 12}, {3, offsetof(ProxyVertex, normal) + 24},
         {4, offsetof(ProxyVertex, color)}};
     for (GLuint a = 0; a < 7; ++a) {
@@ -149,10 +147,11 @@ void MeshCache::uploadProxies(const std::vector<ProxyVertex>& vertices,
          proxyIndexCapacity_);
 }
 
-void MeshCache::drawProxies(std::size_t count) const {
+void MeshCache::drawProxies(std::size_t first, std::size_t count) const {
     if (count == 0) return;
     glBindVertexArray(proxyVao_);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(first * sizeof(std::uint32_t)));
 }
 
 void MeshCache::draw(std::size_t first, std::size_t count) const {

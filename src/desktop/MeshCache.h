@@ -38,13 +38,13 @@ std::size_t placeMesh(const MeshData& mesh, const engine::Mat4& model, const glm
 // A corner of the box a round shape is ray-cast in: where it is in the world and in the shape's
 // own space, and the shape's data, the same at every corner: the eye in the shape's space (or,
 // for a camera without perspective, the direction it looks in there; the same length as the
-// world's, so that a step along the ray is the same in both) with which shape (0 the sphere, 1
-// the cylinder), the columns of the inverse transpose that turns the shape's normals into the
-// world's, and its colour with its glow in place of alpha (the shapes drawn so are solid).
+// world's, so that a step along the ray is the same in both), the columns of the inverse transpose
+// that turns the shape's normals into the world's, and its colour with its glow in place of alpha
+// (the shapes drawn so are solid).
 struct ProxyVertex {
     float world[3];
     float own[3];
-    float from[4];
+    float from[3];
     float normal[9];
     float color[4];
 };
@@ -52,9 +52,8 @@ struct ProxyVertex {
 // Appends the box of a sphere or cylinder placed by `model` (invertible) to a frame's proxies,
 // for a camera at `eye`, or looking along `forward` when `orthographic`. Gives the triangles
 // added.
-std::size_t placeProxy(const engine::Mat4& model, engine::PrimitiveShape shape,
-                       const engine::Vec4& color, float glow, bool orthographic,
-                       const engine::Vec3& eye, const engine::Vec3& forward,
+std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, float glow,
+                       bool orthographic, const engine::Vec3& eye, const engine::Vec3& forward,
                        std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices);
 
 // Whether a shape placed by `model` can be ray-cast in its own space: its placement can be undone
@@ -76,10 +75,11 @@ class MeshCache {
     void upload(const std::vector<LitVertex>& vertices, const std::vector<std::uint32_t>& indices);
     // `count` of the uploaded indices from `first` on, as triangles.
     void draw(std::size_t first, std::size_t count) const;
-    // The frame's proxies (`placeProxy`), replacing the last frame's, and all of them drawn.
+    // The frame's proxies (`placeProxy`), replacing the last frame's, and `count` of their
+    // indices from `first` on drawn.
     void uploadProxies(const std::vector<ProxyVertex>& vertices,
                        const std::vector<std::uint32_t>& indices);
-    void drawProxies(std::size_t count) const;
+    void drawProxies(std::size_t first, std::size_t count) const;
 
   private:
     static constexpr std::size_t kShapes = 5;

@@ -164,7 +164,8 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!lit_.build(error) || !round_.build(error) || !sky_.build(error) || !glow_.build(error))
+    if (!lit_.build(error) || !roundShapes_[0].build(false, error) ||
+        !roundShapes_[1].build(true, error) || !sky_.build(error) || !glow_.build(error))
         return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
@@ -199,6 +200,11 @@ void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
     count(shape, placeMesh(meshes_.mesh(shape, level), model, normal, color, emissive, vertices_,
                            indices_));
+}
+
+Vec4 SceneRenderer::litColor(const Draw& d) {
+    // A glowing surface is lit from within and brightened towards white.
+    return Vec4(glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow), d.color.w);
 }
 
 void SceneRenderer::count(engine::PrimitiveShape shape, std::size_t triangles) {
@@ -291,34 +297,41 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     std::size_t solidIndices = 0;
     const Vec3 forward = glm::normalize(camera->transform().forward());
     for (const Draw& d : draws_) {
-        // A glowing surface is lit from within and brightened towards white.
-        const Vec4 color(glm::mix(Vec3(d.color), Vec3(1.0f), 0.3f * d.glow), d.color.w);
-        if (d.cast) {
-            const std::size_t triangles =
-                placeProxy(d.model, d.order.shape, color, d.glow, camera->orthographic, eye,
-                           forward, proxyVertices_, proxyIndices_);
-            count(d.order.shape, triangles);
-            continue;
-        }
-        add(d.model, color, d.glow, d.order.shape, d.level);
+        if (d.cast) continue;
+        add(d.model, litColor(d), d.glow, d.order.shape, d.level);
         if (d.order.solid) solidIndices = indices_.size();
         if (d.order.solid && flatFaced(d.order.shape)) flatIndices = indices_.size();
+    }
+    // The ray-cast spheres, then the cylinders: each has a program of its own.
+    std::size_t sphereIndices = 0;
+    for (const engine::PrimitiveShape shape :
+         {engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Cylinder}) {
+        for (const Draw& d : draws_) {
+            if (!d.cast || d.order.shape != shape) continue;
+            count(shape, placeProxy(d.model, litColor(d), d.glow, camera->orthographic, eye,
+                                    forward, proxyVertices_, proxyIndices_));
+        }
+        if (shape == engine::PrimitiveShape::Sphere) sphereIndices = proxyIndices_.size();
     }
     meshes_.upload(vertices_, indices_);
     meshes_.uploadProxies(proxyVertices_, proxyIndices_);
 
+    const auto useLit = [&](const LitProgram& program) {
+        glUseProgram(program.id);
+        glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3f(program.lightDirection, kLightDirection.x, kLightDirection.y,
+                    kLightDirection.z);
+        glUniform3f(program.cameraPosition, eye.x, eye.y, eye.z);
+        glUniform3f(program.fogColor, fog.x, fog.y, fog.z);
+        glUniform1f(program.fogDensity, fogged ? camera->fogDensity : 0.0f);
+    };
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(kFrontFace);
     glDisable(GL_BLEND);
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(lit_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
-    glUniform3f(lit_.cameraPosition, eye.x, eye.y, eye.z);
-    glUniform3f(lit_.fogColor, fog.x, fog.y, fog.z);
-    glUniform1f(lit_.fogDensity, fogged ? camera->fogDensity : 0.0f);
+    useLit(lit_);
     drawIndices(0, flatIndices);
     // llvmpipe shades a frame only once it is flushed, and works out the triangles on this
     // thread before that. The flat-faced shapes are most of the pixels but few triangles, the
@@ -326,22 +339,21 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     // the first while this thread sets up the second, in place of one after the other.
     if (flatIndices > 0 && (solidIndices > flatIndices || !proxyIndices_.empty())) glFlush();
     drawIndices(flatIndices, solidIndices - flatIndices);
-    if (!proxyIndices_.empty()) {
-        // The far faces of each box: they cover the shape however near the eye is, even inside
-        // the box.
-        glCullFace(GL_FRONT);
-        glUseProgram(round_.id);
-        glUniformMatrix4fv(round_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3f(round_.lightDirection, kLightDirection.x, kLightDirection.y, kLightDirection.z);
-        glUniform3f(round_.cameraPosition, eye.x, eye.y, eye.z);
-        glUniform3f(round_.fogColor, fog.x, fog.y, fog.z);
-        glUniform1f(round_.fogDensity, fogged ? camera->fogDensity : 0.0f);
-        glUniform3f(round_.viewDirection, forward.x, forward.y, forward.z);
-        glUniform1f(round_.orthographic, camera->orthographic ? 1.0f : 0.0f);
-        meshes_.drawProxies(proxyIndices_.size());
+    // The far faces of each box: they cover the shape however near the eye is, even inside it.
+    glCullFace(GL_FRONT);
+    const std::size_t ranges[2][2] = {{0, sphereIndices},
+                                      {sphereIndices, proxyIndices_.size() - sphereIndices}};
+    for (int cylinder = 0; cylinder < 2; ++cylinder) {
+        const auto [first, indices] = ranges[cylinder];
+        if (indices == 0) continue;
+        const RoundProgram& program = roundShapes_[cylinder];
+        useLit(program);
+        glUniform3f(program.viewDirection, forward.x, forward.y, forward.z);
+        glUniform1f(program.orthographic, camera->orthographic ? 1.0f : 0.0f);
+        meshes_.drawProxies(first, indices);
         ++stats_.drawCalls;
-        glCullFace(GL_BACK);
     }
+    glCullFace(GL_BACK);
 
     // The sky, with its horizon where the camera sees the far distance, behind everything solid:
     // at the far plane it fills only what is still clear.

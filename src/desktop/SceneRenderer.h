@@ -94,11 +94,13 @@ class SceneRenderer {
         float color[4];
     };
 
+    // The colour `d` is lit with.
+    static engine::Vec4 litColor(const Draw& d);
     // The frame's indices from `first` on, `count` of them, in one draw.
     void drawIndices(std::size_t first, std::size_t count);
 
     LitProgram lit_;
-    RoundProgram round_;
+    RoundProgram roundShapes_[2];  // the sphere's, the cylinder's
     SkyProgram sky_;
     GlowProgram glow_;
     MeshCache meshes_;

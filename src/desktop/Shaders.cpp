@@ -91,7 +91,7 @@ void main() {
 constexpr const char* kRoundVertex = R"(#version 330 core
 layout(location = 0) in vec3 aWorld;
 layout(location = 1) in vec3 aOwn;
-layout(location = 2) in vec4 aFrom;
+layout(location = 2) in vec3 aFrom;
 layout(location = 3) in vec3 aNormal0;
 layout(location = 4) in vec3 aNormal1;
 layout(location = 5) in vec3 aNormal2;
@@ -99,7 +99,7 @@ layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec3 vWorld;
 out vec3 vOwn;
-flat out vec4 vFrom;
+flat out vec3 vFrom;
 flat out mat3 vNormal;
 flat out vec4 vColor;
 void main() {
@@ -113,12 +113,13 @@ void main() {
 )";
 
 // vFrom: the eye in the shape's space (or, for a camera without perspective, the view's
-// direction there) and which shape (0 the sphere, 1 the cylinder); vColor: colour and glow.
-// The parameter s runs along the ray from the box's point (0) toward the eye (negative).
+// direction there); vColor: colour and glow. The parameter s runs along the ray from the box's
+// point (0) toward the eye (negative). Built for the sphere, or with CYLINDER defined for the
+// cylinder: a software rasteriser runs every pixel of a block through both sides of a branch.
 constexpr const char* kRoundFragment = R"(
 in vec3 vWorld;
 in vec3 vOwn;
-flat in vec4 vFrom;
+flat in vec3 vFrom;
 flat in mat3 vNormal;
 flat in vec4 vColor;
 uniform mat4 uViewProjection;
@@ -127,18 +128,21 @@ uniform float uOrthographic;
 out vec4 fragColor;
 void main() {
     bool orthographic = uOrthographic > 0.5;
-    vec3 d = orthographic ? vFrom.xyz : vOwn - vFrom.xyz;
+    vec3 d = orthographic ? vFrom : vOwn - vFrom;
     vec3 o = vOwn;
     float s;
     vec3 n;
-    if (vFrom.w < 0.5) {
+#ifndef CYLINDER
+    {
         float a = dot(d, d);
         float b = dot(o, d);
         float disc = b * b - a * (dot(o, o) - 0.25);
         if (disc < 0.0) discard;
         s = (-b - sqrt(disc)) / a;
         n = o + s * d;
-    } else {
+    }
+#else
+    {
         // Where the ray is inside the round side and where between the two ends: it meets the
         // cylinder where it enters both.
         float a = dot(d.xz, d.xz);
@@ -169,6 +173,7 @@ void main() {
         if (s > min(leave, high)) discard;
         n = low > enter ? vec3(0.0, -sign(d.y), 0.0) : vec3(o.x + s * d.x, 0.0, o.z + s * d.z);
     }
+#endif
     vec3 world = vWorld + s * (orthographic ? uViewDirection : vWorld - uCameraPosition);
     // Behind the eye, nearer than the near plane or past the far one: what clipping takes from a
     // mesh.
@@ -392,8 +397,9 @@ bool LitProgram::buildLit(const char* vertexSource, const char* fragmentSource,
     return true;
 }
 
-bool RoundProgram::build(std::string* error) {
-    if (!buildLit(kRoundVertex, kRoundFragment, error)) return false;
+bool RoundProgram::build(bool cylinder, std::string* error) {
+    const std::string fragment = std::string(cylinder ? "#define CYLINDER\n" : "") + kRoundFragment;
+    if (!buildLit(kRoundVertex, fragment.c_str(), error)) return false;
     viewDirection = glGetUniformLocation(id, "uViewDirection");
     orthographic = glGetUniformLocation(id, "uOrthographic");
     return true;

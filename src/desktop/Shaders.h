@@ -34,13 +34,13 @@ struct LitProgram : ProgramObject {
     bool buildLit(const char* vertexSource, const char* fragmentSource, std::string* error);
 };
 
-// The solid spheres and cylinders, each drawn as its box and ray-cast per pixel at the exact
-// shape, lit as the lit shader lights a mesh; it writes the hit's depth. Its attributes are
-// MeshCache.h's `ProxyVertex`.
+// The solid spheres (or, built with `cylinder`, the cylinders), each drawn as its box and
+// ray-cast per pixel at the exact shape, lit as the lit shader lights a mesh; it writes the hit's
+// depth. Its attributes are MeshCache.h's `ProxyVertex`.
 struct RoundProgram : LitProgram {
     GLint viewDirection = -1;  // the camera's forward, for a camera without perspective
     GLint orthographic = -1;   // 1 for such a camera, else 0
-    bool build(std::string* error);
+    bool build(bool cylinder, std::string* error);
 };
 
 // The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white). With

@@ -359,13 +359,12 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
         std::vector<desktop::ProxyVertex> vertices;
         std::vector<std::uint32_t> indices;
         // A shape before it, so the box's indices must be its own.
-        desktop::placeProxy(engine::Mat4(1.0f), engine::PrimitiveShape::Sphere, engine::Vec4(1.0f),
-                            0.0f, c.orthographic, eye, forward, vertices, indices);
+        desktop::placeProxy(engine::Mat4(1.0f), engine::Vec4(1.0f), 0.0f, c.orthographic, eye,
+                            forward, vertices, indices);
         const std::size_t first = vertices.size();
         const std::size_t firstIndex = indices.size();
-        EXPECT_EQ(desktop::placeProxy(c.model, engine::PrimitiveShape::Cylinder,
-                                      engine::Vec4(0.1f, 0.2f, 0.3f, 1.0f), 0.6f, c.orthographic,
-                                      eye, forward, vertices, indices),
+        EXPECT_EQ(desktop::placeProxy(c.model, engine::Vec4(0.1f, 0.2f, 0.3f, 1.0f), 0.6f,
+                                      c.orthographic, eye, forward, vertices, indices),
                   12u);
         ASSERT_EQ(vertices.size(), first + 8);
         ASSERT_EQ(indices.size(), firstIndex + 36);
@@ -380,7 +379,6 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
             const Vec3 step = c.orthographic ? linear * from : linear * (own - from);
             const Vec3 expected = c.orthographic ? forward : world - eye;
             EXPECT_NEAR(glm::length(step - expected), 0.0f, 1e-3f * glm::length(expected));
-            EXPECT_EQ(v.from[3], 1.0f);   // the cylinder
             EXPECT_EQ(v.color[3], 0.6f);  // its glow
             // The normal turned to the world stays square to every direction along the surface
             // (the inverse transpose): n' . (M t) = n . t.
