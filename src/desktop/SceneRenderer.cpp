@@ -293,14 +293,12 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     indices_.clear();
     proxyVertices_.clear();
     proxyIndices_.clear();
-    std::size_t flatIndices = 0;
     std::size_t solidIndices = 0;
     const Vec3 forward = glm::normalize(camera->transform().forward());
     for (const Draw& d : draws_) {
         if (d.cast) continue;
         add(d.model, litColor(d), d.glow, d.order.shape, d.level);
         if (d.order.solid) solidIndices = indices_.size();
-        if (d.order.solid && flatFaced(d.order.shape)) flatIndices = indices_.size();
     }
     // The ray-cast spheres, then the cylinders: each has a program of its own.
     std::size_t sphereIndices = 0;
@@ -332,13 +330,11 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glFrontFace(kFrontFace);
     glDisable(GL_BLEND);
     useLit(lit_);
-    drawIndices(0, flatIndices);
-    // llvmpipe shades a frame only once it is flushed, and works out the triangles on this
-    // thread before that. The flat-faced shapes are most of the pixels but few triangles, the
-    // round ones the other way round: flushed between the two, the rasteriser's threads shade
-    // the first while this thread sets up the second, in place of one after the other.
-    if (flatIndices > 0 && (solidIndices > flatIndices || !proxyIndices_.empty())) glFlush();
-    drawIndices(flatIndices, solidIndices - flatIndices);
+    // The solid meshes in one draw, the flat-faced ones first. Not flushed part way: with the
+    // round shapes a dozen triangles each, this thread has too little left to set up for
+    // llvmpipe's rasteriser threads to gain from starting early, and a flush costs more
+    // (bench/README.md).
+    drawIndices(0, solidIndices);
     // The far faces of each box: they cover the shape however near the eye is, even inside it.
     glCullFace(GL_FRONT);
     const std::size_t ranges[2][2] = {{0, sphereIndices},
