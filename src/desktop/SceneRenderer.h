@@ -3,8 +3,8 @@
 // an enabled renderer and a material (lit, and fogged as the camera says), and the playing
 // particle effects as soft additive glows. The objects are placed into one buffer on the CPU and
 // go in two draw calls, the solid ones and the see-through ones (a software rasteriser's cost is
-// mostly per call and per instance, not per triangle of a box), and the particles as instances of
-// one glow in a single call. Nothing is allocated per frame.
+// mostly per call and per instance, not per triangle of a box), and the particles' glows, placed
+// on the CPU too, in a single call. Nothing is allocated per frame.
 
 #include <cstdint>
 #include <string>
@@ -83,10 +83,10 @@ class SceneRenderer {
         int level;   // of detail (MeshData.h)
     };
 
-    // One particle's glow (GlowProgram's instance attributes).
-    struct Glow {
-        float centre[3];
-        float size;
+    // A corner of a particle's glow (GlowProgram's attributes).
+    struct GlowVertex {
+        float position[3];
+        float corner[2];
         float color[4];
     };
 
@@ -105,7 +105,7 @@ class SceneRenderer {
     std::vector<Draw> draws_;
     std::vector<LitVertex> vertices_;
     std::vector<std::uint32_t> indices_;
-    std::vector<Glow> glows_;
+    std::vector<GlowVertex> glows_;  // six corners a particle
     Stats stats_;
 };
 
