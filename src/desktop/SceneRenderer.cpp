@@ -173,20 +173,18 @@ bool SceneRenderer::init(std::string* error) {
     glGenBuffers(1, &glowBuffer_);
     glBindVertexArray(glowVao_);
     glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(Glow));
+    constexpr auto stride = static_cast<GLsizei>(sizeof(GlowVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Glow, centre)));
+                          reinterpret_cast<void*>(offsetof(GlowVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Glow, size)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(GlowVertex, corner)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Glow, color)));
-    for (GLuint a = 0; a < 3; ++a)
-        glVertexAttribDivisor(a, 1);
+                          reinterpret_cast<void*>(offsetof(GlowVertex, color)));
     glBindVertexArray(0);
-    glows_.reserve(1024);
+    glows_.reserve(6 * 1024);
     draws_.reserve(1024);
     vertices_.reserve(16384);
     indices_.reserve(32768);
@@ -395,6 +393,10 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                                   const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
     const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
+    // Each glow a square facing the camera, its two triangles' corners placed here.
+    const Vec3 right = camera.transform().right();
+    const Vec3 up = camera.transform().up();
+    constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
     glows_.clear();
     engine.forEachObject([&](const engine::GameObject& object) {
         if (!object.activeInHierarchy()) return;
@@ -408,13 +410,17 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                 static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentle);
             if (b.alpha <= 0.0f) continue;
             const Vec3 at = origin + b.offset;
-            glows_.push_back(
-                Glow{{at.x, at.y, at.z}, b.size, {p->color.x, p->color.y, p->color.z, b.alpha}});
+            for (const auto& c : kCorners) {
+                const Vec3 corner = at + (right * c[0] + up * c[1]) * (0.5f * b.size);
+                glows_.push_back(GlowVertex{{corner.x, corner.y, corner.z},
+                                            {c[0], c[1]},
+                                            {p->color.x, p->color.y, p->color.z, b.alpha}});
+            }
         }
     });
     if (glows_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
-    const std::size_t bytes = glows_.size() * sizeof(Glow);
+    const std::size_t bytes = glows_.size() * sizeof(GlowVertex);
     if (bytes > glowCapacity_) {
         glowCapacity_ = bytes * 2;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glowCapacity_), nullptr,
@@ -423,18 +429,14 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), glows_.data());
     // Glows add light: they brighten what is behind them and never darken it, so their order
     // does not matter.
-    const Vec3 right = camera.transform().right();
-    const Vec3 up = camera.transform().up();
     glUseProgram(glow_.id);
     glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(glow_.right, right.x, right.y, right.z);
-    glUniform3f(glow_.up, up.x, up.y, up.z);
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(glowVao_);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(glows_.size()));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(glows_.size()));
     ++stats_.drawCalls;
-    stats_.triangles += 2 * glows_.size();
+    stats_.triangles += glows_.size() / 3;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lit_.id);
 }

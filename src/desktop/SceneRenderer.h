@@ -5,7 +5,7 @@
 // in few draw calls (a software rasteriser's cost is mostly per call, per instance and per
 // triangle, all on one thread): the solid meshes, the solid spheres and cylinders each as its box
 // ray-cast per pixel at the exact shape (RoundProgram), the see-through ones as meshes, and the
-// particles as instances of one glow in a single call. Nothing is allocated per frame.
+// particles' glows, placed on the CPU too, in a single call. Nothing is allocated per frame.
 
 #include <cstdint>
 #include <string>
@@ -87,10 +87,10 @@ class SceneRenderer {
         bool cast;   // ray-cast in its box (a solid sphere or cylinder), not a mesh
     };
 
-    // One particle's glow (GlowProgram's instance attributes).
-    struct Glow {
-        float centre[3];
-        float size;
+    // A corner of a particle's glow (GlowProgram's attributes).
+    struct GlowVertex {
+        float position[3];
+        float corner[2];
         float color[4];
     };
 
@@ -114,7 +114,7 @@ class SceneRenderer {
     std::vector<std::uint32_t> indices_;
     std::vector<ProxyVertex> proxyVertices_;
     std::vector<std::uint32_t> proxyIndices_;
-    std::vector<Glow> glows_;
+    std::vector<GlowVertex> glows_;  // six corners a particle
     Stats stats_;
 };
 

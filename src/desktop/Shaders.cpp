@@ -311,24 +311,19 @@ void main() {
 }
 )";
 
-// A glow is a square facing the camera, its six corners made from the vertex's number; every
-// particle of a frame is an instance of it, so they all go in one draw.
+// A glow's corners come placed on the CPU, every particle of a frame in one plain draw: a
+// software rasteriser runs an instanced draw instance by instance.
 constexpr const char* kGlowVertex = R"(#version 330 core
-layout(location = 0) in vec3 iCentre;
-layout(location = 1) in float iSize;
-layout(location = 2) in vec4 iColor;
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
-uniform vec3 uRight;
-uniform vec3 uUp;
 out vec2 vCorner;
 flat out vec4 vColor;
-const vec2 kCorners[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1),
-                                 vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
 void main() {
-    vCorner = kCorners[gl_VertexID];
-    vColor = iColor;
-    vec3 p = iCentre + (uRight * vCorner.x + uUp * vCorner.y) * (0.5 * iSize);
-    gl_Position = uViewProjection * vec4(p, 1.0);
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -428,8 +423,6 @@ bool GlowProgram::build(std::string* error) {
     id = buildProgram(kGlowVertex, kGlowFragment, error);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "uViewProjection");
-    right = glGetUniformLocation(id, "uRight");
-    up = glGetUniformLocation(id, "uUp");
     return true;
 }
 

@@ -61,12 +61,11 @@ struct SkyProgram : ProgramObject {
 };
 
 // A particle as a soft round glow: a square facing the camera, brightest at its centre and
-// fading to nothing at its rim, drawn with additive blending (no buffers needed).
-// Each glow is an instance: its centre (attribute 0), size (1) and colour with its strength (2).
+// fading to nothing at its rim, drawn with additive blending. Its corners come placed in the
+// world already: the position (attribute 0), the corner of the square (1, each coordinate -1 or
+// 1) and the colour with its strength (2).
 struct GlowProgram : ProgramObject {
     GLint viewProjection = -1;
-    GLint right = -1;
-    GLint up = -1;
     bool build(std::string* error);
 };
 
