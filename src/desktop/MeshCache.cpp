@@ -64,50 +64,52 @@ MeshCache::~MeshCache() {
     if (proxyBuffers_[0]) glDeleteBuffers(2, proxyBuffers_);
 }
 
+namespace {
+
+// One float attribute of a vertex: how many floats, from where in the vertex.
+struct Attribute {
+    GLint size;
+    std::size_t offset;
+};
+
+// A vertex array over a new vertex and index buffer, attribute i read as `attributes[i]`.
+template <std::size_t N>
+void makeVertexArray(GLuint* vao, GLuint buffers[2], GLsizei stride,
+                     const Attribute (&attributes)[N]) {
+    glGenVertexArrays(1, vao);
+    glGenBuffers(2, buffers);
+    glBindVertexArray(*vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    for (GLuint a = 0; a < N; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, attributes[a].size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(attributes[a].offset));
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace
+
 void MeshCache::build() {
     for (std::size_t i = 0; i < meshes_.size(); ++i)
         meshes_[i] = buildMesh(static_cast<engine::PrimitiveShape>(i / kDetailLevels),
                                kDetailSegments[i % kDetailLevels]);
     // The lit shader's attributes (Shaders.cpp): position, normal, colour, glow.
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(2, buffers_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(LitVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(LitVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(LitVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(LitVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(LitVertex, emissive)));
-    // The round shapes' program (Shaders.cpp): world, own, from, the normal's columns, colour.
-    glGenVertexArrays(1, &proxyVao_);
-    glGenBuffers(2, proxyBuffers_);
-    glBindVertexArray(proxyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, proxyBuffers_[0]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, proxyBuffers_[1]);
-    constexpr auto proxyStride = static_cast<GLsizei>(sizeof(ProxyVertex));
-    const struct {
-        GLint size;
-        std::size_t offset;
-    } attributes[] = {
-        {3, offsetof(ProxyVertex, world)},       {3, offsetof(ProxyVertex, own)},
-        {3, offsetof(ProxyVertex, from)},        {3, offsetof(ProxyVertex, normal)},
-        {3, offsetof(ProxyVertex, normal) + 12}, {3, offsetof(ProxyVertex, normal) + 24},
-        {4, offsetof(ProxyVertex, color)}};
-    for (GLuint a = 0; a < 7; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, attributes[a].size, GL_FLOAT, GL_FALSE, proxyStride,
-                              reinterpret_cast<void*>(attributes[a].offset));
-    }
-    glBindVertexArray(0);
+    const Attribute lit[] = {{3, offsetof(LitVertex, position)},
+                             {3, offsetof(LitVertex, normal)},
+                             {4, offsetof(LitVertex, color)},
+                             {1, offsetof(LitVertex, emissive)}};
+    makeVertexArray(&vao_, buffers_, static_cast<GLsizei>(sizeof(LitVertex)), lit);
+    // The round shapes' programs' (Shaders.cpp): world, own, from, the normal's columns, colour.
+    const Attribute proxy[] = {{3, offsetof(ProxyVertex, world)},
+                               {3, offsetof(ProxyVertex, own)},
+                               {3, offsetof(ProxyVertex, from)},
+                               {3, offsetof(ProxyVertex, normal)},
+                               {3, offsetof(ProxyVertex, normal) + 3 * sizeof(float)},
+                               {3, offsetof(ProxyVertex, normal) + 6 * sizeof(float)},
+                               {4, offsetof(ProxyVertex, color)}};
+    makeVertexArray(&proxyVao_, proxyBuffers_, static_cast<GLsizei>(sizeof(ProxyVertex)), proxy);
 }
 
 const MeshData& MeshCache::mesh(engine::PrimitiveShape shape, int level) const {
