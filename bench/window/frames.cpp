@@ -4,8 +4,9 @@
 // beside an empty frame (clear and swap only) in the same window and context. Run under a
 // display, e.g. xvfb-run -a -s "-screen 0 540x960x24" with LIBGL_ALWAYS_SOFTWARE=1.
 //
-//   velmora_window_frames OUTDIR [REFERENCE_DIR]
+//   velmora_window_frames [--size WIDTHxHEIGHT] OUTDIR [REFERENCE_DIR]
 //
+// The window is 540x960 unless --size says otherwise (the display must be as large).
 // With a reference folder (an earlier OUTDIR), each shot is compared with the one of the same
 // name there: the pixels that differ and the largest difference of a channel.
 
@@ -93,14 +94,31 @@ struct Shot {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: velmora_window_frames OUTDIR [REFERENCE_DIR]\n");
+    desktop::WindowSettings settings;
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--size" && i + 1 < argc) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &settings.width, &settings.height, &end) != 2 ||
+                settings.width <= 0 || settings.height <= 0) {
+                std::fprintf(stderr, "--size wants WIDTHxHEIGHT, e.g. 1080x1920, not %s\n",
+                             argv[i]);
+                return 2;
+            }
+        } else {
+            folders.push_back(a);
+        }
+    }
+    if (folders.empty() || folders.size() > 2) {
+        std::fprintf(stderr,
+                     "usage: velmora_window_frames [--size WIDTHxHEIGHT] OUTDIR [REFERENCE_DIR]\n");
         return 2;
     }
-    const std::string out = argv[1];
-    const std::string reference = argc > 2 ? argv[2] : "";
+    const std::string out = folders[0];
+    const std::string reference = folders.size() > 1 ? folders[1] : "";
     std::string error;
-    std::unique_ptr<desktop::Window> window = desktop::Window::open({}, &error);
+    std::unique_ptr<desktop::Window> window = desktop::Window::open(settings, &error);
     if (!window) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
