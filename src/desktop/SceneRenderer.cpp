@@ -164,8 +164,9 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    if (!lit_.build(error) || !roundShapes_[0].build(false, error) ||
-        !roundShapes_[1].build(true, error) || !sky_.build(error) || !glow_.build(error))
+    if (!lit_.build(false, error) || !flatLit_.build(true, error) ||
+        !roundShapes_[0].build(false, error) || !roundShapes_[1].build(true, error) ||
+        !sky_.build(error) || !glow_.build(error))
         return false;
     meshes_.build();
     glGenVertexArrays(1, &emptyVao_);
@@ -291,12 +292,14 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     indices_.clear();
     proxyVertices_.clear();
     proxyIndices_.clear();
+    std::size_t flatIndices = 0;
     std::size_t solidIndices = 0;
     const Vec3 forward = glm::normalize(camera->transform().forward());
     for (const Draw& d : draws_) {
         if (d.cast) continue;
         add(d.model, litColor(d), d.glow, d.order.shape, d.level);
         if (d.order.solid) solidIndices = indices_.size();
+        if (d.order.solid && flatFaced(d.order.shape)) flatIndices = indices_.size();
     }
     // The ray-cast spheres, then the cylinders: each has a program of its own.
     std::size_t sphereIndices = 0;
@@ -327,12 +330,16 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glCullFace(GL_BACK);
     glFrontFace(kFrontFace);
     glDisable(GL_BLEND);
-    useLit(lit_);
-    // The solid meshes in one draw, the flat-faced ones first. Not flushed part way: with the
-    // round shapes a dozen triangles each, this thread has too little left to set up for
-    // llvmpipe's rasteriser threads to gain from starting early, and a flush costs more
-    // (bench/README.md).
-    drawIndices(0, solidIndices);
+    // The solid meshes, the flat-faced ones first with the program that takes each face's normal
+    // from a corner. Not flushed part way: with the round shapes a dozen triangles each, this
+    // thread has too little left to set up for llvmpipe's rasteriser threads to gain from
+    // starting early, and a flush costs more (bench/README.md).
+    useLit(flatLit_);
+    drawIndices(0, flatIndices);
+    if (solidIndices > flatIndices) {
+        useLit(lit_);
+        drawIndices(flatIndices, solidIndices - flatIndices);
+    }
     // The far faces of each box: they cover the shape however near the eye is, even inside it.
     glCullFace(GL_FRONT);
     const std::size_t ranges[2][2] = {{0, sphereIndices},
@@ -378,8 +385,10 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(lit_.id);
-    drawIndices(solidIndices, indices_.size() - solidIndices);
+    if (indices_.size() > solidIndices) {
+        useLit(lit_);
+        drawIndices(solidIndices, indices_.size() - solidIndices);
+    }
     drawParticles(engine, viewProjection, *camera);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

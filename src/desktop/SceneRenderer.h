@@ -100,6 +100,7 @@ class SceneRenderer {
     void drawIndices(std::size_t first, std::size_t count);
 
     LitProgram lit_;
+    LitProgram flatLit_;           // the flat-faced meshes
     RoundProgram roundShapes_[2];  // the sphere's, the cylinder's
     SkyProgram sky_;
     GlowProgram glow_;

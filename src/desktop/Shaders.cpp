@@ -20,13 +20,18 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
 }
 
 // The shapes come placed in the world already (MeshCache.h), each corner with its shape's
-// colour and glow.
-constexpr const char* kLitVertex = R"(#version 330 core
+// colour and glow. Built with FLAT_FACES for shapes whose every face has one normal at all its
+// corners: the normal then comes from one corner of a triangle, not interpolated across it per
+// pixel, which a software rasteriser pays for in every pixel of the boxes.
+constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aEmissive;
 uniform mat4 uViewProjection;
+#ifdef FLAT_FACES
+flat
+#endif
 out vec3 vNormal;
 out vec3 vWorld;
 flat out vec4 vColor;
@@ -73,6 +78,9 @@ vec3 shade(vec3 normal, vec3 world, vec3 color, float emissive) {
 
 // Culling draws only the faces toward the camera, so the normal needs no turning round.
 constexpr const char* kLitFragment = R"(
+#ifdef FLAT_FACES
+flat
+#endif
 in vec3 vNormal;
 in vec3 vWorld;
 flat in vec4 vColor;
@@ -88,7 +96,7 @@ void main() {
 // and in the shape's own space (an affine map keeps the parameter along it): the box's point is
 // known in both, so the hit is found in the shape's space, where the sphere and the cylinder are
 // the unit ones, and placed in the world with the same parameter.
-constexpr const char* kRoundVertex = R"(#version 330 core
+constexpr const char* kRoundVertex = R"(
 layout(location = 0) in vec3 aWorld;
 layout(location = 1) in vec3 aOwn;
 layout(location = 2) in vec3 aFrom;
@@ -375,14 +383,17 @@ ProgramObject::~ProgramObject() {
     glDeleteProgram(id);
 }
 
-bool LitProgram::build(std::string* error) {
-    return buildLit(kLitVertex, kLitFragment, error);
+bool LitProgram::build(bool flatFaces, std::string* error) {
+    const std::string prefix = flatFaces ? "#define FLAT_FACES\n" : "";
+    return buildLit((prefix + kLitVertex).c_str(), (prefix + kLitFragment).c_str(), error);
 }
 
 bool LitProgram::buildLit(const char* vertexSource, const char* fragmentSource,
                           std::string* error) {
-    const std::string fragment = std::string("#version 330 core\n") + kLighting + fragmentSource;
-    id = buildProgram(vertexSource, fragment.c_str(), error);
+    const std::string version = "#version 330 core\n";
+    const std::string vertex = version + vertexSource;
+    const std::string fragment = version + kLighting + fragmentSource;
+    id = buildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "uViewProjection");
     lightDirection = glGetUniformLocation(id, "uLightDirection");

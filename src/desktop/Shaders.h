@@ -20,14 +20,15 @@ struct ProgramObject {
     ProgramObject& operator=(const ProgramObject&) = delete;
 };
 
-// The lit, fogged shader of the 3D objects, placed in the world on the CPU (MeshCache.h).
+// The lit, fogged shader of the 3D objects, placed in the world on the CPU (MeshCache.h). Built
+// with `flatFaces` for the shapes whose faces each have one normal (MeshData.h's `flatFaced`).
 struct LitProgram : ProgramObject {
     GLint viewProjection = -1;
     GLint lightDirection = -1;
     GLint cameraPosition = -1;
     GLint fogColor = -1;
     GLint fogDensity = -1;
-    bool build(std::string* error);
+    bool build(bool flatFaces, std::string* error);
 
   protected:
     // A program with the lit shader's light and fog (the fragment source's `shade`).

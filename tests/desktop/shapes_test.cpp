@@ -115,8 +115,9 @@ TEST(Shapes, DetailFollowsTheSizeOnScreen) {
 }
 
 TEST(Shapes, FlatFacedAreThoseWithOneNormalOverEachFace) {
-    // The renderer draws the flat-faced shapes first (most of the pixels, few triangles); taking
-    // a round one for flat would be a promise its curved side does not keep.
+    // The renderer draws the flat-faced shapes first (most of the pixels, few triangles), with a
+    // program that takes each triangle's normal from one corner; a round one taken for flat would
+    // be lit in facets.
     for (PrimitiveShape shape :
          {PrimitiveShape::Box, PrimitiveShape::Sphere, PrimitiveShape::Cylinder,
           PrimitiveShape::Cone, PrimitiveShape::Quad}) {
