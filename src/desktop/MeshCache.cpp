@@ -117,10 +117,7 @@ const MeshData& MeshCache::mesh(engine::PrimitiveShape shape, int level) const {
     return meshes_[(static_cast<std::size_t>(shape) % kShapes) * kDetailLevels + l];
 }
 
-namespace {
-
-// Grows the bound buffer to hold `bytes` (twice that, so it seldom grows) and fills it.
-void fill(GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
+void fillStreamBuffer(GLenum target, const void* data, std::size_t bytes, std::size_t& capacity) {
     if (bytes > capacity) {
         capacity = bytes * 2;
         glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
@@ -128,25 +125,24 @@ void fill(GLenum target, const void* data, std::size_t bytes, std::size_t& capac
     if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-}  // namespace
-
 void MeshCache::upload(const std::vector<LitVertex>& vertices,
                        const std::vector<std::uint32_t>& indices) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
-    fill(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(LitVertex), vertexCapacity_);
-    fill(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(std::uint32_t),
-         indexCapacity_);
+    fillStreamBuffer(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(LitVertex),
+                     vertexCapacity_);
+    fillStreamBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.data(),
+                     indices.size() * sizeof(std::uint32_t), indexCapacity_);
 }
 
 void MeshCache::uploadProxies(const std::vector<ProxyVertex>& vertices,
                               const std::vector<std::uint32_t>& indices) {
     glBindVertexArray(proxyVao_);
     glBindBuffer(GL_ARRAY_BUFFER, proxyBuffers_[0]);
-    fill(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(ProxyVertex),
-         proxyVertexCapacity_);
-    fill(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(std::uint32_t),
-         proxyIndexCapacity_);
+    fillStreamBuffer(GL_ARRAY_BUFFER, vertices.data(), vertices.size() * sizeof(ProxyVertex),
+                     proxyVertexCapacity_);
+    fillStreamBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.data(),
+                     indices.size() * sizeof(std::uint32_t), proxyIndexCapacity_);
 }
 
 void MeshCache::drawProxies(std::size_t first, std::size_t count) const {

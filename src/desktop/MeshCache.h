@@ -60,6 +60,11 @@ std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, flo
 // (one squashed flat has no inside to cast at, and keeps its mesh).
 bool castable(const engine::Mat4& model);
 
+// Fills the bound `target` buffer with a frame's `bytes` from `data`, first growing it to twice
+// that when `capacity` (its size in bytes, kept by the caller) is short, so it seldom grows and a
+// steady frame allocates nothing.
+void fillStreamBuffer(GLenum target, const void* data, std::size_t bytes, std::size_t& capacity);
+
 class MeshCache {
   public:
     MeshCache() = default;

@@ -249,6 +249,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     const Mat4 view = camera->viewMatrix();
     const Mat4 viewProjection = camera->projectionMatrix() * view;
     const Vec3 eye = camera->transform().position();
+    const Vec3 forward = glm::normalize(camera->transform().forward());
     // The camera's fog, which the far track fades into; without fog the sky's horizon is a
     // lighter shade of the clear colour.
     const bool fogged = camera->fogDensity > 0.0f;
@@ -264,7 +265,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         Mat4 model = object.transform().localToWorld();
         if (!inView(viewProjection, model)) continue;
         const Vec3 centre(model[3]);
-        const float depth = glm::dot(centre - eye, glm::normalize(camera->transform().forward()));
+        const float depth = glm::dot(centre - eye, forward);
         const DrawOrder order{r->material->color.w >= 0.999f, r->shape, depth};
         // Solid spheres and cylinders are ray-cast in their boxes: exact at any size, with no
         // level of detail or turn toward the camera.
@@ -294,7 +295,6 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     proxyIndices_.clear();
     std::size_t flatIndices = 0;
     std::size_t solidIndices = 0;
-    const Vec3 forward = glm::normalize(camera->transform().forward());
     for (const Draw& d : draws_) {
         if (d.cast) continue;
         add(d.model, litColor(d), d.glow, d.order.shape, d.level);
@@ -429,13 +429,8 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
     });
     if (glows_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
-    const std::size_t bytes = glows_.size() * sizeof(GlowVertex);
-    if (bytes > glowCapacity_) {
-        glowCapacity_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(glowCapacity_), nullptr,
-                     GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), glows_.data());
+    fillStreamBuffer(GL_ARRAY_BUFFER, glows_.data(), glows_.size() * sizeof(GlowVertex),
+                     glowCapacity_);
     // Glows add light: they brighten what is behind them and never darken it, so their order
     // does not matter.
     glUseProgram(glow_.id);

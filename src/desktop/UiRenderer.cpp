@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "desktop/MeshCache.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "presentation/AccessibilityLook.h"
@@ -395,12 +396,8 @@ void UiRenderer::end() {
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const std::size_t bytes = vertices_.size() * sizeof(Vertex);
-    if (bytes > capacity_) {
-        capacity_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+    fillStreamBuffer(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex),
+                     capacity_);
     // In order, a draw for each run of quads that need the icons' shader or not (kinds above 2
     // are icons; a quad's vertices share their kind).
     const std::size_t n = vertices_.size();
