@@ -157,6 +157,16 @@ Vec3 horizonColor(const Vec4& c) {
     return glm::mix(Vec3(c), Vec3(1.0f), 0.18f);
 }
 
+namespace {
+
+// The colour the sky has at its horizon and below it: the camera's fog, which the far track
+// fades into, or without fog a lighter shade of the clear colour.
+Vec3 skyHorizon(const engine::Camera& camera) {
+    return camera.fogDensity > 0.0f ? Vec3(camera.fogColor) : horizonColor(camera.clearColor);
+}
+
+}  // namespace
+
 SceneRenderer::~SceneRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (glowVao_) glDeleteVertexArrays(1, &glowVao_);
@@ -222,7 +232,9 @@ void SceneRenderer::drawIndices(std::size_t first, std::size_t count) {
 void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
     const engine::Camera* camera = engine.mainCamera();
-    const Vec4 clear = camera ? camera->clearColor : Vec4(0.05f, 0.05f, 0.10f, 1.0f);
+    // Below its horizon the sky is one colour: the clear paints it, and the sky is drawn only
+    // above (in a run that is well under half the screen).
+    const Vec3 clear = camera ? skyHorizon(*camera) : Vec3(0.05f, 0.05f, 0.10f);
     glClearColor(clear.x, clear.y, clear.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     stats_ = Stats{};
@@ -250,10 +262,8 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     const Mat4 viewProjection = camera->projectionMatrix() * view;
     const Vec3 eye = camera->transform().position();
     const Vec3 forward = glm::normalize(camera->transform().forward());
-    // The camera's fog, which the far track fades into; without fog the sky's horizon is a
-    // lighter shade of the clear colour.
     const bool fogged = camera->fogDensity > 0.0f;
-    const Vec3 fog = fogged ? Vec3(camera->fogColor) : horizonColor(clear);
+    const Vec3 fog = skyHorizon(*camera);
 
     // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
     // they are shaded), then see-through far to near without writing depth.
@@ -356,15 +366,17 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     }
     glCullFace(GL_BACK);
 
-    // The sky, with its horizon where the camera sees the far distance, behind everything solid:
-    // at the far plane it fills only what is still clear.
+    // The sky above its horizon, where the camera sees the far distance, behind everything
+    // solid: at the far plane it fills only what is still clear.
+    float horizonY = 0.5f;
     if (sky) {
         Vec3 level = camera->transform().forward();
         level.y = 0.0f;
         level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
         const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
-        float horizonY = 0.5f;
         if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
+    }
+    if (sky && horizonY < 1.0f) {
         glDisable(GL_CULL_FACE);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
@@ -374,9 +386,9 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
         glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
         glUniform1f(sky_.horizonY, horizonY);
         glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats_.drawCalls;
-        ++stats_.triangles;
+        stats_.triangles += 2;
     }
 
     // See-through objects over both, then the particles, without writing depth.
@@ -407,10 +419,10 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
     const Vec3 up = camera.transform().up();
     constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
     glows_.clear();
-    engine.forEachObject([&](const engine::GameObject& object) {
-        if (!object.activeInHierarchy()) return;
-        const engine::ParticleEffect* p = object.getComponent<engine::ParticleEffect>();
-        if (!p || !p->isPlaying() || p->duration <= 0.0f) return;
+    for (const engine::ParticleEffect* p : engine.particleEffects()) {
+        const engine::GameObject& object = p->gameObject();
+        if (!object.activeInHierarchy()) continue;
+        if (!p->isPlaying() || p->duration <= 0.0f) continue;
         const float age = static_cast<float>(now - p->startedAt());
         const Vec3 origin = object.transform().position();
         const int count = game::presentation::burstCount(p->particleCount, gentle);
@@ -426,7 +438,7 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
                                             {p->color.x, p->color.y, p->color.z, b.alpha}});
             }
         }
-    });
+    }
     if (glows_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
     fillStreamBuffer(GL_ARRAY_BUFFER, glows_.data(), glows_.size() * sizeof(GlowVertex),

@@ -19,75 +19,109 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
     return 0;
 }
 
+// The light and fog of a lit surface, in two halves. `surface` is what one normal decides: the
+// colour under the ambient, sky and sun light (its own glow mixed in), the sun's mirror direction
+// and the highlight's strength. `finish` is what changes across a face: the highlight toward the
+// eye and the fog at its distance. Shared by the meshes and the ray-cast round shapes, so the two
+// look the same.
+constexpr const char* kLighting = R"(
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+struct Surface {
+    vec3 base;
+    vec3 mirror;
+    float shine;
+};
+Surface surface(vec3 normal, vec3 color, float emissive) {
+    vec3 n = normalize(normal);
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    // mix(lit + highlight, color, emissive) taken apart: the glow dims the highlight alike.
+    Surface s;
+    s.base = mix(color * (0.28 + 0.22 * sky + 0.62 * diffuse), color, emissive);
+    s.mirror = reflect(-toLight, n);
+    s.shine = 0.25 * (1.0 - emissive);
+    return s;
+}
+vec3 finish(vec3 base, vec3 mirror, float shine, vec3 world) {
+    // The eye's direction from one inverse square root and the fog from the squared distance;
+    // the highlight's power of 24 by squaring (a software rasteriser's pow is a logarithm and an
+    // exponential per pixel).
+    vec3 eye = uCameraPosition - world;
+    float distance2 = dot(eye, eye);
+    float r = max(dot(mirror, eye) * inversesqrt(distance2), 0.0);
+    float r2 = r * r;
+    float r8 = r2 * r2;
+    r8 *= r8;
+    vec3 lit = base + vec3(r8 * r8 * r8 * shine);
+    float fog = 1.0 - exp(-distance2 * (uFogDensity * uFogDensity));
+    return mix(lit, uFogColor, fog);
+}
+)";
+
 // The shapes come placed in the world already (MeshCache.h), each corner with its shape's
 // colour and glow. Built with FLAT_FACES for shapes whose every face has one normal at all its
-// corners: the normal then comes from one corner of a triangle, not interpolated across it per
-// pixel, which a software rasteriser pays for in every pixel of the boxes.
+// corners: all that one normal decides is then worked out at a corner and handed to the face's
+// pixels unchanged, which leaves a software rasteriser only the highlight and the fog to work
+// out in every pixel of the boxes.
 constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aEmissive;
 uniform mat4 uViewProjection;
-#ifdef FLAT_FACES
-flat
-#endif
-out vec3 vNormal;
 out vec3 vWorld;
+flat out float vAlpha;
+#ifdef FLAT_FACES
+flat out vec3 vBase;
+flat out vec3 vMirror;
+flat out float vShine;
+#else
+out vec3 vNormal;
 flat out vec4 vColor;
 flat out float vEmissive;
+#endif
 void main() {
     vWorld = aPosition;
+    vAlpha = aColor.a;
+#ifdef FLAT_FACES
+    Surface s = surface(aNormal, aColor.rgb, aEmissive);
+    vBase = s.base;
+    vMirror = s.mirror;
+    vShine = s.shine;
+#else
     vNormal = aNormal;
     vColor = aColor;
     vEmissive = aEmissive;
+#endif
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-// The light and fog of a lit surface: `n` its normal (any length), `world` where it is, `color`
-// and how much of it is its own glow. Shared by the meshes and the ray-cast round shapes, so the
-// two look the same.
-constexpr const char* kLighting = R"(
-uniform vec3 uLightDirection;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-vec3 shade(vec3 normal, vec3 world, vec3 color, float emissive) {
-    vec3 n = normalize(normal);
-    vec3 toLight = -uLightDirection;
-    float diffuse = max(dot(n, toLight), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    // The eye's direction and distance from one square root; the highlight's power of 24 by
-    // squaring (a software rasteriser's pow is a logarithm and an exponential per pixel).
-    vec3 eye = uCameraPosition - world;
-    float distance = length(eye);
-    vec3 toEye = eye / distance;
-    float r = max(dot(reflect(-toLight, n), toEye), 0.0);
-    float r2 = r * r;
-    float r8 = r2 * r2;
-    r8 *= r8;
-    float shine = r8 * r8 * r8 * 0.25;
-    vec3 lit = color * (0.28 + 0.22 * sky + 0.62 * diffuse) + vec3(shine);
-    lit = mix(lit, color, emissive);
-    float d = distance * uFogDensity;
-    float fog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
-    return mix(lit, uFogColor, fog);
 }
 )";
 
 // Culling draws only the faces toward the camera, so the normal needs no turning round.
 constexpr const char* kLitFragment = R"(
-#ifdef FLAT_FACES
-flat
-#endif
-in vec3 vNormal;
 in vec3 vWorld;
+flat in float vAlpha;
+#ifdef FLAT_FACES
+flat in vec3 vBase;
+flat in vec3 vMirror;
+flat in float vShine;
+#else
+in vec3 vNormal;
 flat in vec4 vColor;
 flat in float vEmissive;
+#endif
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(shade(vNormal, vWorld, vColor.rgb, vEmissive), vColor.a);
+#ifdef FLAT_FACES
+    fragColor = vec4(finish(vBase, vMirror, vShine, vWorld), vAlpha);
+#else
+    Surface s = surface(vNormal, vColor.rgb, vEmissive);
+    fragColor = vec4(finish(s.base, s.mirror, s.shine, vWorld), vAlpha);
+#endif
 }
 )";
 
@@ -188,7 +222,8 @@ void main() {
     vec4 clip = uViewProjection * vec4(world, 1.0);
     if (clip.w <= 0.0 || abs(clip.z) > clip.w) discard;
     gl_FragDepth = 0.5 + 0.5 * clip.z / clip.w;
-    fragColor = vec4(shade(vNormal * n, world, vColor.rgb, vColor.a), 1.0);
+    Surface lit = surface(vNormal * n, vColor.rgb, vColor.a);
+    fragColor = vec4(finish(lit.base, lit.mirror, lit.shine, world), 1.0);
 }
 )";
 
@@ -296,12 +331,16 @@ void main() {
 }
 )";
 
-// A triangle that covers the screen; no buffers needed. Drawn after the solid objects at the
-// depth of the far plane, it shades only the pixels they leave uncovered.
+// The part of the screen above the horizon, from the vertex number alone; no buffers needed.
+// Drawn after the solid objects at the depth of the far plane, it shades only the pixels they
+// leave uncovered. Below the horizon the sky is all of the horizon's colour, which the clear has
+// painted already.
 constexpr const char* kSkyVertex = R"(#version 330 core
+uniform float uHorizonY;
 out float vY;
 void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    float y = (gl_VertexID & 2) != 0 ? 1.0 : 2.0 * uHorizonY - 1.0;
+    vec2 p = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, y);
     vY = p.y * 0.5 + 0.5;
     gl_Position = vec4(p, 1.0, 1.0);  // the far plane: only what nothing covers is sky
 }
@@ -391,7 +430,7 @@ bool LitProgram::build(bool flatFaces, std::string* error) {
 bool LitProgram::buildLit(const char* vertexSource, const char* fragmentSource,
                           std::string* error) {
     const std::string version = "#version 330 core\n";
-    const std::string vertex = version + vertexSource;
+    const std::string vertex = version + kLighting + vertexSource;
     const std::string fragment = version + kLighting + fragmentSource;
     id = buildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!id) return false;

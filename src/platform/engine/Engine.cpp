@@ -4,6 +4,7 @@
 
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/ParticleEffect.h"
 #include "platform/engine/Renderer.h"
 #include "platform/engine/TouchRouter.h"
 
@@ -154,6 +155,7 @@ Engine::Engine(EngineOptions options)
     removals_.reserve(64);
     removalScratch_.reserve(64);
     meshRenderers_.reserve(1024);
+    particleEffects_.reserve(256);
 }
 
 Engine::~Engine() {
@@ -358,13 +360,16 @@ Camera* Engine::mainCamera() const {
     return nullptr;
 }
 
-void Engine::addMeshRenderer(MeshRenderer& r) {
-    const std::uint64_t order = r.gameObject().creationOrder_;
-    auto at = std::upper_bound(
-        meshRenderers_.begin(), meshRenderers_.end(), order,
-        [](std::uint64_t o, const MeshRenderer* m) { return o < m->gameObject().creationOrder_; });
-    meshRenderers_.insert(at, &r);
+template <class C>
+void Engine::addByCreation(std::vector<C*>& list, C& c) {
+    const std::uint64_t order = c.gameObject().creationOrder_;
+    auto at = std::upper_bound(list.begin(), list.end(), order, [](std::uint64_t o, const C* m) {
+        return o < m->gameObject().creationOrder_;
+    });
+    list.insert(at, &c);
 }
+template void Engine::addByCreation(std::vector<MeshRenderer*>&, MeshRenderer&);
+template void Engine::addByCreation(std::vector<ParticleEffect*>&, ParticleEffect&);
 
 void Engine::registerBehaviour(Behaviour& b) {
     b.slot_ = behaviours_.size();

@@ -44,6 +44,7 @@ namespace engine {
 class AudioSource;
 class Camera;
 class MeshRenderer;
+class ParticleEffect;
 class TouchRouter;
 
 struct Screen {
@@ -176,12 +177,16 @@ class Engine {
     // Every mesh renderer on a live object, in the order of their objects' creation (a second
     // one on an object after the first): the order the window draws them from.
     const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
+    // Every particle effect on a live object, in the same order: the window draws the playing
+    // ones' particles without looking through every object for them.
+    const std::vector<ParticleEffect*>& particleEffects() const { return particleEffects_; }
 
   private:
     friend class GameObject;
     friend class Behaviour;
     friend struct EngineInternals;  // the engine parts' door (internal/EngineInternals.h)
-    void addMeshRenderer(MeshRenderer& r);
+    template <class C>
+    void addByCreation(std::vector<C*>& list, C& c);
     void dispatchTriggerEnter(Collider& self, Collider& other);
     void removeSceneObjects();
     void registerBehaviour(Behaviour& b);
@@ -251,8 +256,9 @@ class Engine {
     std::size_t scratchDepth_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<AudioSource*> audioSources_;
-    std::vector<MeshRenderer*> meshRenderers_;  // by their objects' creation
-    std::uint64_t objectsMade_ = 0;             // gives each object its place in creation order
+    std::vector<MeshRenderer*> meshRenderers_;      // by their objects' creation
+    std::vector<ParticleEffect*> particleEffects_;  // likewise
+    std::uint64_t objectsMade_ = 0;                 // gives each object its place in creation order
     std::vector<FrameService*> frameServices_;
     int constructionDepth_ = 0;
     bool needsCompaction_ = false;

@@ -1,8 +1,16 @@
 #include "platform/engine/ParticleEffect.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/internal/EngineInternals.h"
 
 namespace engine {
+
+void ParticleEffect::attached() {
+    EngineInternals::addParticleEffect(engine(), *this);
+}
+void ParticleEffect::detached() {
+    EngineInternals::removeParticleEffect(engine(), *this);
+}
 
 void ParticleEffect::play() {
     playing_ = true;

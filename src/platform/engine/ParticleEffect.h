@@ -18,6 +18,8 @@ class ParticleEffect : public Component {
     void play();
     void stop() { playing_ = false; }
     bool isPlaying() const;
+    void attached() override;
+    void detached() override;
     std::uint32_t playCount() const { return playCount_; }
     double startedAt() const { return startedAt_; }
 

@@ -18,8 +18,16 @@ struct EngineInternals {
     static void addAudioSource(Engine& e, AudioSource& s) { e.audioSources_.push_back(&s); }
     static void removeAudioSource(Engine& e, AudioSource& s) { std::erase(e.audioSources_, &s); }
     // In the order of their objects' creation, after any earlier one on the same object.
-    static void addMeshRenderer(Engine& e, MeshRenderer& r) { e.addMeshRenderer(r); }
+    static void addMeshRenderer(Engine& e, MeshRenderer& r) {
+        e.addByCreation(e.meshRenderers_, r);
+    }
     static void removeMeshRenderer(Engine& e, MeshRenderer& r) { std::erase(e.meshRenderers_, &r); }
+    static void addParticleEffect(Engine& e, ParticleEffect& p) {
+        e.addByCreation(e.particleEffects_, p);
+    }
+    static void removeParticleEffect(Engine& e, ParticleEffect& p) {
+        std::erase(e.particleEffects_, &p);
+    }
     // Raise onTriggerEnter(other) on self's object and on the body that carries it.
     static void dispatchTriggerEnter(Engine& e, Collider& self, Collider& other) {
         e.dispatchTriggerEnter(self, other);
