@@ -333,6 +333,12 @@ int run(const DesktopOptions& o) {
     double drawSeconds = 0.0;
     double longestStep = 0.0;
     int status = 0;
+    // With nothing pacing the frames (--uncapped, no vertical sync) one frame is kept in flight:
+    // once sent it is flushed, and llvmpipe's threads rasterise it while this thread steps the
+    // game and prepares the next; it is swapped just before the next is sent. The picture shown
+    // is then older by that step and preparation (a fraction of a millisecond), and frames come
+    // that much more often. A paced frame has time to spare and is drawn fresh, swapped at once.
+    bool inFlight = false;
     while (true) {
         if (!pollEvents(s, e) || lifetime.quit) break;
         s.keys.beforeFrame(e, static_cast<float>(seconds() - last));
@@ -358,7 +364,10 @@ int run(const DesktopOptions& o) {
         showCursorFor(s, e);
         // In a run nothing takes a focus (and the screen's covers need no reading).
         s.painter.setFocus(s.paused || s.cursorHidden ? nullptr : s.keys.shownTarget(e, now));
-        s.painter.draw(e, s.mapping, e.touch().pressedControl(), s.paused);
+        s.painter.prepare(e, s.mapping, e.touch().pressedControl(), s.paused);
+        if (inFlight) s.window->swap();
+        inFlight = false;
+        s.painter.submit(e);
         const double gameTime = e.clock().gameTime;
         if (scriptOver && o.screenshotAfter < 0.0) break;
         if (o.screenshotAfter >= 0.0 && (gameTime >= o.screenshotAfter || scriptOver)) {
@@ -372,7 +381,14 @@ int run(const DesktopOptions& o) {
             }
             break;
         }
-        s.window->swap();
+        const double period =
+            o.uncapped ? 0.0 : framePeriod(e.clock().targetFrameRate, s.window->vsync());
+        if (period <= 0.0 && !s.window->vsync()) {
+            glFlush();
+            inFlight = true;
+        } else {
+            s.window->swap();
+        }
         ++fpsFrames;
         const double after = seconds();
         drawSeconds += after - stepped;
@@ -392,8 +408,6 @@ int run(const DesktopOptions& o) {
             o.avsync->stallEnd = gameTime + o.avsync->stallSeconds;
             SDL_Delay(static_cast<Uint32>(o.avsync->stallSeconds * 1000.0));
         }
-        const double period =
-            o.uncapped ? 0.0 : framePeriod(e.clock().targetFrameRate, s.window->vsync());
         const double sleep = s.pacer.sleepAfterFrame(after, period);
         if (sleep >= 0.001) SDL_Delay(static_cast<Uint32>(sleep * 1000.0));
     }

@@ -28,13 +28,24 @@ class SceneViews final : public ViewPainter {
 
 void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
                          const engine::Button* pressed, bool paused) {
+    prepare(e, mapping, pressed, paused);
+    submit(e);
+}
+
+void FrameRenderer::submit(const engine::Engine& e) {
+    scene_.submit();
+    SceneViews views(scene_, e);
+    ui_.end(&views);
+}
+
+void FrameRenderer::prepare(const engine::Engine& e, const ScreenMapping& mapping,
+                            const engine::Button* pressed, bool paused) {
     const int w = mapping.pixelWidth;
     const int h = mapping.pixelHeight;
-    scene_.draw(e, w, h);
+    scene_.prepare(e, w, h);
     tree_.collect(e);
     ui_.begin(w, h, mapping.pixelsPerUnit());
-    SceneViews views(scene_, e);
-    ui_.drawTree(tree_, pressed, &views);
+    ui_.drawTree(tree_, pressed);
     if (focus_ && !paused)
         if (const engine::UiItem* item = tree_.itemOf(focus_->gameObject())) {
             // A gold ring just outside the control with a dark edge, seen on any colour; its
@@ -55,7 +66,6 @@ void FrameRenderer::draw(const engine::Engine& e, const ScreenMapping& mapping,
         ui_,
         engine::Vec2(static_cast<float>(e.screen().width), static_cast<float>(e.screen().height)),
         paused);
-    ui_.end();
 }
 
 }  // namespace desktop

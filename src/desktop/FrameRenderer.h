@@ -24,8 +24,17 @@ class FrameRenderer {
   public:
     // Needs the window's OpenGL context current. False with the message for the player.
     bool init(std::string* error);
+    // `prepare` then `submit`.
     void draw(const engine::Engine& engine, const ScreenMapping& mapping,
               const engine::Button* pressed, bool paused);
+    // A frame in two halves. `prepare` reads the game and lays the frame out on the CPU: the
+    // main view's shapes placed, the interface's quads and texts (a glyph seen for the first
+    // time goes into the atlas texture, which OpenGL orders after any frame still drawn from
+    // it). `submit` sends it to OpenGL, the interface's scene views drawn then, from the game
+    // as it is then; the game must not step in between.
+    void prepare(const engine::Engine& engine, const ScreenMapping& mapping,
+                 const engine::Button* pressed, bool paused);
+    void submit(const engine::Engine& engine);
 
     // The control the keyboard would press, outlined in the next frames drawn (null: none).
     void setFocus(const engine::Button* focus) { focus_ = focus; }

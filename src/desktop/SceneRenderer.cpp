@@ -230,16 +230,28 @@ void SceneRenderer::drawIndices(std::size_t first, std::size_t count) {
 }
 
 void SceneRenderer::draw(const engine::Engine& engine, int width, int height) {
-    glViewport(0, 0, width, height);
+    prepare(engine, width, height);
+    submit();
+}
+
+void SceneRenderer::prepare(const engine::Engine& engine, int width, int height) {
+    width_ = width;
+    height_ = height;
+    stats_ = Stats{};
     const engine::Camera* camera = engine.mainCamera();
     // Below its horizon the sky is one colour: the clear paints it, and the sky is drawn only
     // above (in a run that is well under half the screen).
-    const Vec3 clear = camera ? skyHorizon(*camera) : Vec3(0.05f, 0.05f, 0.10f);
-    glClearColor(clear.x, clear.y, clear.z, 1.0f);
+    clear_ = camera ? skyHorizon(*camera) : Vec3(0.05f, 0.05f, 0.10f);
+    prepared_ = camera != nullptr;
+    if (camera) collect(engine, *camera, height, true);
+}
+
+void SceneRenderer::submit() {
+    glViewport(0, 0, width_, height_);
+    glClearColor(clear_.x, clear_.y, clear_.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    stats_ = Stats{};
-    if (!camera) return;
-    drawObjects(engine, *camera, height, true);
+    if (prepared_) send();
+    prepared_ = false;
 }
 
 void SceneRenderer::drawView(const engine::Engine& engine, const engine::Camera& camera, int x,
@@ -250,20 +262,28 @@ void SceneRenderer::drawView(const engine::Engine& engine, const engine::Camera&
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, width, height);
     glClear(GL_DEPTH_BUFFER_BIT);
-    drawObjects(engine, camera, height, false);
+    collect(engine, camera, height, false);
+    send();
     glDisable(GL_SCISSOR_TEST);
 }
 
-void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Camera& cam, int height,
-                                bool sky) {
+void SceneRenderer::collect(const engine::Engine& engine, const engine::Camera& cam, int height,
+                            bool sky) {
     const engine::Camera* camera = &cam;
     const Vec4 clear = camera->clearColor;
     const Mat4 view = camera->viewMatrix();
     const Mat4 viewProjection = camera->projectionMatrix() * view;
     const Vec3 eye = camera->transform().position();
     const Vec3 forward = glm::normalize(camera->transform().forward());
-    const bool fogged = camera->fogDensity > 0.0f;
-    const Vec3 fog = skyHorizon(*camera);
+    view_ = View{};
+    view_.viewProjection = viewProjection;
+    view_.eye = eye;
+    view_.forward = forward;
+    view_.fog = skyHorizon(*camera);
+    view_.fogDensity = camera->fogDensity > 0.0f ? camera->fogDensity : 0.0f;
+    view_.orthographic = camera->orthographic;
+    view_.sky = sky;
+    view_.skyTop = skyTopColor(clear);
 
     // What the camera can see, once: opaque near to far (so hidden surfaces are rejected before
     // they are shaded), then see-through far to near without writing depth.
@@ -303,16 +323,13 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     indices_.clear();
     proxyVertices_.clear();
     proxyIndices_.clear();
-    std::size_t flatIndices = 0;
-    std::size_t solidIndices = 0;
     for (const Draw& d : draws_) {
         if (d.cast) continue;
         add(d.model, litColor(d), d.glow, d.order.shape, d.level);
-        if (d.order.solid) solidIndices = indices_.size();
-        if (d.order.solid && flatFaced(d.order.shape)) flatIndices = indices_.size();
+        if (d.order.solid) view_.solidIndices = indices_.size();
+        if (d.order.solid && flatFaced(d.order.shape)) view_.flatIndices = indices_.size();
     }
     // The ray-cast spheres, then the cylinders: each has a program of its own.
-    std::size_t sphereIndices = 0;
     for (const engine::PrimitiveShape shape :
          {engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Cylinder}) {
         for (const Draw& d : draws_) {
@@ -320,19 +337,33 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
             count(shape, placeProxy(d.model, litColor(d), d.glow, camera->orthographic, eye,
                                     forward, proxyVertices_, proxyIndices_));
         }
-        if (shape == engine::PrimitiveShape::Sphere) sphereIndices = proxyIndices_.size();
+        if (shape == engine::PrimitiveShape::Sphere) view_.sphereIndices = proxyIndices_.size();
     }
+
+    // Where the horizon is: the camera's view of the far distance, level with the ground.
+    if (sky) {
+        Vec3 level = camera->transform().forward();
+        level.y = 0.0f;
+        level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
+        const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
+        if (far.w > 0.0f) view_.horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
+    }
+    collectParticles(engine, *camera);
+}
+
+void SceneRenderer::send() {
+    const View& v = view_;
     meshes_.upload(vertices_, indices_);
     meshes_.uploadProxies(proxyVertices_, proxyIndices_);
 
     const auto useLit = [&](const LitProgram& program) {
         glUseProgram(program.id);
-        glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
         glUniform3f(program.lightDirection, kLightDirection.x, kLightDirection.y,
                     kLightDirection.z);
-        glUniform3f(program.cameraPosition, eye.x, eye.y, eye.z);
-        glUniform3f(program.fogColor, fog.x, fog.y, fog.z);
-        glUniform1f(program.fogDensity, fogged ? camera->fogDensity : 0.0f);
+        glUniform3f(program.cameraPosition, v.eye.x, v.eye.y, v.eye.z);
+        glUniform3f(program.fogColor, v.fog.x, v.fog.y, v.fog.z);
+        glUniform1f(program.fogDensity, v.fogDensity);
     };
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -345,46 +376,37 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     // thread has too little left to set up for llvmpipe's rasteriser threads to gain from
     // starting early, and a flush costs more (bench/README.md).
     useLit(flatLit_);
-    drawIndices(0, flatIndices);
-    if (solidIndices > flatIndices) {
+    drawIndices(0, v.flatIndices);
+    if (v.solidIndices > v.flatIndices) {
         useLit(lit_);
-        drawIndices(flatIndices, solidIndices - flatIndices);
+        drawIndices(v.flatIndices, v.solidIndices - v.flatIndices);
     }
     // The far faces of each box: they cover the shape however near the eye is, even inside it.
     glCullFace(GL_FRONT);
-    const std::size_t ranges[2][2] = {{0, sphereIndices},
-                                      {sphereIndices, proxyIndices_.size() - sphereIndices}};
+    const std::size_t ranges[2][2] = {{0, v.sphereIndices},
+                                      {v.sphereIndices, proxyIndices_.size() - v.sphereIndices}};
     for (int cylinder = 0; cylinder < 2; ++cylinder) {
         const auto [first, indices] = ranges[cylinder];
         if (indices == 0) continue;
         const RoundProgram& program = roundShapes_[cylinder];
         useLit(program);
-        glUniform3f(program.viewDirection, forward.x, forward.y, forward.z);
-        glUniform1f(program.orthographic, camera->orthographic ? 1.0f : 0.0f);
+        glUniform3f(program.viewDirection, v.forward.x, v.forward.y, v.forward.z);
+        glUniform1f(program.orthographic, v.orthographic ? 1.0f : 0.0f);
         meshes_.drawProxies(first, indices);
         ++stats_.drawCalls;
     }
     glCullFace(GL_BACK);
 
-    // The sky above its horizon, where the camera sees the far distance, behind everything
-    // solid: at the far plane it fills only what is still clear.
-    float horizonY = 0.5f;
-    if (sky) {
-        Vec3 level = camera->transform().forward();
-        level.y = 0.0f;
-        level = glm::dot(level, level) > 1e-6f ? glm::normalize(level) : Vec3(0.0f, 0.0f, 1.0f);
-        const Vec4 far = viewProjection * Vec4(eye + level * (camera->farClip * 0.9f), 1.0f);
-        if (far.w > 0.0f) horizonY = engine::clamp01(far.y / far.w * 0.5f + 0.5f);
-    }
-    if (sky && horizonY < 1.0f) {
+    // The sky above its horizon, behind everything solid: at the far plane it fills only what
+    // is still clear.
+    if (v.sky && v.horizonY < 1.0f) {
         glDisable(GL_CULL_FACE);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(sky_.id);
-        const Vec3 top = skyTopColor(clear);
-        glUniform3f(sky_.top, top.x, top.y, top.z);
-        glUniform3f(sky_.horizon, fog.x, fog.y, fog.z);
-        glUniform1f(sky_.horizonY, horizonY);
+        glUniform3f(sky_.top, v.skyTop.x, v.skyTop.y, v.skyTop.z);
+        glUniform3f(sky_.horizon, v.fog.x, v.fog.y, v.fog.z);
+        glUniform1f(sky_.horizonY, v.horizonY);
         glBindVertexArray(emptyVao_);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         ++stats_.drawCalls;
@@ -397,11 +419,11 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (indices_.size() > solidIndices) {
+    if (indices_.size() > v.solidIndices) {
         useLit(lit_);
-        drawIndices(solidIndices, indices_.size() - solidIndices);
+        drawIndices(v.solidIndices, indices_.size() - v.solidIndices);
     }
-    drawParticles(engine, viewProjection, *camera);
+    sendParticles();
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -410,8 +432,7 @@ void SceneRenderer::drawObjects(const engine::Engine& engine, const engine::Came
     glDisable(GL_DEPTH_TEST);
 }
 
-void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& viewProjection,
-                                  const engine::Camera& camera) {
+void SceneRenderer::collectParticles(const engine::Engine& engine, const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
     const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
     // Each glow a square facing the camera, its two triangles' corners placed here.
@@ -439,6 +460,9 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
             }
         }
     }
+}
+
+void SceneRenderer::sendParticles() {
     if (glows_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, glowBuffer_);
     fillStreamBuffer(GL_ARRAY_BUFFER, glows_.data(), glows_.size() * sizeof(GlowVertex),
@@ -446,7 +470,7 @@ void SceneRenderer::drawParticles(const engine::Engine& engine, const Mat4& view
     // Glows add light: they brighten what is behind them and never darken it, so their order
     // does not matter.
     glUseProgram(glow_.id);
-    glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(glow_.viewProjection, 1, GL_FALSE, glm::value_ptr(view_.viewProjection));
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(glowVao_);

@@ -45,8 +45,14 @@ class SceneRenderer {
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool init(std::string* error);
-    // Draw into the current framebuffer of `width` by `height` pixels.
+    // Draw into the current framebuffer of `width` by `height` pixels: `prepare` then `submit`.
     void draw(const engine::Engine& engine, int width, int height);
+    // A frame in two halves. `prepare` reads the game and works out on the CPU all that the main
+    // camera's view sends (nothing of OpenGL); `submit` clears the framebuffer and sends it,
+    // without reading the game again. The window prepares a frame while llvmpipe's threads
+    // still rasterise the one before (DesktopRun.cpp).
+    void prepare(const engine::Engine& engine, int width, int height);
+    void submit();
     // A second view: what `camera` sees, into the framebuffer's rectangle at (x, y) of `width`
     // by `height` pixels, over what is there (no sky).
     void drawView(const engine::Engine& engine, const engine::Camera& camera, int x, int y,
@@ -68,10 +74,10 @@ class SceneRenderer {
     // Every visible object and the particles as `camera` sees them, with the sky behind them
     // when `sky`.
     // `height` is the view's in pixels (how large a shape looks picks its level of detail).
-    void drawObjects(const engine::Engine& engine, const engine::Camera& camera, int height,
-                     bool sky);
-    void drawParticles(const engine::Engine& engine, const engine::Mat4& viewProjection,
-                       const engine::Camera& camera);
+    void collect(const engine::Engine& engine, const engine::Camera& camera, int height, bool sky);
+    void collectParticles(const engine::Engine& engine, const engine::Camera& camera);
+    void send();
+    void sendParticles();
     // Places a copy of a shape into the frame's geometry.
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
              engine::PrimitiveShape shape, int level);
@@ -117,6 +123,29 @@ class SceneRenderer {
     std::vector<std::uint32_t> proxyIndices_;
     std::vector<GlowVertex> glows_;  // six corners a particle
     Stats stats_;
+
+    // What `collect` worked out for `send`: the view's uniforms and where each run of the
+    // buffers ends.
+    struct View {
+        engine::Mat4 viewProjection{1.0f};
+        engine::Vec3 eye{0.0f};
+        engine::Vec3 forward{0.0f, 0.0f, 1.0f};
+        engine::Vec3 fog{0.0f};
+        float fogDensity = 0.0f;
+        bool orthographic = false;
+        bool sky = false;
+        engine::Vec3 skyTop{0.0f};
+        float horizonY = 0.5f;
+        std::size_t flatIndices = 0;
+        std::size_t solidIndices = 0;
+        std::size_t sphereIndices = 0;
+    };
+    View view_;
+    // The frame's clear colour and whether it has a main camera to draw, from `prepare`.
+    engine::Vec3 clear_{0.05f, 0.05f, 0.10f};
+    bool prepared_ = false;
+    int width_ = 0;
+    int height_ = 0;
 };
 
 // The winding on screen of the side of a shape that faces the camera, what OpenGL must take for

@@ -81,6 +81,7 @@ bool UiRenderer::init(FontAtlas& font, std::string* error) {
     glBindVertexArray(0);
     vertices_.reserve(6 * 4096);
     labelsDue_.reserve(32);
+    views_.reserve(8);
     lines_.reserve(64);
     return true;
 }
@@ -90,6 +91,7 @@ void UiRenderer::begin(int width, int height, float scale) {
     height_ = std::max(1, height);
     scale_ = scale > 0.0f ? scale : 1.0f;
     vertices_.clear();
+    views_.clear();
 }
 
 void UiRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -332,18 +334,17 @@ void UiRenderer::drawScrollBar(const engine::UiItem& item) {
     fill(h, theme::kScrollHandle);
 }
 
-void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed,
-                          ViewPainter* views) {
+void UiRenderer::drawTree(const engine::UiTree& tree, const engine::Button* pressed) {
     textScale_ = game::AccessibilityLook::textScaleNow();
-    drawItems(tree.items(), pressed, views);
+    drawItems(tree.items(), pressed);
     // Panels that have just closed, over what they uncover, as they fade out.
-    drawItems(tree.fading(), nullptr, views);
+    drawItems(tree.fading(), nullptr);
     alpha_ = 1.0f;
     textScale_ = 1.0f;
 }
 
-void UiRenderer::drawItems(const std::vector<engine::UiItem>& items, const engine::Button* pressed,
-                           ViewPainter* views) {
+void UiRenderer::drawItems(const std::vector<engine::UiItem>& items,
+                           const engine::Button* pressed) {
     // A button's own label goes over its pictures, so it waits until its subtree is drawn.
     labelsDue_.clear();
     for (const engine::UiItem& item : items) {
@@ -359,15 +360,15 @@ void UiRenderer::drawItems(const std::vector<engine::UiItem>& items, const engin
             }
         alpha_ = item.alpha;
         if (item.image) drawImage(item);
-        if (item.view && views)
+        if (item.view)
             if (const engine::Camera* camera = item.view->camera.get();
                 camera && camera->gameObject().activeInHierarchy()) {
-                flush();
                 const Rect& r = item.rect;
-                views->paint(*camera, static_cast<int>(std::lround(r.min.x * scale_)),
-                             static_cast<int>(std::lround(r.min.y * scale_)),
-                             static_cast<int>(std::lround(r.size.x * scale_)),
-                             static_cast<int>(std::lround(r.size.y * scale_)));
+                views_.push_back(ViewMark{vertices_.size(), camera,
+                                          static_cast<int>(std::lround(r.min.x * scale_)),
+                                          static_cast<int>(std::lround(r.min.y * scale_)),
+                                          static_cast<int>(std::lround(r.size.x * scale_)),
+                                          static_cast<int>(std::lround(r.size.y * scale_))});
             }
         if (item.scrollBar) drawScrollBar(item);
         if (item.button && drawButton(item, item.button == pressed)) labelsDue_.push_back(&item);
@@ -381,13 +382,25 @@ void UiRenderer::drawItems(const std::vector<engine::UiItem>& items, const engin
     }
 }
 
-void UiRenderer::flush() {
-    end();
-    vertices_.clear();
+void UiRenderer::end(ViewPainter* views) {
+    if (vertices_.empty() && (views_.empty() || !views)) return;
+    if (!vertices_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        fillStreamBuffer(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex),
+                         capacity_);
+    }
+    std::size_t first = 0;
+    for (const ViewMark& v : views_) {
+        if (!views) break;
+        drawRange(first, v.vertex);
+        first = v.vertex;
+        views->paint(*v.camera, v.x, v.y, v.width, v.height);
+    }
+    drawRange(first, vertices_.size());
 }
 
-void UiRenderer::end() {
-    if (vertices_.empty()) return;
+void UiRenderer::drawRange(std::size_t first, std::size_t last) {
+    if (first >= last) return;
     glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -395,24 +408,20 @@ void UiRenderer::end() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    fillStreamBuffer(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex),
-                     capacity_);
     // In order, a draw for each run of quads that need the icons' shader or not (kinds above 2
     // are icons; a quad's vertices share their kind).
-    const std::size_t n = vertices_.size();
-    for (std::size_t first = 0; first < n;) {
+    while (first < last) {
         const bool icons = vertices_[first].kind > 2.5f;
-        std::size_t last = first + 3;
-        while (last < n && (vertices_[last].kind > 2.5f) == icons)
-            last += 3;
-        last = std::min(last, n);
+        std::size_t end = first + 3;
+        while (end < last && (vertices_[end].kind > 2.5f) == icons)
+            end += 3;
+        end = std::min(end, last);
         const UiProgram& p = icons ? program_ : plain_;
         glUseProgram(p.id);
         glUniform2f(p.screenSize, static_cast<float>(width_), static_cast<float>(height_));
         glUniform1i(p.atlas, 0);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(last - first));
-        first = last;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+        first = end;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -66,10 +66,9 @@ class UiRenderer {
 
     // Start a frame of `width` by `height` framebuffer pixels, `scale` of them per UI unit.
     void begin(int width, int height, float scale);
-    // The interface; `pressed` is the button under a held pointer (drawn pressed in). Scene
-    // views go through `views` (none drawn without one).
-    void drawTree(const engine::UiTree& tree, const engine::Button* pressed,
-                  ViewPainter* views = nullptr);
+    // The interface; `pressed` is the button under a held pointer (drawn pressed in). Only laid
+    // out here, on the CPU: `end` sends it, scene views included.
+    void drawTree(const engine::UiTree& tree, const engine::Button* pressed);
     // Shapes of the front end's overlays, in UI units (origin bottom-left).
     void fill(const engine::Rect& r, const engine::Vec4& color);
     void frame(const engine::Rect& r, float thickness, const engine::Vec4& color);
@@ -81,14 +80,21 @@ class UiRenderer {
     void shadow(const engine::Rect& r, float radius);
     void text(std::string_view text, const engine::Rect& r, int fontSize, const engine::Vec4& color,
               engine::TextAlignment alignment = engine::TextAlignment::Center);
-    // Draw what was added since begin().
-    void end();
-    // Draw what was added so far and go on adding (for what is drawn in between).
-    void flush();
+    // Draw what was added since begin(), in order, the scene views where they come through
+    // `views` (none drawn without one).
+    void end(ViewPainter* views = nullptr);
 
   private:
-    void drawItems(const std::vector<engine::UiItem>& items, const engine::Button* pressed,
-                   ViewPainter* views);
+    void drawItems(const std::vector<engine::UiItem>& items, const engine::Button* pressed);
+    // Send the quads of vertices [first, last) with the interface's state.
+    void drawRange(std::size_t first, std::size_t last);
+    // A scene view between the quads: before the quad at `vertex`, what `camera` sees in the
+    // framebuffer rectangle.
+    struct ViewMark {
+        std::size_t vertex;
+        const engine::Camera* camera;
+        int x, y, width, height;
+    };
     // kind 0 samples the atlas at (u, v); above 0 it is a drawn shape (Shaders.cpp), (u, v)
     // the pixel's offset from its centre, (hw, hh) its half size, all in pixels.
     struct Vertex {
@@ -116,6 +122,7 @@ class UiRenderer {
     GLuint vbo_ = 0;
     std::size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
+    std::vector<ViewMark> views_;
     std::vector<TextLine> lines_;
     std::vector<const engine::UiItem*> labelsDue_;
     std::unordered_map<std::uint64_t, std::string> labels_;

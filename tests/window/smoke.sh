@@ -41,16 +41,17 @@ for tool in xvfb-run xauth convert identify; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup (xvfb, xauth, imagemagick)"
 done
 
-shoot() {  # name: runs tests/window/NAME.vms on a fresh data folder
-    local name="$1"
-    rm -rf "$out/$name-data"
-    xrun 300 "$velmora" --data-dir "$out/$name-data" --script "$here/$name.vms" \
-        --screenshot-after 3600 "$out/$name.png" >"$out/$name.log" 2>&1 ||
-        fail "the window did not run through $name.vms (see $out/$name.log)"
-    [ -s "$out/$name.png" ] || fail "no screenshot $out/$name.png"
+shoot() {  # name [shot [options]]: runs tests/window/NAME.vms on a fresh data folder
+    local name="$1" shot="${2:-$1}"
+    shift $(($# < 2 ? $# : 2))
+    rm -rf "$out/$shot-data"
+    xrun 300 "$velmora" --data-dir "$out/$shot-data" --script "$here/$name.vms" "$@" \
+        --screenshot-after 3600 "$out/$shot.png" >"$out/$shot.log" 2>&1 ||
+        fail "the window did not run through $name.vms (see $out/$shot.log)"
+    [ -s "$out/$shot.png" ] || fail "no screenshot $out/$shot.png"
     local size
-    size=$(identify -format "%wx%h" "$out/$name.png")
-    [ "$size" = "540x960" ] || fail "$name.png is $size, not 540x960"
+    size=$(identify -format "%wx%h" "$out/$shot.png")
+    [ "$size" = "540x960" ] || fail "$shot.png is $size, not 540x960"
 }
 
 colours() {  # file [crop]: the number of distinct colours
@@ -77,6 +78,10 @@ expect_share() {  # what file colour min-thousandths [crop]
 }
 
 for name in menu run gameover; do shoot "$name"; expect_picture "$out/$name.png"; done
+# Unpaced, the window keeps a frame in flight while it steps the game and prepares the next: the
+# same run plays through to the same picture.
+shoot run run-uncapped --uncapped
+expect_picture "$out/run-uncapped.png"
 shoot ad
 shoot share
 shoot shop
@@ -103,15 +108,18 @@ expect_share "the menu's title" "$out/menu.png" "$gold" 5 "540x140+0+0"
 # flashes gold for a quarter of a second before it settles back to white, and the screenshot may
 # fall in either, so what is counted is bright light (three quarters of full brightness and more)
 # over the dark sky.
-bright=$(convert "$out/run.png" -crop 200x95+170+12 +repage -colorspace Gray -threshold 75% \
-    -format "%[fx:int(mean*1000)]" info:)
-[ "$bright" -ge 15 ] || fail "the HUD's counter: run.png has $bright/1000 bright in 200x95+170+12, wanted 15"
-echo "window smoke: the HUD's counter: $bright/1000"
-# The lit track fills the lower part with light and shade, not one flat colour.
-spread=$(convert "$out/run.png" -crop 540x600+0+300 +repage -colorspace Gray \
-    -format "%[fx:int(standard_deviation*1000)]" info:)
-[ "$spread" -ge 30 ] && [ "$(colours "$out/run.png" "540x600+0+300")" -ge 100 ] ||
-    fail "run.png shows no track below its HUD (spread $spread/1000)"
+for run in run run-uncapped; do
+    bright=$(convert "$out/$run.png" -crop 200x95+170+12 +repage -colorspace Gray -threshold 75% \
+        -format "%[fx:int(mean*1000)]" info:)
+    [ "$bright" -ge 15 ] ||
+        fail "the HUD's counter: $run.png has $bright/1000 bright in 200x95+170+12, wanted 15"
+    echo "window smoke: the HUD's counter ($run): $bright/1000"
+    # The lit track fills the lower part with light and shade, not one flat colour.
+    spread=$(convert "$out/$run.png" -crop 540x600+0+300 +repage -colorspace Gray \
+        -format "%[fx:int(standard_deviation*1000)]" info:)
+    [ "$spread" -ge 30 ] && [ "$(colours "$out/$run.png" "540x600+0+300")" -ge 100 ] ||
+        fail "$run.png shows no track below its HUD (spread $spread/1000)"
+done
 expect_share "the game-over buttons" "$out/gameover.png" "$coral" 20 "540x300+0+560"
 expect_share "the game-over result texts" "$out/gameover.png" "$white" 20 "540x400+0+140"
 # The simulated interstitial after the declined revive: its card and its green frame.
