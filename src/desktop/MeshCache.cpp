@@ -48,13 +48,24 @@ std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, flo
                 v.normal[c * 3 + r] = normal[c][r];
         vertices.push_back(v);
     }
-    // The six faces counter-clockwise seen from outside, as the meshes (MeshData.h).
+    // The six faces counter-clockwise seen from outside, as the meshes (MeshData.h): +x, -x, +y,
+    // -y, +z, -z. Only the far ones are sent, those whose plane the eye is inside of (without
+    // perspective, those facing away along the view): the near ones would only be set up to be
+    // culled. A mirroring placement turns the winding round, so it sends all six for the culling
+    // to choose from.
     static constexpr std::uint8_t kFaces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
                                                   {0, 1, 5, 4}, {5, 7, 6, 4}, {0, 2, 3, 1}};
-    for (const auto& f : kFaces)
+    const bool choose = glm::determinant(linear) > 0.0f;
+    std::size_t triangles = 0;
+    for (int face = 0; face < 6; ++face) {
+        const float along = (face % 2 == 0 ? 1.0f : -1.0f) * from[face / 2];
+        const bool far = orthographic ? along > 0.0f : along < 0.5f;
+        if (choose && !far) continue;
         for (const int k : {0, 1, 2, 0, 2, 3})
-            indices.push_back(base + f[k]);
-    return 12;
+            indices.push_back(base + kFaces[face][k]);
+        triangles += 2;
+    }
+    return triangles;
 }
 
 MeshCache::~MeshCache() {

@@ -333,28 +333,51 @@ TEST(SceneDetail, PlacedShapesLandWhereTheirModelPutsThemAndKeepTheirOwnCorners)
 TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
     // The shader casts each pixel's ray in the shape's own space from the box corners' two
     // places and the eye's place there (or the view's direction there): the ray must be the
-    // world's ray mapped by the placement, step for step, whatever the placement, and the box's
-    // faces must wind outward so that culling its near faces leaves its far ones.
+    // world's ray mapped by the placement, step for step, whatever the placement; the box's
+    // faces must wind outward so that culling its near faces leaves its far ones, and only the
+    // far ones are sent (all six for a mirroring placement, which turns the winding round).
     struct Case {
         const char* name;
         engine::Mat4 model;
         bool orthographic;
+        Vec3 eye;
     };
     const engine::Mat4 at = glm::translate(engine::Mat4(1.0f), Vec3(3.0f, -1.0f, 8.0f));
     const engine::Mat4 tilted = glm::rotate(at, 0.7f, glm::normalize(Vec3(1.0f, 2.0f, -0.5f)));
     // Scaled unevenly after a turn: a shear, as a turned child of a squashed parent.
     const engine::Mat4 sheared = glm::scale(engine::Mat4(1.0f), Vec3(2.5f, 0.6f, 1.0f)) *
                                  glm::rotate(at, 0.5f, Vec3(0, 0, 1));
+    const Vec3 outside(-2.0f, 3.0f, -5.0f);
     const Case cases[] = {
-        {"squashed", glm::scale(at, Vec3(0.4f, 3.0f, 1.2f)), false},
-        {"tilted", glm::scale(tilted, Vec3(1.0f, 4.0f, 1.0f)), false},
-        {"sheared", sheared, false},
-        {"sheared, no perspective", sheared, true},
+        {"squashed", glm::scale(at, Vec3(0.4f, 3.0f, 1.2f)), false, outside},
+        {"tilted", glm::scale(tilted, Vec3(1.0f, 4.0f, 1.0f)), false, outside},
+        {"sheared", sheared, false, outside},
+        {"sheared, no perspective", sheared, true, outside},
+        {"the eye inside", glm::scale(at, Vec3(4.0f)), false, Vec3(3.5f, -0.5f, 7.0f)},
+        {"the eye level with two faces", glm::scale(at, Vec3(2.0f)), false,
+         Vec3(3.2f, -1.3f, -5.0f)},
+        {"mirrored", glm::scale(at, Vec3(-1.0f, 2.0f, 1.5f)), false, outside},
     };
-    const Vec3 eye(-2.0f, 3.0f, -5.0f);
     const Vec3 forward = glm::normalize(Vec3(0.2f, -0.3f, 1.0f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Vec3 eye = c.eye;
+        const glm::mat3 linear(c.model);
+        const bool mirrored = glm::determinant(linear) < 0.0f;
+        // The far faces, from the world: the eye behind the face's plane, or the face turned
+        // away along the view.
+        const glm::mat3 toWorld = glm::transpose(glm::inverse(linear));
+        bool far[6] = {};
+        int farFaces = 0;
+        for (int face = 0; face < 6; ++face) {
+            Vec3 out(0.0f);
+            out[face / 2] = face % 2 == 0 ? 1.0f : -1.0f;
+            const Vec3 centre(c.model * engine::Vec4(0.5f * out, 1.0f));
+            const Vec3 outward = toWorld * out;
+            far[face] = c.orthographic ? glm::dot(outward, forward) > 0.0f
+                                       : glm::dot(outward, eye - centre) < 0.0f;
+            farFaces += far[face] || mirrored;
+        }
         ASSERT_TRUE(desktop::castable(c.model));
         std::vector<desktop::ProxyVertex> vertices;
         std::vector<std::uint32_t> indices;
@@ -365,10 +388,9 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
         const std::size_t firstIndex = indices.size();
         EXPECT_EQ(desktop::placeProxy(c.model, engine::Vec4(0.1f, 0.2f, 0.3f, 1.0f), 0.6f,
                                       c.orthographic, eye, forward, vertices, indices),
-                  12u);
+                  2u * farFaces);
         ASSERT_EQ(vertices.size(), first + 8);
-        ASSERT_EQ(indices.size(), firstIndex + 36);
-        const glm::mat3 linear(c.model);
+        ASSERT_EQ(indices.size(), firstIndex + 6u * farFaces);
         for (std::size_t i = first; i < vertices.size(); ++i) {
             const desktop::ProxyVertex& v = vertices[i];
             const Vec3 own(v.own[0], v.own[1], v.own[2]);
@@ -389,7 +411,7 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
                 for (const Vec3 t : {Vec3(0, 1, 0), Vec3(-0.5f, 0.2f, 0.8f)})
                     EXPECT_NEAR(glm::dot(normal * n, linear * t), glm::dot(n, t), 1e-4f);
         }
-        // Twelve triangles over the six faces, each wound counter-clockwise seen from outside
+        // Two triangles for each face sent, each wound counter-clockwise seen from outside
         // (the meshes' winding, which kFrontFace takes for the front).
         int faces[6] = {};
         for (std::size_t k = firstIndex; k < indices.size(); k += 3) {
@@ -402,10 +424,10 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
             const Vec3 outward = glm::cross(b - a, d - a);
             EXPECT_GT(glm::dot(outward, a + b + d), 0.0f);
             for (int axis = 0; axis < 3; ++axis)
-                if (std::abs(outward[axis]) > 1e-6f) ++faces[2 * axis + (outward[axis] > 0.0f)];
+                if (std::abs(outward[axis]) > 1e-6f) ++faces[2 * axis + (outward[axis] < 0.0f)];
         }
-        for (const int f : faces)
-            EXPECT_EQ(f, 2);
+        for (int face = 0; face < 6; ++face)
+            EXPECT_EQ(faces[face], far[face] || mirrored ? 2 : 0) << "face " << face;
     }
     // A shape squashed flat has no inside to cast at: it keeps its mesh.
     EXPECT_FALSE(desktop::castable(glm::scale(engine::Mat4(1.0f), Vec3(1.0f, 0.0f, 1.0f))));
