@@ -8,8 +8,8 @@
 //
 //   velmora_window_in_flight_check
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
