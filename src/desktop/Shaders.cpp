@@ -251,10 +251,11 @@ void main() {
 )";
 
 // vShape: kind, half width, half height, corner radius; vStyle: edge softness, outline (pixels).
-// Built twice: with ICONS defined it draws every kind; without, only glyphs, boxes and circles
-// (kinds 0 to 2). The interface draws its runs of plain quads with the lighter one, so glyphs and
-// panels carry none of the icons' trigonometry (a software rasteriser shades blocks of pixels
-// together, through whatever branches any of them takes).
+// Built three times: with GLYPHS defined it draws the glyphs (kind 0) alone; with ICONS every
+// drawn shape (kinds 1 to 7); with neither only boxes and circles (kinds 1 and 2). The interface
+// draws each run of quads with the one for its kinds, so a glyph carries no signed distance and a
+// panel none of the icons' trigonometry (a software rasteriser shades blocks of pixels together,
+// through whatever branches any of them takes).
 constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -303,11 +304,10 @@ float chevron(vec2 p) {
 }
 
 void main() {
+#ifdef GLYPHS
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
     int kind = int(vShape.x + 0.5);
-    if (kind == 0) {
-        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
-        return;
-    }
     vec2 hs = vShape.yz;
     float s = min(hs.x, hs.y);
     vec2 u = vUv / max(s, 0.001);  // the glyphs are drawn in a square of side 2
@@ -328,6 +328,7 @@ void main() {
     float soft = max(vStyle.x, 1.0);
     float cover = 1.0 - smoothstep(-0.5 * soft, 0.5 * soft, d);
     fragColor = vec4(vColor.rgb, vColor.a * cover);
+#endif
 }
 )";
 
@@ -450,9 +451,11 @@ bool RoundProgram::build(bool cylinder, std::string* error) {
     return true;
 }
 
-bool UiProgram::build(bool icons, std::string* error) {
-    const std::string fragment =
-        std::string("#version 330 core\n") + (icons ? "#define ICONS\n" : "") + kUiFragment;
+bool UiProgram::build(UiQuads quads, std::string* error) {
+    const char* variant = quads == UiQuads::Glyphs  ? "#define GLYPHS\n"
+                          : quads == UiQuads::Icons ? "#define ICONS\n"
+                                                    : "";
+    const std::string fragment = std::string("#version 330 core\n") + variant + kUiFragment;
     id = buildProgram(kUiVertex, fragment.c_str(), error);
     if (!id) return false;
     screenSize = glGetUniformLocation(id, "uScreenSize");

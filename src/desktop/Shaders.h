@@ -44,13 +44,14 @@ struct RoundProgram : LitProgram {
     bool build(bool cylinder, std::string* error);
 };
 
-// The interface's shader: pixels in, one alpha texture (the glyph atlas or plain white). With
-// `icons` it draws every drawn shape; without, only glyphs, boxes and circles, for less work a
-// pixel.
+// The interface's shaders, pixels in: the glyphs (the atlas's alpha), the plain shapes (boxes
+// and circles) and every drawn shape with the icons. Each draws only its own quads, for the
+// least work a pixel.
+enum class UiQuads { Glyphs, Shapes, Icons };
 struct UiProgram : ProgramObject {
     GLint screenSize = -1;
     GLint atlas = -1;
-    bool build(bool icons, std::string* error);
+    bool build(UiQuads quads, std::string* error);
 };
 
 // The sky behind the scene: a vertical gradient from the zenith to the horizon colour.

@@ -59,7 +59,8 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::init(FontAtlas& font, std::string* error) {
     font_ = &font;
-    if (!program_.build(true, error) || !plain_.build(false, error)) return false;
+    for (const UiQuads quads : {UiQuads::Glyphs, UiQuads::Shapes, UiQuads::Icons})
+        if (!programs_[static_cast<int>(quads)].build(quads, error)) return false;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -408,15 +409,16 @@ void UiRenderer::drawRange(std::size_t first, std::size_t last) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glBindVertexArray(vao_);
-    // In order, a draw for each run of quads that need the icons' shader or not (kinds above 2
-    // are icons; a quad's vertices share their kind).
+    // In order, a draw for each run of quads of one shader's kinds (0 the glyphs, 1 and 2 the
+    // plain shapes, above 2 the icons; a quad's vertices share their kind).
+    const auto quadsOf = [](float kind) { return kind < 0.5f ? 0 : kind > 2.5f ? 2 : 1; };
     while (first < last) {
-        const bool icons = vertices_[first].kind > 2.5f;
+        const int quads = quadsOf(vertices_[first].kind);
         std::size_t end = first + 3;
-        while (end < last && (vertices_[end].kind > 2.5f) == icons)
+        while (end < last && quadsOf(vertices_[end].kind) == quads)
             end += 3;
         end = std::min(end, last);
-        const UiProgram& p = icons ? program_ : plain_;
+        const UiProgram& p = programs_[quads];
         glUseProgram(p.id);
         glUniform2f(p.screenSize, static_cast<float>(width_), static_cast<float>(height_));
         glUniform1i(p.atlas, 0);

@@ -116,8 +116,7 @@ class UiRenderer {
     const std::string& labelOf(const engine::GameObject& object);
 
     FontAtlas* font_ = nullptr;
-    UiProgram program_;  // every kind of quad
-    UiProgram plain_;    // glyphs, boxes and circles only: most of the interface
+    UiProgram programs_[3];  // by UiQuads: the glyphs, the plain shapes, the icons
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     std::size_t capacity_ = 0;
