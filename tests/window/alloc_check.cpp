@@ -14,13 +14,9 @@
 
 #include <epoxy/gl.h>
 
+#include "GameInWindow.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
-#include "desktop/FrameRenderer.h"
-#include "desktop/ScreenMapping.h"
-#include "desktop/Window.h"
-#include "platform/engine/Engine.h"
-#include "scenes/GameScenes.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -70,29 +66,12 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 int main() {
+    windowcheck::GameInWindow game;
+    if (!windowcheck::openGameInWindow(game)) return 1;
+    desktop::FrameRenderer& painter = *game.painter;
+    const desktop::ScreenMapping& mapping = game.mapping;
+    engine::Engine& e = *game.engine;
     std::string error;
-    std::unique_ptr<desktop::Window> window = desktop::Window::open({}, &error);
-    if (!window) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto owned = std::make_unique<desktop::FrameRenderer>();
-    desktop::FrameRenderer& painter = *owned;
-    if (!painter.init(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    desktop::ScreenMapping mapping;
-    window->windowSize(&mapping.windowWidth, &mapping.windowHeight);
-    window->pixelSize(&mapping.pixelWidth, &mapping.pixelHeight);
-
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
-    e.screen().width = mapping.gameWidth();
-    e.screen().height = mapping.gameHeight();
-    scenes::registerGameScenes(e);
-    e.scenes().loadNow(scenes::kStartSceneIndex);
     const char* kScript =
         "wait scene 1 timeout 30\nadvance 10 frames\nclick ButtonCloseWindow\nadvance 30 frames\n"
         "click PlaySongButton\nadvance 10 frames\nbot on\nwait hits 8 timeout 60\n"
@@ -115,7 +94,7 @@ int main() {
         const long stepped = allocations.load();
         if (runner.framesStepped() > 0 && e.find("PlaySongButton") == nullptr) ++inRun;
         painter.draw(e, mapping, nullptr, false);
-        window->swap();
+        game.window->swap();
         const long made = allocations.load() - before;
         if (inRun > kWarmFrames && made > 0) {
             counted += made;
@@ -133,7 +112,7 @@ int main() {
     std::printf(
         "stepping and drawing %d frames of a bot run: %ld allocations; %d frames allocated\n",
         kCountedFrames, counted, framesThatAllocated);
-    owned.reset();
+    game.painter.reset();
     const int left = glObjectsLeft();
     std::printf("GL objects left once the renderer is gone: %d\n", left);
     return framesThatAllocated == 0 && left == 0 ? 0 : 1;

@@ -16,14 +16,10 @@
 
 #include <epoxy/gl.h>
 
+#include "GameInWindow.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
-#include "desktop/FrameRenderer.h"
-#include "desktop/ScreenMapping.h"
-#include "desktop/Window.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/UiTree.h"
-#include "scenes/GameScenes.h"
 
 namespace {
 
@@ -43,30 +39,14 @@ long differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_
 }  // namespace
 
 int main() {
-    std::string error;
-    std::unique_ptr<desktop::Window> window = desktop::Window::open({}, &error);
-    if (!window) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    desktop::FrameRenderer painter;
-    if (!painter.init(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    desktop::ScreenMapping mapping;
-    window->windowSize(&mapping.windowWidth, &mapping.windowHeight);
-    window->pixelSize(&mapping.pixelWidth, &mapping.pixelHeight);
+    windowcheck::GameInWindow game;
+    if (!windowcheck::openGameInWindow(game)) return 1;
+    desktop::FrameRenderer& painter = *game.painter;
+    const desktop::ScreenMapping& mapping = game.mapping;
+    engine::Engine& e = *game.engine;
     const int width = mapping.pixelWidth;
     const int height = mapping.pixelHeight;
-
-    engine::EngineOptions eo;
-    eo.echoLog = false;
-    engine::Engine e(eo);
-    e.screen().width = mapping.gameWidth();
-    e.screen().height = mapping.gameHeight();
-    scenes::registerGameScenes(e);
-    e.scenes().loadNow(scenes::kStartSceneIndex);
+    std::string error;
     const char* kScript =
         "wait scene 1 timeout 30\nadvance 10 frames\nclick ButtonCloseWindow\nadvance 30 frames\n"
         "click ShopButton\nadvance 90 frames\nclick ShopBackButton\nadvance 30 frames\n"
@@ -104,7 +84,7 @@ int main() {
             painter.prepare(e, mapping, nullptr, false);
         }
         readPixels(width, height, inFlight);
-        window->swap();
+        game.window->swap();
         ++frames;
         if (views) ++framesWithViews;
         if (const long d = differing(atOnce, inFlight); d > 0) {
