@@ -31,7 +31,8 @@ struct LitProgram : ProgramObject {
     bool build(bool flatFaces, std::string* error);
 
   protected:
-    // A program with the lit shader's light and fog (the fragment source's `shade`).
+    // A program with the lit shader's light and fog (`surface` and `finish`, which both sources
+    // may call).
     bool buildLit(const char* vertexSource, const char* fragmentSource, std::string* error);
 };
 

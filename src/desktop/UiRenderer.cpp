@@ -384,19 +384,18 @@ void UiRenderer::drawItems(const std::vector<engine::UiItem>& items,
 }
 
 void UiRenderer::end(ViewPainter* views) {
-    if (vertices_.empty() && (views_.empty() || !views)) return;
     if (!vertices_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         fillStreamBuffer(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex),
                          capacity_);
     }
     std::size_t first = 0;
-    for (const ViewMark& v : views_) {
-        if (!views) break;
-        drawRange(first, v.vertex);
-        first = v.vertex;
-        views->paint(*v.camera, v.x, v.y, v.width, v.height);
-    }
+    if (views)
+        for (const ViewMark& v : views_) {
+            drawRange(first, v.vertex);
+            first = v.vertex;
+            views->paint(*v.camera, v.x, v.y, v.width, v.height);
+        }
     drawRange(first, vertices_.size());
 }
 
