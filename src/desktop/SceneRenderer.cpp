@@ -20,11 +20,7 @@ using engine::Mat4;
 using engine::Vec3;
 using engine::Vec4;
 
-namespace {
-
 const Vec3 kLightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
-
-}  // namespace
 
 bool inView(const Mat4& viewProjection, const Mat4& model) {
     // The shape's bounding sphere (it fits the unit cube) against the six planes of the view.

@@ -24,19 +24,20 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
 // and the highlight's strength. `finish` is what changes across a face: the highlight toward the
 // eye and the fog at its distance. Shared by the meshes and the ray-cast round shapes, so the two
 // look the same.
+//
+// The fragment shaders read no uniforms. llvmpipe loads a fragment shader's uniform lane by lane
+// (any pixel of a block may be the first one live), so each of a camera's numbers cost eight loads
+// a block of pixels. The vertex shaders read them (kLightingInputs) and hand them on: what is the
+// same over a triangle as flat inputs, and the way to the eye, scaled by the fog's density, as an
+// interpolated one (it is linear in the world, so the interpolation is exact).
 constexpr const char* kLighting = R"(
-uniform vec3 uLightDirection;
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
 struct Surface {
     vec3 base;
     vec3 mirror;
     float shine;
 };
-Surface surface(vec3 normal, vec3 color, float emissive) {
+Surface surface(vec3 normal, vec3 color, float emissive, vec3 toLight) {
     vec3 n = normalize(normal);
-    vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
     // mix(lit + highlight, color, emissive) taken apart: the glow dims the highlight alike.
@@ -46,19 +47,32 @@ Surface surface(vec3 normal, vec3 color, float emissive) {
     s.shine = 0.25 * (1.0 - emissive);
     return s;
 }
-vec3 finish(vec3 base, vec3 mirror, float shine, vec3 world) {
-    // The eye's direction from one inverse square root and the fog from the squared distance;
-    // the highlight's power of 24 by squaring (a software rasteriser's pow is a logarithm and an
-    // exponential per pixel).
-    vec3 eye = uCameraPosition - world;
-    float distance2 = dot(eye, eye);
-    float r = max(dot(mirror, eye) * inversesqrt(distance2), 0.0);
-    float r2 = r * r;
-    float r8 = r2 * r2;
-    r8 *= r8;
+// eye: from the surface to the eye, times the fog's density (at least a millionth, so a camera
+// without fog still has a direction). The highlight is the 24th power of the cosine between the
+// mirror direction and the eye, whatever the scale: its square is a quotient, with no square root,
+// and the power comes by squaring (a software rasteriser's pow is a logarithm and an exponential
+// per pixel).
+vec3 finish(vec3 base, vec3 mirror, float shine, vec3 eye, vec3 fogColor) {
+    float distance2 = max(dot(eye, eye), 1e-30);
+    float toward = max(dot(mirror, eye), 0.0);
+    float r2 = toward * toward / distance2;
+    float r4 = r2 * r2;
+    float r8 = r4 * r4;
     vec3 lit = base + vec3(r8 * r8 * r8 * shine);
-    float fog = 1.0 - exp(-distance2 * (uFogDensity * uFogDensity));
-    return mix(lit, uFogColor, fog);
+    return mix(lit, fogColor, 1.0 - exp(-distance2));
+}
+)";
+
+// What the lit vertex shaders read of the camera and the light.
+constexpr const char* kLightingInputs = R"(
+uniform mat4 uViewProjection;
+uniform vec3 uLightDirection;
+uniform vec3 uCameraPosition;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+// The way from a point of the world to the eye, in units of the fog (see `finish`).
+vec3 toEye(vec3 world) {
+    return (uCameraPosition - world) * max(uFogDensity, 1e-6);
 }
 )";
 
@@ -72,30 +86,27 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aEmissive;
-uniform mat4 uViewProjection;
-out vec3 vWorld;
-flat out float vAlpha;
+out vec3 vEye;
+flat out vec3 vFogColor;
 #ifdef FLAT_FACES
-flat out vec3 vBase;
-flat out vec3 vMirror;
-flat out float vShine;
+flat out vec4 vBase;  // the lit colour and the alpha
+flat out vec4 vMirror;  // the mirror direction and the highlight's strength
 #else
 out vec3 vNormal;
 flat out vec4 vColor;
-flat out float vEmissive;
+flat out vec4 vToLight;  // and the glow
 #endif
 void main() {
-    vWorld = aPosition;
-    vAlpha = aColor.a;
+    vEye = toEye(aPosition);
+    vFogColor = uFogColor;
 #ifdef FLAT_FACES
-    Surface s = surface(aNormal, aColor.rgb, aEmissive);
-    vBase = s.base;
-    vMirror = s.mirror;
-    vShine = s.shine;
+    Surface s = surface(aNormal, aColor.rgb, aEmissive, -uLightDirection);
+    vBase = vec4(s.base, aColor.a);
+    vMirror = vec4(s.mirror, s.shine);
 #else
     vNormal = aNormal;
     vColor = aColor;
-    vEmissive = aEmissive;
+    vToLight = vec4(-uLightDirection, aEmissive);
 #endif
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -103,24 +114,23 @@ void main() {
 
 // Culling draws only the faces toward the camera, so the normal needs no turning round.
 constexpr const char* kLitFragment = R"(
-in vec3 vWorld;
-flat in float vAlpha;
+in vec3 vEye;
+flat in vec3 vFogColor;
 #ifdef FLAT_FACES
-flat in vec3 vBase;
-flat in vec3 vMirror;
-flat in float vShine;
+flat in vec4 vBase;
+flat in vec4 vMirror;
 #else
 in vec3 vNormal;
 flat in vec4 vColor;
-flat in float vEmissive;
+flat in vec4 vToLight;
 #endif
 out vec4 fragColor;
 void main() {
 #ifdef FLAT_FACES
-    fragColor = vec4(finish(vBase, vMirror, vShine, vWorld), vAlpha);
+    fragColor = vec4(finish(vBase.rgb, vMirror.xyz, vMirror.w, vEye, vFogColor), vBase.a);
 #else
-    Surface s = surface(vNormal, vColor.rgb, vEmissive);
-    fragColor = vec4(finish(s.base, s.mirror, s.shine, vWorld), vAlpha);
+    Surface s = surface(vNormal, vColor.rgb, vToLight.w, vToLight.xyz);
+    fragColor = vec4(finish(s.base, s.mirror, s.shine, vEye, vFogColor), vColor.a);
 #endif
 }
 )";
@@ -129,7 +139,10 @@ void main() {
 // casting the ray from the eye through it at the exact shape. A ray is the same line in the world
 // and in the shape's own space (an affine map keeps the parameter along it): the box's point is
 // known in both, so the hit is found in the shape's space, where the sphere and the cylinder are
-// the unit ones, and placed in the world with the same parameter.
+// the unit ones, and placed with the same parameter s. The hit's way to the eye and its clip
+// position are the box point's (interpolated) moved along the ray by s: with perspective the ray
+// runs from the eye through the point, so both scale by 1 + s, the clip position less s times the
+// eye's; without, both move by s times the view's direction.
 constexpr const char* kRoundVertex = R"(
 layout(location = 0) in vec3 aWorld;
 layout(location = 1) in vec3 aOwn;
@@ -138,39 +151,55 @@ layout(location = 3) in vec3 aNormal0;
 layout(location = 4) in vec3 aNormal1;
 layout(location = 5) in vec3 aNormal2;
 layout(location = 6) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec3 vWorld;
+uniform vec3 uViewDirection;
+uniform float uOrthographic;
 out vec3 vOwn;
-flat out vec3 vFrom;
+out vec3 vRay;
+out vec3 vEye;
+out vec2 vClip;
 flat out mat3 vNormal;
 flat out vec4 vColor;
+flat out vec4 vAlong;  // 1 with perspective, 0 without; the clip z and w's step along the ray
+flat out vec3 vEyeStep;
+flat out vec3 vFogColor;
+flat out vec3 vToLight;
 void main() {
-    vWorld = aWorld;
+    bool orthographic = uOrthographic > 0.5;
     vOwn = aOwn;
-    vFrom = aFrom;
+    vRay = orthographic ? aFrom : aOwn - aFrom;
+    vEye = toEye(aWorld);
+    gl_Position = uViewProjection * vec4(aWorld, 1.0);
+    vClip = gl_Position.zw;
+    vec2 clipStep = orthographic ? (uViewProjection * vec4(uViewDirection, 0.0)).zw
+                                 : -(uViewProjection * vec4(uCameraPosition, 1.0)).zw;
+    vAlong = vec4(orthographic ? 0.0 : 1.0, clipStep, 0.0);
+    vEyeStep = orthographic ? toEye(uCameraPosition + uViewDirection) : vec3(0.0);
     vNormal = mat3(aNormal0, aNormal1, aNormal2);
     vColor = aColor;
-    gl_Position = uViewProjection * vec4(aWorld, 1.0);
+    vFogColor = uFogColor;
+    vToLight = -uLightDirection;
 }
 )";
 
-// vFrom: the eye in the shape's space (or, for a camera without perspective, the view's
-// direction there); vColor: colour and glow. The parameter s runs along the ray from the box's
-// point (0) toward the eye (negative). Built for the sphere, or with CYLINDER defined for the
-// cylinder: a software rasteriser runs every pixel of a block through both sides of a branch.
+// vOwn: the box's point in the shape's space; vRay: the ray's direction there (from the eye, or
+// the view's direction for a camera without perspective); vColor: colour and glow. The parameter
+// s runs along the ray from the box's point (0) toward the eye (negative). Built for the sphere,
+// or with CYLINDER defined for the cylinder: a software rasteriser runs every pixel of a block
+// through both sides of a branch.
 constexpr const char* kRoundFragment = R"(
-in vec3 vWorld;
 in vec3 vOwn;
-flat in vec3 vFrom;
+in vec3 vRay;
+in vec3 vEye;
+in vec2 vClip;
 flat in mat3 vNormal;
 flat in vec4 vColor;
-uniform mat4 uViewProjection;
-uniform vec3 uViewDirection;
-uniform float uOrthographic;
+flat in vec4 vAlong;
+flat in vec3 vEyeStep;
+flat in vec3 vFogColor;
+flat in vec3 vToLight;
 out vec4 fragColor;
 void main() {
-    bool orthographic = uOrthographic > 0.5;
-    vec3 d = orthographic ? vFrom : vOwn - vFrom;
+    vec3 d = vRay;
     vec3 o = vOwn;
     float s;
     vec3 n;
@@ -216,14 +245,15 @@ void main() {
         n = low > enter ? vec3(0.0, -sign(d.y), 0.0) : vec3(o.x + s * d.x, 0.0, o.z + s * d.z);
     }
 #endif
-    vec3 world = vWorld + s * (orthographic ? uViewDirection : vWorld - uCameraPosition);
+    float scale = 1.0 + vAlong.x * s;
     // Behind the eye, nearer than the near plane or past the far one: what clipping takes from a
     // mesh.
-    vec4 clip = uViewProjection * vec4(world, 1.0);
-    if (clip.w <= 0.0 || abs(clip.z) > clip.w) discard;
-    gl_FragDepth = 0.5 + 0.5 * clip.z / clip.w;
-    Surface lit = surface(vNormal * n, vColor.rgb, vColor.a);
-    fragColor = vec4(finish(lit.base, lit.mirror, lit.shine, world), 1.0);
+    vec2 clip = vClip * scale + vAlong.yz * s;
+    if (clip.y <= 0.0 || abs(clip.x) > clip.y) discard;
+    gl_FragDepth = 0.5 + 0.5 * clip.x / clip.y;
+    Surface lit = surface(vNormal * n, vColor.rgb, vColor.a, vToLight);
+    vec3 eye = vEye * scale + vEyeStep * s;
+    fragColor = vec4(finish(lit.base, lit.mirror, lit.shine, eye, vFogColor), 1.0);
 }
 )";
 
@@ -337,25 +367,29 @@ void main() {
 // leave uncovered. Below the horizon the sky is all of the horizon's colour, which the clear has
 // painted already.
 constexpr const char* kSkyVertex = R"(#version 330 core
+uniform vec3 uTop;
+uniform vec3 uHorizon;
 uniform float uHorizonY;
-out float vY;
+out float vT;  // 0 at the horizon, 1 at the top of the screen
+flat out vec3 vTop;
+flat out vec3 vHorizon;
 void main() {
-    float y = (gl_VertexID & 2) != 0 ? 1.0 : 2.0 * uHorizonY - 1.0;
-    vec2 p = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, y);
-    vY = p.y * 0.5 + 0.5;
+    bool top = (gl_VertexID & 2) != 0;
+    vec2 p = vec2((gl_VertexID & 1) != 0 ? 1.0 : -1.0, top ? 1.0 : 2.0 * uHorizonY - 1.0);
+    vT = top ? 1.0 : 0.0;
+    vTop = uTop;
+    vHorizon = uHorizon;
     gl_Position = vec4(p, 1.0, 1.0);  // the far plane: only what nothing covers is sky
 }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 330 core
-in float vY;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform float uHorizonY;
+in float vT;
+flat in vec3 vTop;
+flat in vec3 vHorizon;
 out vec4 fragColor;
 void main() {
-    float t = clamp((vY - uHorizonY) / max(1.0 - uHorizonY, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(uHorizon, uTop, sqrt(t)), 1.0);
+    fragColor = vec4(mix(vHorizon, vTop, sqrt(clamp(vT, 0.0, 1.0))), 1.0);
 }
 )";
 
@@ -431,7 +465,7 @@ bool LitProgram::build(bool flatFaces, std::string* error) {
 bool LitProgram::buildLit(const char* vertexSource, const char* fragmentSource,
                           std::string* error) {
     const std::string version = "#version 330 core\n";
-    const std::string vertex = version + kLighting + vertexSource;
+    const std::string vertex = version + kLighting + kLightingInputs + vertexSource;
     const std::string fragment = version + kLighting + fragmentSource;
     id = buildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!id) return false;

@@ -3,14 +3,18 @@
 // shape: squashed, tilted and sheared spheres and cylinders, a camera inside a shape's box, one
 // without perspective (the interface's scene views), and a sphere sunk into a box, where only
 // the part in front of the box may show. A pixel may differ only where the true outline runs
-// through it or its neighbours. Run under a display: ctest runs it under Xvfb (the test
-// window_round_shapes).
+// through it or its neighbours. Inside the outline each pixel's colour is checked against the
+// light and fog worked out here from the exact hit and normal, with the camera's fog off and on
+// (the shader's eye and clip positions are found along the ray from interpolated ones, so a wrong
+// step along it shows as a wrong shade or fog). Run under a display: ctest runs it under Xvfb
+// (the test window_round_shapes).
 //
 //   velmora_window_round_check
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,10 +83,17 @@ struct Placed {
     Mat4 model;
 };
 
-// Whether the pixel's ray between the near and far planes (t from 0 to 1) meets `target` nearer
-// than every other shape of `all` (the shapes' visible front, as a clipped mesh shows it).
-bool covers(const Mat4& inverseViewProjection, float nx, float ny, const Placed& target,
-            const std::vector<Placed>& all) {
+// Where the pixel's ray between the near and far planes (t from 0 to 1) meets `target`, if it
+// does so nearer than every other shape of `all` (the shapes' visible front, as a clipped mesh
+// shows it): the point in the world and the shape's normal there.
+struct Hit {
+    Vec3 world;
+    Vec3 normal;
+    int part;        // a box's face, a cylinder's side (0) or end (1); a sphere has one part
+    Vec3 rimNormal;  // the normal of the nearest other part, for a pixel where two meet
+};
+std::optional<Hit> covers(const Mat4& inverseViewProjection, float nx, float ny,
+                          const Placed& target, const std::vector<Placed>& all) {
     const Vec4 n = inverseViewProjection * Vec4(nx, ny, -1.0f, 1.0f);
     const Vec4 f = inverseViewProjection * Vec4(nx, ny, 1.0f, 1.0f);
     const Vec3 from = Vec3(n) / n.w, to = Vec3(f) / f.w;
@@ -95,13 +106,61 @@ bool covers(const Mat4& inverseViewProjection, float nx, float ny, const Placed&
         return t;
     };
     const std::optional<float> mine = at(target);
-    if (!mine) return false;
+    if (!mine) return std::nullopt;
     for (const Placed& other : all) {
         if (&other == &target) continue;
         const std::optional<float> t = at(other);
-        if (t && *t < *mine) return false;
+        if (t && *t < *mine) return std::nullopt;
     }
-    return true;
+    const Vec3 world = from + *mine * (to - from);
+    const Mat4 inv = glm::inverse(target.model);
+    const Vec3 own(inv * Vec4(world, 1.0f));
+    const glm::mat3 turn = glm::transpose(glm::inverse(glm::mat3(target.model)));
+    if (target.shape == PrimitiveShape::Sphere)
+        return Hit{world, glm::normalize(turn * own), 0, Vec3(0.0f)};
+    if (target.shape == PrimitiveShape::Box) {
+        // The face is the axis the point is furthest along; the nearest other, the next.
+        int first = 0, second = 1;
+        for (int k = 1; k < 3; ++k)
+            if (std::abs(own[k]) > std::abs(own[first])) first = k;
+        second = first == 0 ? 1 : 0;
+        for (int k = 0; k < 3; ++k)
+            if (k != first && std::abs(own[k]) > std::abs(own[second])) second = k;
+        const auto face = [&](int k) {
+            Vec3 axis(0.0f);
+            axis[k] = own[k] > 0.0f ? 1.0f : -1.0f;
+            return glm::normalize(turn * axis);
+        };
+        return Hit{world, face(first), first * 2 + (own[first] > 0.0f), face(second)};
+    }
+    // On an end where the ray enters the slab between the ends after the round side.
+    const Vec3 o(inv * Vec4(from, 1.0f));
+    const Vec3 d(inv * Vec4(to - from, 0.0f));
+    const float a = d.x * d.x + d.z * d.z, b = o.x * d.x + o.z * d.z;
+    const float c = o.x * o.x + o.z * o.z - 0.25f;
+    const float intoSide =
+        a > 1e-12f ? (-b - std::sqrt(std::max(b * b - a * c, 0.0f))) / a : -1e30f;
+    const float intoSlab =
+        std::abs(d.y) > 1e-12f ? std::min((-0.5f - o.y) / d.y, (0.5f - o.y) / d.y) : -1e30f;
+    const Vec3 side(own.x, 0.0f, own.z);
+    const Vec3 end(0.0f, d.y < 0.0f ? 1.0f : -1.0f, 0.0f);
+    const bool onEnd = intoSlab > intoSide;
+    return Hit{world, glm::normalize(turn * (onEnd ? end : side)), onEnd ? 1 : 0,
+               glm::normalize(turn * (onEnd ? side : end))};
+}
+
+// The light and fog at a hit, as the lit shader works them out, in levels of 0 to 255.
+Vec3 litLevels(const Hit& h, Vec3 color, Vec3 eye, float fogDensity, Vec3 fogColor) {
+    const Vec3 toLight = -desktop::kLightDirection;
+    const float diffuse = std::max(glm::dot(h.normal, toLight), 0.0f);
+    const float sky = 0.5f + 0.5f * h.normal.y;
+    const Vec3 base = color * (0.28f + 0.22f * sky + 0.62f * diffuse);
+    const Vec3 mirror = glm::reflect(-toLight, h.normal);
+    const Vec3 toEye = eye - h.world;
+    const float r = std::max(glm::dot(mirror, glm::normalize(toEye)), 0.0f);
+    const Vec3 lit = base + Vec3(0.25f * std::pow(r, 24.0f));
+    const float fog = 1.0f - std::exp(-glm::dot(toEye, toEye) * fogDensity * fogDensity);
+    return glm::clamp(glm::mix(lit, fogColor, fog), 0.0f, 1.0f) * 255.0f;
 }
 
 struct Case {
@@ -114,17 +173,19 @@ struct Case {
     bool sunkInBox;  // a flatter box turned about the shape's lower half
 };
 
-std::vector<float> pixels(int width, int height) {
+constexpr Vec3 kShapeColor(0.9f, 0.3f, 0.2f);
+constexpr Vec3 kBoxColor(0.2f, 0.8f, 0.3f);
+constexpr Vec3 kFogColor(0.45f, 0.35f, 0.6f);
+
+std::vector<unsigned char> pixels(int width, int height) {
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    std::vector<float> sum(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < sum.size(); ++i)
-        sum[i] = rgba[i * 4] + 256.0f * rgba[i * 4 + 1] + 65536.0f * rgba[i * 4 + 2];
-    return sum;
+    return rgba;
 }
 
-// The pixels that are wrong by more than the outline's own pixel; reports the first few.
-int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c) {
+// The pixels that are wrong by more than the outline's own pixel, or inside it by more than a
+// few levels of colour; reports the first few. `fogDensity` 0 draws without fog.
+int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c, float fogDensity) {
     int width = 0, height = 0;
     window.pixelSize(&width, &height);
     engine::EngineOptions eo;
@@ -142,6 +203,8 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c)
     camera.orthographicSize = 2.5f;
     camera.nearClip = 0.3f;
     camera.farClip = 100.0f;
+    camera.fogDensity = fogDensity;
+    camera.fogColor = Vec4(kFogColor, 1.0f);
 
     engine::GameObject& parent = e.createObject("parent");
     parent.transform().setLocalScale(c.parentScale);
@@ -151,7 +214,7 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c)
     object.transform().setLocalScale(c.scale);
     engine::MeshRenderer& shape = object.addComponent<engine::MeshRenderer>();
     shape.shape = c.shape;
-    shape.material = engine::makeMaterial("shape", Vec4(0.9f, 0.3f, 0.2f, 1.0f));
+    shape.material = engine::makeMaterial("shape", Vec4(kShapeColor, 1.0f));
     std::vector<Placed> all{{c.shape, object.transform().localToWorld()}};
     if (c.sunkInBox) {
         engine::GameObject& box = e.createObject("box");
@@ -159,7 +222,7 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c)
         box.transform().setEulerAngles(Vec3(10.0f, 35.0f, 0.0f));
         box.transform().setLocalScale(Vec3(2.2f, 1.2f, 2.2f));
         engine::MeshRenderer& r = box.addComponent<engine::MeshRenderer>();
-        r.material = engine::makeMaterial("box", Vec4(0.2f, 0.8f, 0.3f, 1.0f));
+        r.material = engine::makeMaterial("box", Vec4(kBoxColor, 1.0f));
         all.push_back({PrimitiveShape::Box, box.transform().localToWorld()});
     }
 
@@ -177,43 +240,101 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c)
         return pixels(width, height);
     };
     shape.enabled = false;
-    const std::vector<float> without = frame();
+    const std::vector<unsigned char> without = frame();
     shape.enabled = true;
-    const std::vector<float> with = frame();
+    const std::vector<unsigned char> with = frame();
     window.swap();
 
     const Mat4 inverseViewProjection =
         glm::inverse(camera.projectionMatrix() * camera.viewMatrix());
     const auto index = [&](int x, int y) { return static_cast<std::size_t>(y) * width + x; };
-    std::vector<char> truth(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            truth[index(x, y)] = covers(inverseViewProjection, (2.0f * x + 1.0f) / width - 1.0f,
-                                        (2.0f * y + 1.0f) / height - 1.0f, all[0], all);
+    const auto changed = [&](std::size_t i) {
+        return std::memcmp(&with[i * 4], &without[i * 4], 3) != 0;
+    };
+    // Lit with the camera's fog, or without fog the lighter shade of the clear colour.
+    const Vec3 fogColor = fogDensity > 0.0f ? kFogColor : desktop::horizonColor(camera.clearColor);
+    const Vec3 eye = cameraObject.transform().position();
+    const auto hits = [&](const Placed& target) {
+        std::vector<std::optional<Hit>> found(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                found[index(x, y)] = covers(inverseViewProjection, (2.0f * x + 1.0f) / width - 1.0f,
+                                            (2.0f * y + 1.0f) / height - 1.0f, target, all);
+        return found;
+    };
+    // Whether a neighbour's centre is on the other side of the outline (`edge`) or on another
+    // part of the shape (`rim`: a box's other face, a cylinder's side or end).
+    const auto near = [&](const std::vector<std::optional<Hit>>& found, int x, int y, bool* edge,
+                          bool* rim) {
+        const std::optional<Hit>& hit = found[index(x, y)];
+        *edge = *rim = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u < 0 || v < 0 || u >= width || v >= height) continue;
+                const std::optional<Hit>& other = found[index(u, v)];
+                if (other.has_value() != hit.has_value()) *edge = true;
+                if (hit && other && other->part != hit->part) *rim = true;
+            }
+    };
+
+    // The outline: the pixels the shape changes are the ones it covers.
+    const std::vector<std::optional<Hit>> truth = hits(all[0]);
     int wrong = 0, covered = 0, drawn = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const bool t = truth[index(x, y)] != 0;
-            const bool seen = with[index(x, y)] != without[index(x, y)];
+            const bool t = truth[index(x, y)].has_value();
+            const bool seen = changed(index(x, y));
             covered += t;
             drawn += seen;
-            if (t == seen) continue;
-            // On the outline: a neighbour's centre is on the other side of it.
-            bool edge = false;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int u = x + dx, v = y + dy;
-                    if (u >= 0 && v >= 0 && u < width && v < height &&
-                        (truth[index(u, v)] != 0) != t)
-                        edge = true;
-                }
-            if (edge) continue;
+            bool edge = false, rim = false;
+            near(truth, x, y, &edge, &rim);
+            if (t == seen || edge) continue;
             if (++wrong <= 5)
                 std::fprintf(stderr, "%s: pixel (%d, %d) %s\n", c.name, x, y,
                              t ? "is the shape's but not drawn" : "is drawn but not the shape's");
         }
-    std::printf("%-34s %6d pixels the shape's, %6d drawn, %d wrong\n", c.name, covered, drawn,
-                wrong);
+
+    // The light inside the outline: the shape's, and the box's it is sunk into (the box's own
+    // program, with one normal a face). Where two parts meet, either part's normal will do.
+    int shaded = 0;
+    float worstShade = 0.0f;
+    const Vec3 colors[2] = {kShapeColor, kBoxColor};
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        const std::vector<std::optional<Hit>> found = k == 0 ? truth : hits(all[k]);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::optional<Hit>& hit = found[index(x, y)];
+                bool edge = false, rim = false;
+                near(found, x, y, &edge, &rim);
+                if (!hit || edge) continue;
+                const unsigned char* got = &with[index(x, y) * 4];
+                const auto offBy = [&](const Vec3& normal) {
+                    Hit h = *hit;
+                    h.normal = normal;
+                    const Vec3 want = litLevels(h, colors[k], eye, fogDensity, fogColor);
+                    float most = 0.0f;
+                    for (int i = 0; i < 3; ++i)
+                        most = std::max(most, std::abs(want[i] - static_cast<float>(got[i])));
+                    return most;
+                };
+                float off = offBy(hit->normal);
+                if (rim) off = std::min(off, offBy(hit->rimNormal));
+                ++shaded;
+                worstShade = std::max(worstShade, off);
+                if (off <= 2.0f || ++wrong > 5) continue;
+                const Vec3 want = litLevels(*hit, colors[k], eye, fogDensity, fogColor);
+                std::fprintf(stderr,
+                             "%s: pixel (%d, %d) of the %s is (%d, %d, %d), lit it is (%.1f, "
+                             "%.1f, %.1f)\n",
+                             c.name, x, y, k == 0 ? "shape" : "box", got[0], got[1], got[2], want.x,
+                             want.y, want.z);
+            }
+    }
+    std::printf(
+        "%-30s %s %6d pixels the shape's, %6d drawn, %6d lit within %.1f levels, %d "
+        "wrong\n",
+        c.name, fogDensity > 0.0f ? "fog" : "   ", covered, drawn, shaded, worstShade, wrong);
     // A case whose shape is out of sight would check nothing.
     if (covered < 200) {
         std::fprintf(stderr, "%s: the shape covers only %d pixels\n", c.name, covered);
@@ -341,12 +462,16 @@ int main() {
     };
     int failures = 0;
     for (const Case& c : cases)
-        failures += check(*window, scene, c) > 0;
+        for (const float fog : {0.0f, 0.09f})
+            failures += check(*window, scene, c, fog) > 0;
     if (failures > 0) {
-        std::fprintf(stderr, "%d of the round shapes drawn stray from their true outline\n",
+        std::fprintf(stderr,
+                     "%d of the round shapes drawn stray from their true outline or light\n",
                      failures);
         return 1;
     }
-    std::printf("every round shape drawn within a pixel of its true outline\n");
+    std::printf(
+        "every round shape drawn within a pixel of its true outline, and lit as it "
+        "should be\n");
     return 0;
 }
