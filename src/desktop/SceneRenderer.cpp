@@ -20,7 +20,6 @@ using engine::Mat4;
 using engine::Vec3;
 using engine::Vec4;
 
-const Vec3 kLightDirection = glm::normalize(Vec3(-0.35f, -1.0f, 0.45f));
 
 bool inView(const Mat4& viewProjection, const Mat4& model) {
     // The shape's bounding sphere (it fits the unit cube) against the six planes of the view.
@@ -355,8 +354,6 @@ void SceneRenderer::send() {
     const auto useLit = [&](const LitProgram& program) {
         glUseProgram(program.id);
         glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, glm::value_ptr(v.viewProjection));
-        glUniform3f(program.lightDirection, kLightDirection.x, kLightDirection.y,
-                    kLightDirection.z);
         glUniform3f(program.cameraPosition, v.eye.x, v.eye.y, v.eye.z);
         glUniform3f(program.fogColor, v.fog.x, v.fog.y, v.fog.z);
         glUniform1f(program.fogDensity, v.fogDensity);

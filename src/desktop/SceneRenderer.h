@@ -184,7 +184,4 @@ bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 engine::Vec3 skyTopColor(const engine::Vec4& clearColor);
 engine::Vec3 horizonColor(const engine::Vec4& clearColor);
 
-// The way the sun shines (toward the ground), the same in every view.
-extern const engine::Vec3 kLightDirection;
-
 }  // namespace desktop

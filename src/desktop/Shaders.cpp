@@ -1,5 +1,7 @@
 #include "desktop/Shaders.h"
 
+#include <charconv>
+
 namespace desktop {
 
 namespace {
@@ -29,14 +31,17 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
 // (any pixel of a block may be the first one live), so each of a camera's numbers cost eight loads
 // a block of pixels. The vertex shaders read them (kLightingInputs) and hand them on: what is the
 // same over a triangle as flat inputs, and the way to the eye, scaled by the fog's density, as an
-// interpolated one (it is linear in the world, so the interpolation is exact).
+// interpolated one (it is linear in the world, so the interpolation is exact). The sun is a
+// constant of the source (`lightConstant`), so it costs neither. Every input is a slot of four
+// numbers that llvmpipe sets up for each triangle, so the ray-cast shapes pack theirs.
 constexpr const char* kLighting = R"(
 struct Surface {
     vec3 base;
     vec3 mirror;
     float shine;
 };
-Surface surface(vec3 normal, vec3 color, float emissive, vec3 toLight) {
+Surface surface(vec3 normal, vec3 color, float emissive) {
+    vec3 toLight = kToLight;
     vec3 n = normalize(normal);
     float diffuse = max(dot(n, toLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
@@ -63,10 +68,9 @@ vec3 finish(vec3 base, vec3 mirror, float shine, vec3 eye, vec3 fogColor) {
 }
 )";
 
-// What the lit vertex shaders read of the camera and the light.
+// What the lit vertex shaders read of the camera.
 constexpr const char* kLightingInputs = R"(
 uniform mat4 uViewProjection;
-uniform vec3 uLightDirection;
 uniform vec3 uCameraPosition;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -87,26 +91,26 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aEmissive;
 out vec3 vEye;
-flat out vec3 vFogColor;
 #ifdef FLAT_FACES
+flat out vec3 vFogColor;
 flat out vec4 vBase;  // the lit colour and the alpha
 flat out vec4 vMirror;  // the mirror direction and the highlight's strength
 #else
 out vec3 vNormal;
 flat out vec4 vColor;
-flat out vec4 vToLight;  // and the glow
+flat out vec4 vFogGlow;  // the fog's colour and the glow
 #endif
 void main() {
     vEye = toEye(aPosition);
-    vFogColor = uFogColor;
 #ifdef FLAT_FACES
-    Surface s = surface(aNormal, aColor.rgb, aEmissive, -uLightDirection);
+    Surface s = surface(aNormal, aColor.rgb, aEmissive);
+    vFogColor = uFogColor;
     vBase = vec4(s.base, aColor.a);
     vMirror = vec4(s.mirror, s.shine);
 #else
     vNormal = aNormal;
     vColor = aColor;
-    vToLight = vec4(-uLightDirection, aEmissive);
+    vFogGlow = vec4(uFogColor, aEmissive);
 #endif
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -115,22 +119,22 @@ void main() {
 // Culling draws only the faces toward the camera, so the normal needs no turning round.
 constexpr const char* kLitFragment = R"(
 in vec3 vEye;
-flat in vec3 vFogColor;
 #ifdef FLAT_FACES
+flat in vec3 vFogColor;
 flat in vec4 vBase;
 flat in vec4 vMirror;
 #else
 in vec3 vNormal;
 flat in vec4 vColor;
-flat in vec4 vToLight;
+flat in vec4 vFogGlow;
 #endif
 out vec4 fragColor;
 void main() {
 #ifdef FLAT_FACES
     fragColor = vec4(finish(vBase.rgb, vMirror.xyz, vMirror.w, vEye, vFogColor), vBase.a);
 #else
-    Surface s = surface(vNormal, vColor.rgb, vToLight.w, vToLight.xyz);
-    fragColor = vec4(finish(s.base, s.mirror, s.shine, vEye, vFogColor), vColor.a);
+    Surface s = surface(vNormal, vColor.rgb, vFogGlow.w);
+    fragColor = vec4(finish(s.base, s.mirror, s.shine, vEye, vFogGlow.rgb), vColor.a);
 #endif
 }
 )";
@@ -153,54 +157,53 @@ layout(location = 5) in vec3 aNormal2;
 layout(location = 6) in vec4 aColor;
 uniform vec3 uViewDirection;
 uniform float uOrthographic;
-out vec3 vOwn;
-out vec3 vRay;
+out vec4 vOwn;  // and the clip z
+out vec4 vRay;  // and the clip w
 out vec3 vEye;
-out vec2 vClip;
-flat out mat3 vNormal;
+flat out vec4 vNormal0;  // the normal's turn, a column each, and the eye's step along the ray
+flat out vec4 vNormal1;
+flat out vec4 vNormal2;
 flat out vec4 vColor;
 flat out vec4 vAlong;  // 1 with perspective, 0 without; the clip z and w's step along the ray
-flat out vec3 vEyeStep;
 flat out vec3 vFogColor;
-flat out vec3 vToLight;
 void main() {
     bool orthographic = uOrthographic > 0.5;
-    vOwn = aOwn;
-    vRay = orthographic ? aFrom : aOwn - aFrom;
-    vEye = toEye(aWorld);
     gl_Position = uViewProjection * vec4(aWorld, 1.0);
-    vClip = gl_Position.zw;
+    vOwn = vec4(aOwn, gl_Position.z);
+    vRay = vec4(orthographic ? aFrom : aOwn - aFrom, gl_Position.w);
+    vEye = toEye(aWorld);
     vec2 clipStep = orthographic ? (uViewProjection * vec4(uViewDirection, 0.0)).zw
                                  : -(uViewProjection * vec4(uCameraPosition, 1.0)).zw;
     vAlong = vec4(orthographic ? 0.0 : 1.0, clipStep, 0.0);
-    vEyeStep = orthographic ? toEye(uCameraPosition + uViewDirection) : vec3(0.0);
-    vNormal = mat3(aNormal0, aNormal1, aNormal2);
+    vec3 eyeStep = orthographic ? toEye(uCameraPosition + uViewDirection) : vec3(0.0);
+    vNormal0 = vec4(aNormal0, eyeStep.x);
+    vNormal1 = vec4(aNormal1, eyeStep.y);
+    vNormal2 = vec4(aNormal2, eyeStep.z);
     vColor = aColor;
     vFogColor = uFogColor;
-    vToLight = -uLightDirection;
 }
 )";
 
 // vOwn: the box's point in the shape's space; vRay: the ray's direction there (from the eye, or
-// the view's direction for a camera without perspective); vColor: colour and glow. The parameter
+// the view's direction for a camera without perspective); their fourth numbers the box point's
+// clip z and w; vColor: colour and glow. The parameter
 // s runs along the ray from the box's point (0) toward the eye (negative). Built for the sphere,
 // or with CYLINDER defined for the cylinder: a software rasteriser runs every pixel of a block
 // through both sides of a branch.
 constexpr const char* kRoundFragment = R"(
-in vec3 vOwn;
-in vec3 vRay;
+in vec4 vOwn;
+in vec4 vRay;
 in vec3 vEye;
-in vec2 vClip;
-flat in mat3 vNormal;
+flat in vec4 vNormal0;
+flat in vec4 vNormal1;
+flat in vec4 vNormal2;
 flat in vec4 vColor;
 flat in vec4 vAlong;
-flat in vec3 vEyeStep;
 flat in vec3 vFogColor;
-flat in vec3 vToLight;
 out vec4 fragColor;
 void main() {
-    vec3 d = vRay;
-    vec3 o = vOwn;
+    vec3 d = vRay.xyz;
+    vec3 o = vOwn.xyz;
     float s;
     vec3 n;
 #ifndef CYLINDER
@@ -248,11 +251,12 @@ void main() {
     float scale = 1.0 + vAlong.x * s;
     // Behind the eye, nearer than the near plane or past the far one: what clipping takes from a
     // mesh.
-    vec2 clip = vClip * scale + vAlong.yz * s;
+    vec2 clip = vec2(vOwn.w, vRay.w) * scale + vAlong.yz * s;
     if (clip.y <= 0.0 || abs(clip.x) > clip.y) discard;
     gl_FragDepth = 0.5 + 0.5 * clip.x / clip.y;
-    Surface lit = surface(vNormal * n, vColor.rgb, vColor.a, vToLight);
-    vec3 eye = vEye * scale + vEyeStep * s;
+    mat3 turn = mat3(vNormal0.xyz, vNormal1.xyz, vNormal2.xyz);
+    Surface lit = surface(turn * n, vColor.rgb, vColor.a);
+    vec3 eye = vEye * scale + vec3(vNormal0.w, vNormal1.w, vNormal2.w) * s;
     fragColor = vec4(finish(lit.base, lit.mirror, lit.shine, eye, vFogColor), 1.0);
 }
 )";
@@ -422,7 +426,23 @@ void main() {
 }
 )";
 
+// The sun's direction as GLSL, written without the locale (a comma decimal separator would not
+// compile).
+std::string lightConstant() {
+    std::string text = "const vec3 kToLight = vec3(";
+    for (int i = 0; i < 3; ++i) {
+        char number[32];
+        const auto written = std::to_chars(number, number + sizeof number, -kLightDirection[i],
+                                           std::chars_format::fixed, 7);
+        text.append(number, written.ptr);
+        text += i < 2 ? ", " : ");\n";
+    }
+    return text;
+}
+
 }  // namespace
+
+const engine::Vec3 kLightDirection = glm::normalize(engine::Vec3(-0.35f, -1.0f, 0.45f));
 
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
     const GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
@@ -464,13 +484,12 @@ bool LitProgram::build(bool flatFaces, std::string* error) {
 
 bool LitProgram::buildLit(const char* vertexSource, const char* fragmentSource,
                           std::string* error) {
-    const std::string version = "#version 330 core\n";
-    const std::string vertex = version + kLighting + kLightingInputs + vertexSource;
-    const std::string fragment = version + kLighting + fragmentSource;
+    const std::string head = "#version 330 core\n" + lightConstant();
+    const std::string vertex = head + kLighting + kLightingInputs + vertexSource;
+    const std::string fragment = head + kLighting + fragmentSource;
     id = buildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!id) return false;
     viewProjection = glGetUniformLocation(id, "uViewProjection");
-    lightDirection = glGetUniformLocation(id, "uLightDirection");
     cameraPosition = glGetUniformLocation(id, "uCameraPosition");
     fogColor = glGetUniformLocation(id, "uFogColor");
     fogDensity = glGetUniformLocation(id, "uFogDensity");

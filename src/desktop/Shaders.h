@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/engine/Math.h"
+
 namespace desktop {
 
 // A linked program, or 0 with the compiler's or linker's message in `error`.
@@ -20,11 +22,14 @@ struct ProgramObject {
     ProgramObject& operator=(const ProgramObject&) = delete;
 };
 
+// The way the sun shines (toward the ground), the same in every view: built into the lit
+// shaders as a constant.
+extern const engine::Vec3 kLightDirection;
+
 // The lit, fogged shader of the 3D objects, placed in the world on the CPU (MeshCache.h). Built
 // with `flatFaces` for the shapes whose faces each have one normal (MeshData.h's `flatFaced`).
 struct LitProgram : ProgramObject {
     GLint viewProjection = -1;
-    GLint lightDirection = -1;
     GLint cameraPosition = -1;
     GLint fogColor = -1;
     GLint fogDensity = -1;
