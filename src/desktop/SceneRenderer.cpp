@@ -20,7 +20,6 @@ using engine::Mat4;
 using engine::Vec3;
 using engine::Vec4;
 
-
 bool inView(const Mat4& viewProjection, const Mat4& model) {
     // The shape's bounding sphere (it fits the unit cube) against the six planes of the view.
     const Vec3 centre(model[3]);
