@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -81,7 +82,12 @@ std::optional<float> enter(PrimitiveShape shape, Vec3 o, Vec3 d) {
 struct Placed {
     PrimitiveShape shape;
     Mat4 model;
+    Mat4 inverse;    // from the world into the shape's own space
+    glm::mat3 turn;  // a normal's from the shape's space into the world
 };
+Placed place(PrimitiveShape shape, const Mat4& model) {
+    return {shape, model, glm::inverse(model), glm::transpose(glm::inverse(glm::mat3(model)))};
+}
 
 // Where the pixel's ray between the near and far planes (t from 0 to 1) meets `target`, if it
 // does so nearer than every other shape of `all` (the shapes' visible front, as a clipped mesh
@@ -98,7 +104,7 @@ std::optional<Hit> covers(const Mat4& inverseViewProjection, float nx, float ny,
     const Vec4 f = inverseViewProjection * Vec4(nx, ny, 1.0f, 1.0f);
     const Vec3 from = Vec3(n) / n.w, to = Vec3(f) / f.w;
     auto at = [&](const Placed& p) -> std::optional<float> {
-        const Mat4 inv = glm::inverse(p.model);
+        const Mat4& inv = p.inverse;
         const Vec3 o(inv * Vec4(from, 1.0f));
         const Vec3 d(inv * Vec4(to - from, 0.0f));
         const std::optional<float> t = enter(p.shape, o, d);
@@ -113,9 +119,9 @@ std::optional<Hit> covers(const Mat4& inverseViewProjection, float nx, float ny,
         if (t && *t < *mine) return std::nullopt;
     }
     const Vec3 world = from + *mine * (to - from);
-    const Mat4 inv = glm::inverse(target.model);
+    const Mat4& inv = target.inverse;
     const Vec3 own(inv * Vec4(world, 1.0f));
-    const glm::mat3 turn = glm::transpose(glm::inverse(glm::mat3(target.model)));
+    const glm::mat3& turn = target.turn;
     if (target.shape == PrimitiveShape::Sphere)
         return Hit{world, glm::normalize(turn * own), 0, Vec3(0.0f)};
     if (target.shape == PrimitiveShape::Box) {
@@ -185,7 +191,11 @@ std::vector<unsigned char> pixels(int width, int height) {
 
 // The pixels that are wrong by more than the outline's own pixel, or inside it by more than a
 // few levels of colour; reports the first few. `fogDensity` 0 draws without fog.
-int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c, float fogDensity) {
+// The hits of each of a case's shapes, pixel by pixel: the same with fog and without.
+using Hits = std::vector<std::optional<Hit>>;
+
+int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c, float fogDensity,
+          std::vector<Hits>* known) {
     int width = 0, height = 0;
     window.pixelSize(&width, &height);
     engine::EngineOptions eo;
@@ -215,7 +225,7 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c,
     engine::MeshRenderer& shape = object.addComponent<engine::MeshRenderer>();
     shape.shape = c.shape;
     shape.material = engine::makeMaterial("shape", Vec4(kShapeColor, 1.0f));
-    std::vector<Placed> all{{c.shape, object.transform().localToWorld()}};
+    std::vector<Placed> all{place(c.shape, object.transform().localToWorld())};
     if (c.sunkInBox) {
         engine::GameObject& box = e.createObject("box");
         box.transform().setPosition(c.position - Vec3(0.0f, 0.4f, 0.0f));
@@ -223,7 +233,7 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c,
         box.transform().setLocalScale(Vec3(2.2f, 1.2f, 2.2f));
         engine::MeshRenderer& r = box.addComponent<engine::MeshRenderer>();
         r.material = engine::makeMaterial("box", Vec4(kBoxColor, 1.0f));
-        all.push_back({PrimitiveShape::Box, box.transform().localToWorld()});
+        all.push_back(place(PrimitiveShape::Box, box.transform().localToWorld()));
     }
 
     // Drawn without the shape and with it: the pixels it changes are the ones it covers.
@@ -254,18 +264,21 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c,
     // Lit with the camera's fog, or without fog the lighter shade of the clear colour.
     const Vec3 fogColor = fogDensity > 0.0f ? kFogColor : desktop::horizonColor(camera.clearColor);
     const Vec3 eye = cameraObject.transform().position();
-    const auto hits = [&](const Placed& target) {
-        std::vector<std::optional<Hit>> found(static_cast<std::size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                found[index(x, y)] = covers(inverseViewProjection, (2.0f * x + 1.0f) / width - 1.0f,
-                                            (2.0f * y + 1.0f) / height - 1.0f, target, all);
-        return found;
+    const auto hits = [&](std::size_t k) -> const Hits& {
+        while (known->size() <= k) {
+            Hits found(static_cast<std::size_t>(width) * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    found[index(x, y)] =
+                        covers(inverseViewProjection, (2.0f * x + 1.0f) / width - 1.0f,
+                               (2.0f * y + 1.0f) / height - 1.0f, all[known->size()], all);
+            known->push_back(std::move(found));
+        }
+        return (*known)[k];
     };
     // Whether a neighbour's centre is on the other side of the outline (`edge`) or on another
     // part of the shape (`rim`: a box's other face, a cylinder's side or end).
-    const auto near = [&](const std::vector<std::optional<Hit>>& found, int x, int y, bool* edge,
-                          bool* rim) {
+    const auto near = [&](const Hits& found, int x, int y, bool* edge, bool* rim) {
         const std::optional<Hit>& hit = found[index(x, y)];
         *edge = *rim = false;
         for (int dy = -1; dy <= 1; ++dy)
@@ -279,7 +292,7 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c,
     };
 
     // The outline: the pixels the shape changes are the ones it covers.
-    const std::vector<std::optional<Hit>> truth = hits(all[0]);
+    const Hits& truth = hits(0);
     int wrong = 0, covered = 0, drawn = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -301,7 +314,7 @@ int check(desktop::Window& window, desktop::SceneRenderer& scene, const Case& c,
     float worstShade = 0.0f;
     const Vec3 colors[2] = {kShapeColor, kBoxColor};
     for (std::size_t k = 0; k < all.size(); ++k) {
-        const std::vector<std::optional<Hit>> found = k == 0 ? truth : hits(all[k]);
+        const Hits& found = hits(k);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const std::optional<Hit>& hit = found[index(x, y)];
@@ -461,9 +474,11 @@ int main() {
          true},
     };
     int failures = 0;
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        std::vector<Hits> known;
         for (const float fog : {0.0f, 0.09f})
-            failures += check(*window, scene, c, fog) > 0;
+            failures += check(*window, scene, c, fog, &known) > 0;
+    }
     if (failures > 0) {
         std::fprintf(stderr,
                      "%d of the round shapes drawn stray from their true outline or light\n",
