@@ -37,17 +37,27 @@ using engine::Vec3;
 using engine::Vec4;
 
 // Where along a ray (origin + t · direction, in the shape's own space) it enters the unit
-// shape, if it does.
-std::optional<float> enter(PrimitiveShape shape, Vec3 o, Vec3 d) {
+// shape, if it does, and through what: the pair of planes of an axis (0 to 2), or the round
+// side (-1).
+struct Entry {
+    float t;
+    int axis;
+};
+std::optional<Entry> enter(PrimitiveShape shape, Vec3 o, Vec3 d) {
     float low = -1e30f, high = 1e30f;
+    int through = -1;
     // Between the planes of one axis of the unit cube.
-    auto slab = [&](float oa, float da) {
+    auto slab = [&](int axis) {
+        const float oa = o[axis], da = d[axis];
         if (std::abs(da) < 1e-12f) {
             if (std::abs(oa) > 0.5f) high = -1e30f;
             return;
         }
         const float t0 = (-0.5f - oa) / da, t1 = (0.5f - oa) / da;
-        low = std::max(low, std::min(t0, t1));
+        if (std::min(t0, t1) > low) {
+            low = std::min(t0, t1);
+            through = axis;
+        }
         high = std::min(high, std::max(t0, t1));
     };
     // Inside the circle of radius 0.5 about the origin in the given coordinates.
@@ -62,21 +72,24 @@ std::optional<float> enter(PrimitiveShape shape, Vec3 o, Vec3 d) {
             high = -1e30f;
             return;
         }
-        low = std::max(low, (-b - std::sqrt(disc)) / a);
+        if ((-b - std::sqrt(disc)) / a > low) {
+            low = (-b - std::sqrt(disc)) / a;
+            through = -1;
+        }
         high = std::min(high, (-b + std::sqrt(disc)) / a);
     };
     if (shape == PrimitiveShape::Sphere) {
         round(o, d);
     } else if (shape == PrimitiveShape::Cylinder) {
         round(Vec3(o.x, 0.0f, o.z), Vec3(d.x, 0.0f, d.z));
-        slab(o.y, d.y);
+        slab(1);
     } else {
-        slab(o.x, d.x);
-        slab(o.y, d.y);
-        slab(o.z, d.z);
+        slab(0);
+        slab(1);
+        slab(2);
     }
     if (low > high) return std::nullopt;
-    return low;
+    return Entry{low, through};
 }
 
 struct Placed {
@@ -103,56 +116,48 @@ std::optional<Hit> covers(const Mat4& inverseViewProjection, float nx, float ny,
     const Vec4 n = inverseViewProjection * Vec4(nx, ny, -1.0f, 1.0f);
     const Vec4 f = inverseViewProjection * Vec4(nx, ny, 1.0f, 1.0f);
     const Vec3 from = Vec3(n) / n.w, to = Vec3(f) / f.w;
-    auto at = [&](const Placed& p) -> std::optional<float> {
-        const Mat4& inv = p.inverse;
-        const Vec3 o(inv * Vec4(from, 1.0f));
-        const Vec3 d(inv * Vec4(to - from, 0.0f));
-        const std::optional<float> t = enter(p.shape, o, d);
-        if (!t || *t < 0.0f || *t > 1.0f) return std::nullopt;
-        return t;
+    // The ray in a shape's own space, and where it enters the shape between the two planes.
+    struct Ray {
+        Vec3 o, d;
+        std::optional<Entry> entry;
     };
-    const std::optional<float> mine = at(target);
-    if (!mine) return std::nullopt;
+    auto at = [&](const Placed& p) {
+        Ray r{Vec3(p.inverse * Vec4(from, 1.0f)), Vec3(p.inverse * Vec4(to - from, 0.0f)),
+              std::nullopt};
+        r.entry = enter(p.shape, r.o, r.d);
+        if (r.entry && (r.entry->t < 0.0f || r.entry->t > 1.0f)) r.entry.reset();
+        return r;
+    };
+    const Ray mine = at(target);
+    if (!mine.entry) return std::nullopt;
     for (const Placed& other : all) {
         if (&other == &target) continue;
-        const std::optional<float> t = at(other);
-        if (t && *t < *mine) return std::nullopt;
+        const std::optional<Entry> e = at(other).entry;
+        if (e && e->t < mine.entry->t) return std::nullopt;
     }
-    const Vec3 world = from + *mine * (to - from);
-    const Mat4& inv = target.inverse;
-    const Vec3 own(inv * Vec4(world, 1.0f));
+    const Vec3 world = from + mine.entry->t * (to - from);
+    const Vec3 own = mine.o + mine.entry->t * mine.d;
     const glm::mat3& turn = target.turn;
+    const auto planeNormal = [&](int axis) {
+        Vec3 outward(0.0f);
+        outward[axis] = own[axis] > 0.0f ? 1.0f : -1.0f;
+        return glm::normalize(turn * outward);
+    };
     if (target.shape == PrimitiveShape::Sphere)
         return Hit{world, glm::normalize(turn * own), 0, Vec3(0.0f)};
     if (target.shape == PrimitiveShape::Box) {
-        // The face is the axis the point is furthest along; the nearest other, the next.
-        int first = 0, second = 1;
-        for (int k = 1; k < 3; ++k)
-            if (std::abs(own[k]) > std::abs(own[first])) first = k;
-        second = first == 0 ? 1 : 0;
+        // The face the ray came through; the nearest other, the axis the point is next furthest
+        // along.
+        const int face = mine.entry->axis;
+        int next = face == 0 ? 1 : 0;
         for (int k = 0; k < 3; ++k)
-            if (k != first && std::abs(own[k]) > std::abs(own[second])) second = k;
-        const auto face = [&](int k) {
-            Vec3 axis(0.0f);
-            axis[k] = own[k] > 0.0f ? 1.0f : -1.0f;
-            return glm::normalize(turn * axis);
-        };
-        return Hit{world, face(first), first * 2 + (own[first] > 0.0f), face(second)};
+            if (k != face && std::abs(own[k]) > std::abs(own[next])) next = k;
+        return Hit{world, planeNormal(face), face * 2 + (own[face] > 0.0f), planeNormal(next)};
     }
-    // On an end where the ray enters the slab between the ends after the round side.
-    const Vec3 o(inv * Vec4(from, 1.0f));
-    const Vec3 d(inv * Vec4(to - from, 0.0f));
-    const float a = d.x * d.x + d.z * d.z, b = o.x * d.x + o.z * d.z;
-    const float c = o.x * o.x + o.z * o.z - 0.25f;
-    const float intoSide =
-        a > 1e-12f ? (-b - std::sqrt(std::max(b * b - a * c, 0.0f))) / a : -1e30f;
-    const float intoSlab =
-        std::abs(d.y) > 1e-12f ? std::min((-0.5f - o.y) / d.y, (0.5f - o.y) / d.y) : -1e30f;
-    const Vec3 side(own.x, 0.0f, own.z);
-    const Vec3 end(0.0f, d.y < 0.0f ? 1.0f : -1.0f, 0.0f);
-    const bool onEnd = intoSlab > intoSide;
-    return Hit{world, glm::normalize(turn * (onEnd ? end : side)), onEnd ? 1 : 0,
-               glm::normalize(turn * (onEnd ? side : end))};
+    // A cylinder: its end if the ray came through the planes of the ends, else its side.
+    const Vec3 side = glm::normalize(turn * Vec3(own.x, 0.0f, own.z));
+    const bool onEnd = mine.entry->axis == 1;
+    return Hit{world, onEnd ? planeNormal(1) : side, onEnd ? 1 : 0, onEnd ? side : planeNormal(1)};
 }
 
 // The light and fog at a hit, as the lit shader works them out, in levels of 0 to 255.
