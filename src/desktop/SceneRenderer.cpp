@@ -189,7 +189,7 @@ bool SceneRenderer::init(std::string* error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(GlowVertex, color)));
     glBindVertexArray(0);
-    glows_.reserve(6 * 1024);
+    glows_.reserve(3 * 1024);
     draws_.reserve(1024);
     vertices_.reserve(16384);
     indices_.reserve(32768);
@@ -427,10 +427,9 @@ void SceneRenderer::send() {
 void SceneRenderer::collectParticles(const engine::Engine& engine, const engine::Camera& camera) {
     const double now = engine.clock().gameTime;
     const bool gentle = gentleParticles || game::AccessibilityLook::reducedMotionNow();
-    // Each glow a square facing the camera, its two triangles' corners placed here.
+    // Each glow one triangle facing the camera (kGlowCorners), its corners placed here.
     const Vec3 right = camera.transform().right();
     const Vec3 up = camera.transform().up();
-    constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
     glows_.clear();
     for (const engine::ParticleEffect* p : engine.particleEffects()) {
         const engine::GameObject& object = p->gameObject();
@@ -444,7 +443,7 @@ void SceneRenderer::collectParticles(const engine::Engine& engine, const engine:
                 static_cast<std::uint32_t>(i), p->playCount(), age, p->duration, gentle);
             if (b.alpha <= 0.0f) continue;
             const Vec3 at = origin + b.offset;
-            for (const auto& c : kCorners) {
+            for (const auto& c : kGlowCorners) {
                 const Vec3 corner = at + (right * c[0] + up * c[1]) * (0.5f * b.size);
                 glows_.push_back(GlowVertex{{corner.x, corner.y, corner.z},
                                             {c[0], c[1]},

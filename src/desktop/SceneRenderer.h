@@ -7,6 +7,7 @@
 // ray-cast per pixel at the exact shape (RoundProgram), the see-through ones as meshes, and the
 // particles' glows, placed on the CPU too, in a single call. Nothing is allocated per frame.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -121,7 +122,7 @@ class SceneRenderer {
     std::vector<std::uint32_t> indices_;
     std::vector<ProxyVertex> proxyVertices_;
     std::vector<std::uint32_t> proxyIndices_;
-    std::vector<GlowVertex> glows_;  // six corners a particle
+    std::vector<GlowVertex> glows_;  // three corners a particle
     Stats stats_;
 
     // What `collect` worked out for `send`: the view's uniforms and where each run of the
@@ -183,5 +184,12 @@ bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);
 // one (or the camera's fog colour, so the far end of the track melts into the sky).
 engine::Vec3 skyTopColor(const engine::Vec4& clearColor);
 engine::Vec3 horizonColor(const engine::Vec4& clearColor);
+
+// A glow's one triangle in the glow's own units, where the glow is the disc of radius 1 (it ends
+// at its rim): the triangle round that circle, its corners twice the radius out. A square would
+// take two triangles, and a software rasteriser spends more setting up and binning a triangle
+// than shading this one's larger corners.
+inline constexpr std::array<std::array<float, 2>, 3> kGlowCorners{
+    {{0.0f, 2.0f}, {-1.7320508f, -1.0f}, {1.7320508f, -1.0f}}};  // 1.7320508 = the root of 3
 
 }  // namespace desktop

@@ -68,10 +68,10 @@ struct SkyProgram : ProgramObject {
     bool build(std::string* error);
 };
 
-// A particle as a soft round glow: a square facing the camera, brightest at its centre and
-// fading to nothing at its rim, drawn with additive blending. Its corners come placed in the
-// world already: the position (attribute 0), the corner of the square (1, each coordinate -1 or
-// 1) and the colour with its strength (2).
+// A particle as a soft round glow facing the camera, brightest at its centre and fading to
+// nothing at its rim (radius 1 in the corners' units), drawn with additive blending. Its
+// corners come placed in the world already: the position (attribute 0), the corner of the
+// triangle round the glow's circle (1) and the colour with its strength (2).
 struct GlowProgram : ProgramObject {
     GLint viewProjection = -1;
     bool build(std::string* error);

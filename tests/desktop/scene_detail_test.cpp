@@ -433,5 +433,32 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
     EXPECT_FALSE(desktop::castable(glm::scale(engine::Mat4(1.0f), Vec3(1.0f, 0.0f, 1.0f))));
 }
 
+// A glow is the disc of radius 1 in its corners' units and is drawn as one triangle: every point
+// of the disc must be inside it (or the glow is cut off), and the triangle no larger than the
+// one round the circle (each side touching it), for the pixels shaded outside the glow are lost.
+TEST(SceneDetail, AGlowsTriangleHoldsItsWholeDiscAndTouchesItsRim) {
+    const auto& c = desktop::kGlowCorners;
+    // Signed distance of p from the side a-b, positive on the triangle's inner side.
+    const auto inside = [&](int i, float px, float py) {
+        const auto& a = c[static_cast<std::size_t>(i)];
+        const auto& b = c[static_cast<std::size_t>((i + 1) % 3)];
+        const auto& o = c[static_cast<std::size_t>((i + 2) % 3)];
+        const float ex = b[0] - a[0], ey = b[1] - a[1];
+        const float length = std::hypot(ex, ey);
+        const auto side = [&](float x, float y) {
+            return (ex * (y - a[1]) - ey * (x - a[0])) / length;
+        };
+        return side(o[0], o[1]) > 0.0f ? side(px, py) : -side(px, py);
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(inside(i, 0.0f, 0.0f), 1.0f, 1e-5f) << "side " << i;
+        for (int k = 0; k < 720; ++k) {
+            const float angle = 6.2831853f * static_cast<float>(k) / 720.0f;
+            EXPECT_GE(inside(i, std::cos(angle), std::sin(angle)), -1e-5f)
+                << "side " << i << ", the rim at " << k * 0.5 << " degrees";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace desktoptest
