@@ -8,17 +8,32 @@ namespace desktop {
 
 std::size_t placeMesh(const MeshData& mesh, const engine::Mat4& model, const glm::mat3& normal,
                       const engine::Vec4& color, float emissive, std::vector<LitVertex>& vertices,
-                      std::vector<std::uint32_t>& indices) {
-    const auto base = static_cast<std::uint32_t>(vertices.size());
-    for (const MeshVertex& v : mesh.vertices) {
+                      std::vector<std::uint32_t>& indices, unsigned faces) {
+    const auto place = [&](const MeshVertex& v) {
         const engine::Vec4 p = model * engine::Vec4(v.position, 1.0f);
         const engine::Vec3 n = normal * v.normal;
         vertices.push_back(LitVertex{
             {p.x, p.y, p.z}, {n.x, n.y, n.z}, {color.x, color.y, color.z, color.w}, emissive});
+    };
+    if (faces == kAllFaces) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (const MeshVertex& v : mesh.vertices)
+            place(v);
+        for (const std::uint16_t i : mesh.indices)
+            indices.push_back(base + i);
+        return mesh.indices.size() / 3;
     }
-    for (const std::uint16_t i : mesh.indices)
-        indices.push_back(base + i);
-    return mesh.indices.size() / 3;
+    std::size_t triangles = 0;
+    for (std::size_t f = 0; f < 32 && 4 * f + 3 < mesh.vertices.size(); ++f) {
+        if ((faces >> f & 1u) == 0) continue;
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (std::size_t k = 0; k < 4; ++k)
+            place(mesh.vertices[4 * f + k]);
+        for (std::size_t k = 0; k < 6; ++k)
+            indices.push_back(base + mesh.indices[6 * f + k] - static_cast<std::uint32_t>(4 * f));
+        triangles += 2;
+    }
+    return triangles;
 }
 
 bool castable(const engine::Mat4& model) {

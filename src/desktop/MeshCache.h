@@ -29,11 +29,16 @@ struct LitVertex {
     float emissive;
 };
 
+// Every face of a mesh (`placeMesh`'s `faces`).
+inline constexpr unsigned kAllFaces = ~0u;
+
 // Appends `mesh` placed by `model` (its normals turned by `normal`, the inverse transpose) with
-// `color` and `emissive` to a frame's vertices and indices. Gives the triangles added.
+// `color` and `emissive` to a frame's vertices and indices. Gives the triangles added. With
+// `faces` other than kAllFaces the mesh is one of flat faces of four corners and two triangles
+// each (the box, MeshData.h), and only face i with bit i set is placed.
 std::size_t placeMesh(const MeshData& mesh, const engine::Mat4& model, const glm::mat3& normal,
                       const engine::Vec4& color, float emissive, std::vector<LitVertex>& vertices,
-                      std::vector<std::uint32_t>& indices);
+                      std::vector<std::uint32_t>& indices, unsigned faces = kAllFaces);
 
 // A corner of the box a round shape is ray-cast in: where it is in the world and in the shape's
 // own space, and the shape's data, the same at every corner: the eye in the shape's space (or,

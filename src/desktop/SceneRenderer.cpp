@@ -105,6 +105,19 @@ Mat4 boxFacingCamera(const engine::Camera& camera, const Mat4& model) {
     return model * turn;
 }
 
+unsigned boxFacesSeen(const engine::Camera& camera, const Mat4& model) {
+    const glm::mat3 linear(model);
+    if (!(glm::determinant(linear) > 0.0f)) return 7u;
+    const Vec3 toEye = glm::inverse(linear) *
+                       (camera.orthographic ? -camera.transform().forward()
+                                            : camera.transform().position() - Vec3(model[3]));
+    const float plane = camera.orthographic ? 0.0f : 0.5f;
+    unsigned faces = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        if (toEye[axis] > plane) faces |= 1u << axis;
+    return faces;
+}
+
 Mat4 cylinderFacingCamera(const engine::Camera& camera, const Mat4& model, int segments) {
     const Vec3 toward = towardCamera(camera, model);
     // Which end faces the camera: the way to the eye from the middle of the top end, in the
@@ -199,10 +212,10 @@ bool SceneRenderer::init(std::string* error) {
 }
 
 void SceneRenderer::add(const Mat4& model, const Vec4& color, float emissive,
-                        engine::PrimitiveShape shape, int level) {
+                        engine::PrimitiveShape shape, int level, unsigned faces) {
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
     count(shape, placeMesh(meshes_.mesh(shape, level), model, normal, color, emissive, vertices_,
-                           indices_));
+                           indices_, faces));
 }
 
 Vec4 SceneRenderer::litColor(const Draw& d) {
@@ -302,12 +315,17 @@ void SceneRenderer::collect(const engine::Engine& engine, const engine::Camera& 
                                      r->shape == engine::PrimitiveShape::Cylinder ||
                                      r->shape == engine::PrimitiveShape::Cone);
         const int level = round ? detailLevel(pixelRadius(*camera, model, height)) : 0;
-        if (r->shape == engine::PrimitiveShape::Box) model = boxFacingCamera(*camera, model);
+        unsigned faces = kAllFaces;
+        if (r->shape == engine::PrimitiveShape::Box) {
+            model = boxFacingCamera(*camera, model);
+            faces = boxFacesSeen(*camera, model);
+        }
         if (!cast && r->shape == engine::PrimitiveShape::Sphere)
             model = facingCamera(*camera, model);
         if (!cast && r->shape == engine::PrimitiveShape::Cylinder)
             model = cylinderFacingCamera(*camera, model, kDetailSegments[level]);
-        draws_.push_back(Draw{model, r->material->color, order, r->material->glow, level, cast});
+        draws_.push_back(
+            Draw{model, r->material->color, order, r->material->glow, level, cast, faces});
     }
     std::sort(draws_.begin(), draws_.end(),
               [](const Draw& a, const Draw& b) { return drawnBefore(a.order, b.order); });
@@ -319,7 +337,7 @@ void SceneRenderer::collect(const engine::Engine& engine, const engine::Camera& 
     proxyIndices_.clear();
     for (const Draw& d : draws_) {
         if (d.cast) continue;
-        add(d.model, litColor(d), d.glow, d.order.shape, d.level);
+        add(d.model, litColor(d), d.glow, d.order.shape, d.level, d.faces);
         if (d.order.solid) view_.solidIndices = indices_.size();
         if (d.order.solid && flatFaced(d.order.shape)) view_.flatIndices = indices_.size();
     }

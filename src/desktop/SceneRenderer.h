@@ -81,7 +81,7 @@ class SceneRenderer {
     void sendParticles();
     // Places a copy of a shape into the frame's geometry.
     void add(const engine::Mat4& model, const engine::Vec4& color, float emissive,
-             engine::PrimitiveShape shape, int level);
+             engine::PrimitiveShape shape, int level, unsigned faces);
     // Counts a copy of a shape of `triangles` into the frame's stats.
     void count(engine::PrimitiveShape shape, std::size_t triangles);
 
@@ -89,9 +89,10 @@ class SceneRenderer {
         engine::Mat4 model;
         engine::Vec4 color;
         DrawOrder order;
-        float glow;  // the material's
-        int level;   // of detail (MeshData.h), of a mesh
-        bool cast;   // ray-cast in its box (a solid sphere or cylinder), not a mesh
+        float glow;      // the material's
+        int level;       // of detail (MeshData.h), of a mesh
+        bool cast;       // ray-cast in its box (a solid sphere or cylinder), not a mesh
+        unsigned faces;  // of its mesh, to place (`placeMesh`)
     };
 
     // A corner of a particle's glow (GlowProgram's attributes).
@@ -176,6 +177,12 @@ engine::Mat4 cylinderFacingCamera(const engine::Camera& camera, const engine::Ma
 // `model` of a box turned (by a turn the box is symmetric under) so that the three faces its mesh
 // has (MeshData.h) include every face the camera can see.
 engine::Mat4 boxFacingCamera(const engine::Camera& camera, const engine::Mat4& model);
+
+// Which of a box's faces toward +x, +y and +z (bits 0, 1 and 2), as `boxFacingCamera` turns it to
+// `model`, the camera sees: those whose plane the eye is outside of (without perspective, those
+// the view runs into). The others would only be set up to be culled. A mirroring or flat
+// placement gets all three, for the culling to choose from.
+unsigned boxFacesSeen(const engine::Camera& camera, const engine::Mat4& model);
 
 // Whether a shape (unit-cube sized, placed by `model`) can be inside the view at all.
 bool inView(const engine::Mat4& viewProjection, const engine::Mat4& model);

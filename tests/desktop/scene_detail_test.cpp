@@ -433,6 +433,58 @@ TEST(SceneDetail, ARoundShapesBoxHoldsItsRayInTheWorldAndInItsOwnSpace) {
     EXPECT_FALSE(desktop::castable(glm::scale(engine::Mat4(1.0f), Vec3(1.0f, 0.0f, 1.0f))));
 }
 
+// A box sends only the faces the camera sees: each face it leaves out must be one the culling
+// would take away (its back on screen), and each it sends one the camera does see, for cameras
+// beside, above, in line with and inside the slabs of a turned, stretched box, with and without
+// perspective.
+TEST(SceneDetail, ABoxSendsExactlyTheFacesWhoseFrontIsOnScreen) {
+    engine::Engine e(testhelp::quietOptions());
+    e.screen().width = 540;
+    e.screen().height = 960;
+    const engine::Mat4 placed =
+        glm::scale(glm::translate(engine::Mat4(1.0f), Vec3(0.5f, 0.2f, 6.0f)) *
+                       glm::mat4_cast(engine::fromEulerDegrees(Vec3(0.0f, 20.0f, 0.0f))),
+                   Vec3(2.0f, 0.3f, 1.5f));
+    const desktop::MeshData m = desktop::buildMesh(engine::PrimitiveShape::Box);
+    engine::GameObject& o = e.createObject("camera");
+    engine::Camera& cam = o.addComponent<engine::Camera>();
+    int sent = 0, left = 0;
+    for (const bool orthographic : {false, true})
+        for (const Vec3 at :
+             {Vec3(0.0f, 3.0f, -2.0f), Vec3(0.6f, 0.2f, 0.0f), Vec3(4.0f, 0.25f, 1.0f),
+              Vec3(-3.0f, -2.0f, 2.5f), Vec3(0.5f, 6.0f, 5.5f),
+              // Just outside and just inside the plane of a side face.
+              Vec3(placed * engine::Vec4(0.52f, 1.5f, -2.0f, 1.0f)),
+              Vec3(placed * engine::Vec4(0.48f, 1.5f, -2.0f, 1.0f))}) {
+            o.transform().setPosition(at);
+            o.transform().lookAt(Vec3(0.5f, 0.2f, 6.0f));
+            cam.orthographic = orthographic;
+            const engine::Mat4 viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+            const engine::Mat4 model = desktop::boxFacingCamera(cam, placed);
+            const unsigned faces = desktop::boxFacesSeen(cam, model);
+            for (unsigned f = 0; f < 3; ++f) {
+                Vec3 screen[3];
+                for (int k = 0; k < 3; ++k) {
+                    const Vec3 own =
+                        m.vertices[m.indices[6 * f + static_cast<unsigned>(k)]].position;
+                    const engine::Vec4 clip = viewProjection * (model * engine::Vec4(own, 1.0f));
+                    screen[k] = Vec3(clip) / clip.w;
+                }
+                const float area = (screen[1].x - screen[0].x) * (screen[2].y - screen[0].y) -
+                                   (screen[2].x - screen[0].x) * (screen[1].y - screen[0].y);
+                if (std::abs(area) < 1e-6f) continue;  // edge-on
+                const bool front = (area > 0.0f) == (desktop::kFrontFace == GL_CCW);
+                const bool send = (faces >> f & 1u) != 0;
+                EXPECT_EQ(send, front) << "face " << f << " from " << at.x << ", " << at.y << ", "
+                                       << at.z << (orthographic ? " without perspective" : "");
+                (send ? sent : left) += 1;
+            }
+        }
+    // The cases cover both: faces left out, and faces sent.
+    EXPECT_GT(sent, 0);
+    EXPECT_GT(left, 0);
+}
+
 // A glow is the disc of radius 1 in its corners' units and is drawn as one triangle: every point
 // of the disc must be inside it (or the glow is cut off), and the triangle no larger than the
 // one round the circle (each side touching it), for the pixels shaded outside the glow are lost.
