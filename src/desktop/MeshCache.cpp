@@ -40,6 +40,25 @@ bool castable(const engine::Mat4& model) {
     return std::abs(glm::determinant(glm::mat3(model))) > 1e-12f;
 }
 
+namespace {
+
+// A proxy's corner at `own` in the shape's space (ProxyVertex).
+ProxyVertex proxyCorner(const engine::Mat4& model, const glm::mat3& normal, const engine::Vec3& own,
+                        const engine::Vec3& from, const engine::Vec4& color, float glow) {
+    const engine::Vec4 p = model * engine::Vec4(own, 1.0f);
+    ProxyVertex v{{p.x, p.y, p.z},
+                  {own.x, own.y, own.z},
+                  {from.x, from.y, from.z},
+                  {},
+                  {color.x, color.y, color.z, glow}};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            v.normal[c * 3 + r] = normal[c][r];
+    return v;
+}
+
+}  // namespace
+
 std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, float glow,
                        bool orthographic, const engine::Vec3& eye, const engine::Vec3& forward,
                        std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices) {
@@ -52,16 +71,7 @@ std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, flo
     // Corner i at x, y, z = bits 0, 1, 2 of i (0 for -0.5, 1 for +0.5).
     for (int i = 0; i < 8; ++i) {
         const engine::Vec3 own(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
-        const engine::Vec4 p = model * engine::Vec4(own, 1.0f);
-        ProxyVertex v{{p.x, p.y, p.z},
-                      {own.x, own.y, own.z},
-                      {from.x, from.y, from.z},
-                      {},
-                      {color.x, color.y, color.z, glow}};
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                v.normal[c * 3 + r] = normal[c][r];
-        vertices.push_back(v);
+        vertices.push_back(proxyCorner(model, normal, own, from, color, glow));
     }
     // The six faces counter-clockwise seen from outside, as the meshes (MeshData.h): +x, -x, +y,
     // -y, +z, -z. Only the far ones are sent, those whose plane the eye is inside of (without
@@ -81,6 +91,47 @@ std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, flo
         triangles += 2;
     }
     return triangles;
+}
+
+std::size_t placeSphereCard(const engine::Mat4& model, const engine::Vec4& color, float glow,
+                            bool orthographic, const engine::Vec3& eye, const engine::Vec3& forward,
+                            float nearClip, std::vector<ProxyVertex>& vertices,
+                            std::vector<std::uint32_t>& indices) {
+    const glm::mat3 linear(model);
+    if (!(glm::determinant(linear) > 0.0f)) return 0;
+    const glm::mat3 inverse = glm::inverse(linear);
+    const glm::mat3 normal = glm::transpose(inverse);
+    const engine::Vec3 from =
+        orthographic ? inverse * forward : inverse * (eye - engine::Vec3(model[3]));
+    // Toward the eye in the shape's space, where the sphere is the one of radius 0.5 round 0.
+    const engine::Vec3 back = orthographic ? -from : from;
+    const float distance = glm::length(back);
+    // Near the sphere the card would have to be large, and inside it there is none.
+    if (!(distance > (orthographic ? 0.0f : 1.0f))) return 0;
+    // The rays that touch the sphere cross the plane through its centre across the view within
+    // 0.5 (without perspective) or 0.5 d / sqrt(d^2 - 0.25) of the centre: a square of that
+    // half side holds them, with a hundredth to spare for rounding.
+    const float reach =
+        1.01f * (orthographic ? 0.5f : 0.5f * distance / std::sqrt(distance * distance - 0.25f));
+    const engine::Vec3 axis = back / distance;
+    const engine::Vec3 helper =
+        std::abs(axis.y) < 0.9f ? engine::Vec3(0.0f, 1.0f, 0.0f) : engine::Vec3(1.0f, 0.0f, 0.0f);
+    const engine::Vec3 u = glm::normalize(glm::cross(helper, axis)) * reach;
+    const engine::Vec3 v = glm::cross(axis, u);
+    // Counter-clockwise seen from behind the card, as a far face of the box is seen from outside,
+    // so the culling that keeps the box's far faces keeps the card.
+    const engine::Vec3 corners[4] = {u + v, -u + v, -u - v, u - v};
+    // Wholly past the near plane, or the part of the sphere beyond it could be clipped away with
+    // the card: then the box.
+    for (const engine::Vec3& c : corners)
+        if (glm::dot(engine::Vec3(model * engine::Vec4(c, 1.0f)) - eye, forward) <= 2.0f * nearClip)
+            return 0;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    for (int i = 3; i >= 0; --i)
+        vertices.push_back(proxyCorner(model, normal, corners[i], from, color, glow));
+    for (const int k : {0, 1, 2, 0, 2, 3})
+        indices.push_back(base + static_cast<std::uint32_t>(k));
+    return 2;
 }
 
 MeshCache::~MeshCache() {

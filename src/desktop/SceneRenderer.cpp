@@ -346,8 +346,15 @@ void SceneRenderer::collect(const engine::Engine& engine, const engine::Camera& 
          {engine::PrimitiveShape::Sphere, engine::PrimitiveShape::Cylinder}) {
         for (const Draw& d : draws_) {
             if (!d.cast || d.order.shape != shape) continue;
-            count(shape, placeProxy(d.model, litColor(d), d.glow, camera->orthographic, eye,
-                                    forward, proxyVertices_, proxyIndices_));
+            std::size_t triangles = 0;
+            if (shape == engine::PrimitiveShape::Sphere)
+                triangles =
+                    placeSphereCard(d.model, litColor(d), d.glow, camera->orthographic, eye,
+                                    forward, camera->nearClip, proxyVertices_, proxyIndices_);
+            if (triangles == 0)
+                triangles = placeProxy(d.model, litColor(d), d.glow, camera->orthographic, eye,
+                                       forward, proxyVertices_, proxyIndices_);
+            count(shape, triangles);
         }
         if (shape == engine::PrimitiveShape::Sphere) view_.sphereIndices = proxyIndices_.size();
     }

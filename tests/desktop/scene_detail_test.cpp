@@ -485,6 +485,74 @@ TEST(SceneDetail, ABoxSendsExactlyTheFacesWhoseFrontIsOnScreen) {
     EXPECT_GT(left, 0);
 }
 
+// A sphere far enough off is sent as one square through its centre (the window's round shapes'
+// check draws it and compares every pixel with the true outline); near the camera, or mirrored,
+// it keeps its box. The square must hold every ray that touches the sphere: each point of the
+// outline seen from the eye, carried along its ray to the square's plane, lies inside it.
+TEST(SceneDetail, ASphereFarEnoughOffIsOneSquareThatHoldsItsWholeOutline) {
+    const engine::Mat4 at = glm::translate(engine::Mat4(1.0f), Vec3(1.0f, 2.0f, 10.0f));
+    const engine::Mat4 squashed =
+        at * glm::mat4_cast(engine::fromEulerDegrees(Vec3(30.0f, 40.0f, 0.0f))) *
+        glm::scale(engine::Mat4(1.0f), Vec3(3.0f, 1.0f, 2.0f));
+    struct Case {
+        const char* name;
+        engine::Mat4 model;
+        Vec3 eye;
+        float nearClip;
+        std::size_t triangles;
+    };
+    const Case cases[] = {
+        {"far off", squashed, Vec3(0.0f, 4.0f, -2.0f), 0.3f, 2},
+        {"just over a diameter off", glm::scale(at, Vec3(2.0f)), Vec3(1.0f, 2.0f, 7.9f), 0.3f, 2},
+        {"within a diameter", glm::scale(at, Vec3(2.0f)), Vec3(1.0f, 2.0f, 8.1f), 0.3f, 0},
+        {"inside", squashed, Vec3(1.0f, 2.2f, 10.1f), 0.3f, 0},
+        {"mirrored", glm::scale(at, Vec3(-1.0f, 1.0f, 1.0f)), Vec3(0.0f, 0.0f, 0.0f), 0.3f, 0},
+        {"its square near the near plane", at, Vec3(1.0f, 2.0f, 0.0f), 5.1f, 0},
+    };
+    for (const Case& c : cases) {
+        const Vec3 centre(c.model[3]);
+        const Vec3 forward = glm::normalize(centre - c.eye);
+        std::vector<desktop::ProxyVertex> vertices;
+        std::vector<std::uint32_t> indices;
+        const std::size_t triangles =
+            desktop::placeSphereCard(c.model, engine::Vec4(1.0f), 0.0f, false, c.eye, forward,
+                                     c.nearClip, vertices, indices);
+        EXPECT_EQ(triangles, c.triangles) << c.name;
+        if (triangles == 0) {
+            EXPECT_TRUE(vertices.empty() && indices.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(vertices.size(), 4u) << c.name;
+        // The square in the shape's own space: its centre, and two half sides.
+        auto own = [&](std::size_t i) {
+            return Vec3(vertices[i].own[0], vertices[i].own[1], vertices[i].own[2]);
+        };
+        const Vec3 middle = 0.25f * (own(0) + own(1) + own(2) + own(3));
+        EXPECT_LT(glm::length(middle), 1e-5f) << c.name;
+        const Vec3 u = 0.5f * (own(0) - own(1));
+        const Vec3 v = 0.5f * (own(1) - own(2));
+        const Vec3 normal = glm::normalize(glm::cross(u, v));
+        const glm::mat3 inverse = glm::inverse(glm::mat3(c.model));
+        const Vec3 eye = inverse * (c.eye - centre);
+        // The outline: where the rays from the eye graze the sphere of radius 0.5.
+        const float d = glm::length(eye);
+        const Vec3 axis = eye / d;
+        const Vec3 side = glm::normalize(glm::cross(axis, Vec3(0.3f, 0.8f, 0.5f)));
+        const Vec3 other = glm::cross(axis, side);
+        const float rim = 0.5f * std::sqrt(1.0f - 0.25f / (d * d));
+        for (int k = 0; k < 360; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / 360.0f;
+            const Vec3 graze =
+                axis * (0.25f / d) + rim * (std::cos(a) * side + std::sin(a) * other);
+            const Vec3 ray = graze - eye;
+            const float t = -glm::dot(eye, normal) / glm::dot(ray, normal);
+            const Vec3 hit = eye + t * ray;
+            EXPECT_LE(std::abs(glm::dot(hit, u)) / glm::dot(u, u), 1.0f) << c.name << " " << k;
+            EXPECT_LE(std::abs(glm::dot(hit, v)) / glm::dot(v, v), 1.0f) << c.name << " " << k;
+        }
+    }
+}
+
 // A glow is the disc of radius 1 in its corners' units and is drawn as one triangle: every point
 // of the disc must be inside it (or the glow is cut off), and the triangle no larger than the
 // one round the circle (each side touching it), for the pixels shaded outside the glow are lost.
