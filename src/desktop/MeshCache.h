@@ -62,9 +62,10 @@ std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, flo
                        std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices);
 
 // Appends a sphere placed by `model` as one square across the view through its centre, which
-// every ray that meets the sphere crosses: two triangles for the box's six, and fewer pixels
-// shaded. Gives the triangles added; none when the camera is within a diameter of the sphere,
-// the card would reach nearer than twice `nearClip` or the placement mirrors (the box then).
+// every ray that meets the sphere crosses: two triangles for up to six of its box's, and fewer
+// pixels shaded. Gives the triangles added; none when the camera is within a diameter of the
+// sphere, the card would reach nearer than twice `nearClip` or the placement mirrors (the box
+// then).
 std::size_t placeSphereCard(const engine::Mat4& model, const engine::Vec4& color, float glow,
                             bool orthographic, const engine::Vec3& eye, const engine::Vec3& forward,
                             float nearClip, std::vector<ProxyVertex>& vertices,

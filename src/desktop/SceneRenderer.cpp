@@ -389,7 +389,7 @@ void SceneRenderer::send() {
     glFrontFace(kFrontFace);
     glDisable(GL_BLEND);
     // The solid meshes, the flat-faced ones first with the program that takes each face's normal
-    // from a corner. Not flushed part way: with the round shapes a dozen triangles each, this
+    // from a corner. Not flushed part way: with the round shapes a few triangles each, this
     // thread has too little left to set up for llvmpipe's rasteriser threads to gain from
     // starting early, and a flush costs more (bench/README.md).
     useLit(flatLit_);
