@@ -57,16 +57,27 @@ ProxyVertex proxyCorner(const engine::Mat4& model, const glm::mat3& normal, cons
     return v;
 }
 
+// What every corner of a round shape's proxy carries of its placement: the inverse transpose
+// for the normals, and the eye in the shape's space (for a camera without perspective, the
+// direction it looks in there).
+struct ProxySpace {
+    glm::mat3 normal;
+    engine::Vec3 from;
+};
+ProxySpace proxySpace(const glm::mat3& linear, bool orthographic, const engine::Vec3& eye,
+                      const engine::Vec3& forward, const engine::Vec3& centre) {
+    const glm::mat3 inverse = glm::inverse(linear);
+    return {glm::transpose(inverse), orthographic ? inverse * forward : inverse * (eye - centre)};
+}
+
 }  // namespace
 
 std::size_t placeProxy(const engine::Mat4& model, const engine::Vec4& color, float glow,
                        bool orthographic, const engine::Vec3& eye, const engine::Vec3& forward,
                        std::vector<ProxyVertex>& vertices, std::vector<std::uint32_t>& indices) {
     const glm::mat3 linear(model);
-    const glm::mat3 inverse = glm::inverse(linear);
-    const glm::mat3 normal = glm::transpose(inverse);
-    const engine::Vec3 from =
-        orthographic ? inverse * forward : inverse * (eye - engine::Vec3(model[3]));
+    const auto [normal, from] =
+        proxySpace(linear, orthographic, eye, forward, engine::Vec3(model[3]));
     const auto base = static_cast<std::uint32_t>(vertices.size());
     // Corner i at x, y, z = bits 0, 1, 2 of i (0 for -0.5, 1 for +0.5).
     for (int i = 0; i < 8; ++i) {
@@ -99,10 +110,8 @@ std::size_t placeSphereCard(const engine::Mat4& model, const engine::Vec4& color
                             std::vector<std::uint32_t>& indices) {
     const glm::mat3 linear(model);
     if (!(glm::determinant(linear) > 0.0f)) return 0;
-    const glm::mat3 inverse = glm::inverse(linear);
-    const glm::mat3 normal = glm::transpose(inverse);
-    const engine::Vec3 from =
-        orthographic ? inverse * forward : inverse * (eye - engine::Vec3(model[3]));
+    const auto [normal, from] =
+        proxySpace(linear, orthographic, eye, forward, engine::Vec3(model[3]));
     // Toward the eye in the shape's space, where the sphere is the one of radius 0.5 round 0.
     const engine::Vec3 back = orthographic ? -from : from;
     const float distance = glm::length(back);

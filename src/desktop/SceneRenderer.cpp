@@ -66,7 +66,7 @@ namespace {
 
 // A direction of the world in the own space of a shape placed by `model`: the inverse of the
 // placement times the absolute value of its determinant (the adjugate, defined even for a shape
-// squashed flat); only the direction counts.
+// squashed flat).
 Vec3 intoShape(const Mat4& model, Vec3 v) {
     const glm::mat3 m(model);
     const Vec3 cof0 = glm::cross(m[1], m[2]);
@@ -106,15 +106,14 @@ Mat4 boxFacingCamera(const engine::Camera& camera, const Mat4& model) {
 }
 
 unsigned boxFacesSeen(const engine::Camera& camera, const Mat4& model) {
-    const glm::mat3 linear(model);
-    if (!(glm::determinant(linear) > 0.0f)) return 7u;
-    const Vec3 toEye = glm::inverse(linear) *
-                       (camera.orthographic ? -camera.transform().forward()
-                                            : camera.transform().position() - Vec3(model[3]));
-    const float plane = camera.orthographic ? 0.0f : 0.5f;
+    const float determinant = glm::determinant(glm::mat3(model));
+    if (!(determinant > 0.0f)) return 7u;
+    // The way to the eye in the box's space, times the determinant: so is the plane of a face.
+    const Vec3 toward = towardCamera(camera, model);
+    const float plane = camera.orthographic ? 0.0f : 0.5f * determinant;
     unsigned faces = 0;
     for (int axis = 0; axis < 3; ++axis)
-        if (toEye[axis] > plane) faces |= 1u << axis;
+        if (toward[axis] > plane) faces |= 1u << axis;
     return faces;
 }
 
