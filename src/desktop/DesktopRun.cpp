@@ -335,7 +335,8 @@ int run(const DesktopOptions& o) {
     int status = 0;
     // With nothing pacing the frames (--uncapped, no vertical sync) one frame is kept in flight:
     // once sent it is flushed, and llvmpipe's threads rasterise it while this thread steps the
-    // game and prepares the next; it is swapped just before the next is sent. The picture shown
+    // game and prepares the next; it is swapped just before the next is sent, once the driver
+    // says it is drawn (`Window::swapSent`, which asks rather than sleeps). The picture shown
     // is then older by that step and preparation (a fraction of a millisecond), and frames come
     // that much more often. A paced frame has time to spare and is drawn fresh, swapped at once.
     bool inFlight = false;
@@ -365,7 +366,7 @@ int run(const DesktopOptions& o) {
         // In a run nothing takes a focus (and the screen's covers need no reading).
         s.painter.setFocus(s.paused || s.cursorHidden ? nullptr : s.keys.shownTarget(e, now));
         s.painter.prepare(e, s.mapping, e.touch().pressedControl(), s.paused);
-        if (inFlight) s.window->swap();
+        if (inFlight) s.window->swapSent();
         inFlight = false;
         s.painter.submit(e);
         const double gameTime = e.clock().gameTime;
@@ -384,7 +385,7 @@ int run(const DesktopOptions& o) {
         const double period =
             o.uncapped ? 0.0 : framePeriod(e.clock().targetFrameRate, s.window->vsync());
         if (period <= 0.0 && !s.window->vsync()) {
-            glFlush();
+            s.window->send();
             inFlight = true;
         } else {
             s.window->swap();

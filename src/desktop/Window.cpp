@@ -1,7 +1,9 @@
 #include "desktop/Window.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <epoxy/gl.h>
 
@@ -96,6 +98,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
 }
 
 Window::~Window() {
+    if (sent_) glDeleteSync(static_cast<GLsync>(sent_));
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -115,6 +118,30 @@ void Window::toggleFullscreen() {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
+}
+
+void Window::send() {
+    if (sent_) glDeleteSync(static_cast<GLsync>(sent_));
+    sent_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+}
+
+bool Window::waitSent() {
+    auto* fence = static_cast<GLsync>(sent_);
+    if (!fence) return true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    GLenum state = GL_TIMEOUT_EXPIRED;
+    while ((state = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0)) == GL_TIMEOUT_EXPIRED &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    glDeleteSync(fence);
+    sent_ = nullptr;
+    return state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+}
+
+void Window::swapSent() {
+    waitSent();
+    swap();
 }
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
-// The window keeps a frame in flight when nothing paces it: the frame is sent and flushed, and
-// while llvmpipe rasterises it the game steps and the next frame is prepared (DesktopRun.cpp).
+// The window keeps a frame in flight when nothing paces it: the frame is sent (`Window::send`),
+// and while llvmpipe rasterises it the game steps and the next frame is prepared
+// (DesktopRun.cpp); `Window::waitSent` then waits for it by asking, before the swap.
 // This checks that the preparing leaves the frame in flight alone: through the loading screen,
 // the menu, the shop with its character stage (a scene view inside the interface) and a bot
 // run, each frame is drawn at once, then sent again and read back only after the game has
@@ -60,7 +61,7 @@ int main() {
     app::ScriptRunner runner(std::move(script), app::ScriptRunner::Options{});
 
     std::vector<std::uint8_t> atOnce, inFlight;
-    int frames = 0, framesWithViews = 0, framesDiffering = 0;
+    int frames = 0, framesWithViews = 0, framesDiffering = 0, waitsGivenUp = 0;
     bool stepped = false;
     while (true) {
         if (!stepped) {
@@ -70,11 +71,11 @@ int main() {
         // Drawn at once, as a paced frame is.
         painter.draw(e, mapping, nullptr, false);
         readPixels(width, height, atOnce);
-        // The same frame in flight: sent and flushed, then the game steps and the next frame is
-        // prepared before it is read.
+        // The same frame in flight: sent, then the game steps and the next frame is prepared
+        // before it is read.
         painter.prepare(e, mapping, nullptr, false);
         painter.submit(e);
-        glFlush();
+        game.window->send();
         bool views = false;
         for (const engine::UiItem& item : painter.tree().items())
             views = views || item.view != nullptr;
@@ -83,6 +84,8 @@ int main() {
             e.step(1.0f / 60.0f);
             painter.prepare(e, mapping, nullptr, false);
         }
+        // The window's own wait before the swap: it must end with the frame drawn, not give up.
+        if (!game.window->waitSent()) ++waitsGivenUp;
         readPixels(width, height, inFlight);
         game.window->swap();
         ++frames;
@@ -99,7 +102,7 @@ int main() {
         std::fprintf(stderr, "the script stopped: %s\n", runner.error().c_str());
         return 1;
     }
-    std::printf("%d frames (%d with a scene view), %d differ in flight\n", frames, framesWithViews,
-                framesDiffering);
-    return framesDiffering == 0 && frames > 900 && framesWithViews > 0 ? 0 : 1;
+    std::printf("%d frames (%d with a scene view), %d differ in flight, %d waits gave up\n", frames,
+                framesWithViews, framesDiffering, waitsGivenUp);
+    return framesDiffering == 0 && waitsGivenUp == 0 && frames > 900 && framesWithViews > 0 ? 0 : 1;
 }
