@@ -130,8 +130,9 @@ bool Window::waitSent() {
     auto* fence = static_cast<GLsync>(sent_);
     if (!fence) return true;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    // `send` flushed the fence with the frame, so asking needs no flush of its own.
     GLenum state = GL_TIMEOUT_EXPIRED;
-    while ((state = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0)) == GL_TIMEOUT_EXPIRED &&
+    while ((state = glClientWaitSync(fence, 0, 0)) == GL_TIMEOUT_EXPIRED &&
            std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
     glDeleteSync(fence);
